@@ -14,12 +14,49 @@ void RegisterPointControls(Controls& c, const std::string& s) {
   c.AddChoice(s, "Intensity_selection", {"Default", "3x3 mean", "Minimum"}, 0);
   c.AddInt(s, "LowIntensity", 0, 200, 30);
   c.Describe("LowIntensity", "", "Lowest average intensity for alignpoint-area");
+  c.AddInt(s, "HighIntensity", 0, 255, 230);
+  c.Describe("HighIntensity", "", "Highest average intensity for Alignpoint-area");
   c.AddDouble(s, "WeakestAlignPoint", 0.0005, 0.99, 0.0005, 0.001, 5);
   c.AddInt(s, "blocksize", 10, 100, 35);
   c.AddInt(s, "NoOfPoints", 0, 2000, 200, 10);
   // Max follows the number of points found; Tag keeps the share last chosen, in percent.
   c.AddSlider(s, "sensitivity", 0, 2000, 150);
   c.SetSliderTag("sensitivity", 50);
+  // The number of points used; its maximum follows the number placed.
+  c.AddInt(s, "NoAlignpoints", 0, 2000, 0, 10);
+  c.AddCheck(s, "UseScanFrames", false, "Use Scanframes");
+  c.Describe("UseScanFrames", "",
+             "When active the alignpoints (when using estimate) will be kept inside the scanframe-area");
+  c.AddCheck(s, "SetRegionofInterestbutton1", false, "Region of interest");
+  c.AddCheck(s, "ShowROI", false, "Show ROI");
+  c.AddCheck(s, "Alignsections", false, "Show triangles");
+  // Point files found beside the recording.
+  c.AddChoice(s, "LAPlist", {}, -1);
+  c.Describe("LAPlist", "", "Previously saved sets of alignpoints");
+}
+
+void RegisterPrefilterControls(Controls& c, const std::string& s) {
+  c.AddCheck(s, "UseFlatfield", false, "Use flatfield");
+  c.AddCheck(s, "Normalize", false, "Normalize");
+  c.Describe("Normalize", "Normalize", "Normalizing minimizes fluctations in image-brightness during alignment");
+  c.AddCheck(s, "PreBlur", false, "Blur(radius)");
+  c.AddInt(s, "BlurSpin", 1, 255, 1);
+  c.Describe("BlurSpin", "", "Gaussian Blur Radius");
+  c.AddCheck(s, "PreGradient", false, "Gradient");
+  c.AddInt(s, "Gradientmeth", 1, 3, 3);
+  c.Describe("Gradientmeth", "", "Gradient Radius");
+  c.AddInt(s, "GradientSpin", 1, 255, 3);
+  c.Describe("GradientSpin", "", "Gradient Dividor");
+  c.AddCheck(s, "Pregamma", false, "Gamma");
+  c.Describe("Pregamma", "Gamma", "Use a gamma-value to change the image-contrast");
+  c.AddDouble(s, "Previewgamma", 0.001, 3.0, 1.0, 0.1, 3);
+  c.Describe("Previewgamma", "", "Gamma setting during alignment");
+  c.AddCheck(s, "PreStretch", false, "Stretch");
+  c.Describe("PreStretch", "Stretch", "Stretch the histogram of the image");
+  c.AddInt(s, "StretchLo", 0, 255, 0, 10);
+  c.AddInt(s, "Stretchhi", 0, 255, 255, 10);
+  c.AddCheck(s, "negative", false, "Negative");
+  c.Describe("negative", "Negative", "Use a negative image during alignment");
 }
 
 void RegisterTrackingControls(Controls& c, const std::string& s) {
@@ -54,6 +91,7 @@ void RegisterLimitControls(Controls& c, const std::string& s) {
 void RegisterAlignControls(Controls& c) {
   const std::string s = "align";
   RegisterPointControls(c, s);
+  RegisterPrefilterControls(c, s);
   RegisterTrackingControls(c, s);
   RegisterLimitControls(c, s);
 }

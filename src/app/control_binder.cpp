@@ -100,8 +100,12 @@ void ControlBinder::ShowValue(const std::string& name) {
       radios[i]->setChecked(i == index);
     }
   } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+    const ControlInfo range = controls_.Info(name);
+    spin->setRange(static_cast<int>(range.Min), static_cast<int>(range.Max));
     spin->setValue(controls_.Int(name));
   } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w)) {
+    const ControlInfo range = controls_.Info(name);
+    dspin->setRange(range.Min, range.Max);
     dspin->setValue(controls_.Double(name));
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
     const auto items = controls_.Items(name);

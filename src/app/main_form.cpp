@@ -38,6 +38,7 @@
 #include "input/frame_reader.hpp"
 #include "input/input_controls.hpp"
 #include "align/align_controls.hpp"
+#include "align/align_install.hpp"
 #include "finish/finish_controls.hpp"
 #include "stack/stack_controls.hpp"
 #include "wavelet/wavelet_controls.hpp"
@@ -96,6 +97,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), session_(std::make_
   host_ = new QtHost({this, StatusBartext2, Statusbartext3, Statusbartext4, Label22, StatusBar_ProgressBar}, this);
   session_->SetHost(host_);
   session_->AppDir = QDir::currentPath().toStdString();
+  align::InstallAlignment(*session_);
   RestoreStartGroups(*session_);
   StartSession(*session_, platform::ProcessorCount());
   LoadKeyStore(*session_, true);

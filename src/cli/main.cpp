@@ -9,6 +9,7 @@
 #include "cli/input_commands.hpp"
 #include "input/input_controls.hpp"
 #include "align/align_controls.hpp"
+#include "align/align_install.hpp"
 #include "finish/finish_controls.hpp"
 #include "stack/stack_controls.hpp"
 #include "wavelet/wavelet_controls.hpp"
@@ -67,6 +68,7 @@ int Run(const cli::CommandLine& cl) {
   session.AppDir = cl.AppDir;
   session.WriteSettings = false;
   // The settings of --appdir, as the window would start with them; nothing is written.
+  align::InstallAlignment(session);
   RestoreStartGroups(session);
   StartSession(session, platform::ProcessorCount());
   LoadKeyStore(session, false);

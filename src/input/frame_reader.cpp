@@ -147,7 +147,7 @@ VideoFrameRef LocateVideoFrame(const Session& s, int n) {
 
 void PrepareFrame(Session& s) {
   s.UntouchedLoaded = s.Work.Bitmap;
-  // Debayering, the flat field and the alignment pre-filters join here with their stages.
+  if (s.PrefilterPreview) s.PrefilterPreview(s);
 }
 
 void ReadVideoFrame(Session& s, const std::string& file, int k) {

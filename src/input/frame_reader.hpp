@@ -45,7 +45,8 @@ void ReadFrameToSlot(Session& s, int slot, int n, SlotReadLog& log);
 // Local frame k of one video file into the working image.
 void ReadVideoFrame(Session& s, const std::string& file, int k);
 
-// The per-frame preparation after a main-thread read: keeps the untouched picture.
+// The per-frame preparation after a main-thread read: keeps the untouched picture, then
+// runs the session's preview pre-filter.
 void PrepareFrame(Session& s);
 
 // Video file and local index of global frame n (multi-file sets included).

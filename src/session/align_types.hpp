@@ -30,34 +30,59 @@ struct AlignPoint {
   float Y = 0.0f;  // row, 0 = top
 };
 
-// The alignment point table with its count and the per-point use flag (the check marks of the
-// stacking page's point list; stacking and the geometry skip points whose flag is 0).
+// The alignment point table with its counts and the per-point use flag (the check marks of
+// the stacking page's point list; stacking and the geometry skip points whose flag is 0).
+// PlacedCount entries hold points (the rows of the points list); the first AlignPointCount
+// of them are used, so lowering the number used and raising it again brings the same
+// points back.
 struct AlignPoints {
   std::array<AlignPoint, kAlignPointSlots> Points{};
   std::array<std::uint8_t, kAlignPointSlots> Enabled;  // 1: the point takes part in stacking
-  std::int32_t AlignPointCount = 0;                     // points 1..AlignPointCount are valid
+  std::int32_t AlignPointCount = 0;                     // points 1..AlignPointCount are used
+  std::int32_t PlacedCount = 0;                         // points 1..PlacedCount exist
 
   AlignPoints() { Enabled.fill(1); }
 
   AlignPoint& operator[](int k) { return Points[static_cast<size_t>(k)]; }
   const AlignPoint& operator[](int k) const { return Points[static_cast<size_t>(k)]; }
 
-  bool Full() const { return AlignPointCount >= kMaxAlignPoints; }
+  bool Full() const { return PlacedCount >= kMaxAlignPoints; }
 
-  // Appends a point as number AlignPointCount + 1; refuses when every slot is taken.
+  // Appends a point as number PlacedCount + 1 and uses every point; refuses when every
+  // slot is taken.
   bool Append(AlignPoint p) {
     if (Full()) return false;
-    ++AlignPointCount;
-    Points[static_cast<size_t>(AlignPointCount)] = p;
-    Enabled[static_cast<size_t>(AlignPointCount)] = 1;
+    ++PlacedCount;
+    Points[static_cast<size_t>(PlacedCount)] = p;
+    Enabled[static_cast<size_t>(PlacedCount)] = 1;
+    AlignPointCount = PlacedCount;
     return true;
   }
+
+  // Removes point k (1-based); the points after it move up one number. Every point is
+  // used afterwards.
+  bool Remove(int k) {
+    if (k < 1 || k > PlacedCount) return false;
+    for (int i = k; i < PlacedCount; ++i) {
+      Points[static_cast<size_t>(i)] = Points[static_cast<size_t>(i + 1)];
+      Enabled[static_cast<size_t>(i)] = Enabled[static_cast<size_t>(i + 1)];
+    }
+    Points[static_cast<size_t>(PlacedCount)] = AlignPoint{};
+    Enabled[static_cast<size_t>(PlacedCount)] = 1;
+    --PlacedCount;
+    AlignPointCount = PlacedCount;
+    return true;
+  }
+
+  // Uses the first n placed points (clamped to 0..PlacedCount).
+  void Use(int n) { AlignPointCount = std::clamp(n, 0, static_cast<int>(PlacedCount)); }
 
   // No points, every use flag set.
   void Clear() {
     Points.fill(AlignPoint{});
     Enabled.fill(1);
     AlignPointCount = 0;
+    PlacedCount = 0;
   }
 
   void EnableAll() { Enabled.fill(1); }

@@ -243,6 +243,21 @@ void Controls::SetSliderPosition(const std::string& name, int position, Origin o
   SetDouble(name, position, origin);
 }
 
+void Controls::SetRange(const std::string& name, double min, double max, Origin origin) {
+  std::string canonical;
+  {
+    std::lock_guard lock(mutex_);
+    Entry& e = Find(name);
+    if (e.info.Kind != ControlKind::Int && e.info.Kind != ControlKind::Double)
+      throw Error("Control \"" + e.info.Name + "\" has no numeric range");
+    canonical = e.info.Name;
+    e.info.Min = min;
+    e.info.Max = std::max(min, max);
+    e.number = ClampNumber(e.info, e.number);
+  }
+  Changed(canonical, origin);
+}
+
 void Controls::SetText(const std::string& name, const std::string& value, Origin origin) {
   std::string canonical;
   {

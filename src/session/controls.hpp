@@ -86,6 +86,9 @@ class Controls {
   void SetSliderPosition(const std::string& name, int position, Origin origin = Origin::Program);
   void SetSliderRange(const std::string& name, int min, int max, Origin origin = Origin::Program);
   void SetSliderTag(const std::string& name, int tag);
+  // New range of an Int or Double control (a spin edit whose limits follow the data); the
+  // value is clamped into it. Observers are told.
+  void SetRange(const std::string& name, double min, double max, Origin origin = Origin::Program);
   void SetItems(const std::string& name, std::vector<std::string> items, Origin origin = Origin::Program);
   void Reset(const std::string& name, Origin origin = Origin::Program);  // back to the default
 

@@ -119,6 +119,7 @@ class Session {
 
   // Alignment results.
   ::lumivane::AlignPoints AlignPoints;
+  int ReferenceFrame = 0;  // frame the reference was taken from (preview position)
   ::lumivane::RegionOfInterest RegionOfInterest;
   ::lumivane::ScanArea ScanArea;
   ::lumivane::FramePointResults FramePointResults;
@@ -153,6 +154,9 @@ class Session {
   // The wavelet decomposition, installed by whoever links the wavelet stage; the stage
   // tabs call it when the layers are dirty.
   std::function<void(Session&)> CalcWaveletLayers;
+  // The alignment pre-filter of the preview, installed by whoever links alignment; the
+  // frame reader calls it on the working bitmap after keeping UntouchedLoaded.
+  std::function<void(Session&)> PrefilterPreview;
   // Stacking of a single image (two identical frames), installed by whoever links stacking.
   std::function<void(Session&)> StackSingleImage;
 

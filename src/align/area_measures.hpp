@@ -1,0 +1,26 @@
+// The two measures alignment takes around a point: local contrast ("quality") and mean
+// brightness, over a disc of radius 24 in a 49 x 49 window, on v = (R + G + B) div 3.
+// Also the three intensity measures point placement accepts points by.
+#pragma once
+#include "session/image.hpp"
+
+namespace lumivane::align {
+
+struct AreaMeasure {
+  float Quality = 0.0f;     // mean over the disc of the summed |v(p) - v(p + r)| over a ring of 12
+  float Brightness = 0.0f;  // mean of v over the disc
+};
+
+// Both measures at (px, py) (rounded) in a frame; the window is clipped to the image and
+// the divisor is at least 1, so any position yields a value.
+AreaMeasure MeasureArea(const Bitmap24& frame, double px, double py);
+
+// Brightness only (point placement).
+float AreaBrightness(const Bitmap24& frame, double px, double py);
+
+// Area intensity of a candidate point by the "Intensity_selection" method:
+// 0 disc mean, 1 mean of the 3 x 3 area (0 on the outermost rows and columns),
+// 2 smallest pixel value of the 49 x 49 window (255 when none counts).
+double AreaIntensity(const Bitmap24& frame, int x, int y, int method);
+
+}  // namespace lumivane::align
