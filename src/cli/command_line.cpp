@@ -21,10 +21,12 @@ const char* const kUsage =
     "  frame RECORDING... --index N [-o OUT] [--at X,Y]...\n"
     "                      read frame N; save it (.bmp the picture as shown, .png/.tif 16-bit\n"
     "                      full depth); --at prints the full-depth samples and the 8-bit view B G R\n"
+    "  points RECORDING... [--index N] -o FILE.lap\n"
+    "                      place alignment points automatically on frame N (default 0), save them\n"
     "  settings            every control with its value, range, default and settings group\n"
     "  version             the program's version\n"
     "\n"
-    "Commands still being built: align, stack, process, batch, demo, points.\n"
+    "Commands still being built: align, stack, process, batch, demo.\n"
     "\n"
     "Exit codes: 0 done; 1 the work failed (message on stderr); 2 the command line is wrong.\n";
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/align_commands.hpp"
 #include "cli/command_line.hpp"
 #include "cli/console_host.hpp"
 #include "cli/input_commands.hpp"
@@ -29,7 +30,7 @@ using namespace lumivane;
 
 namespace {
 
-const std::vector<std::string> kPlannedCommands = {"align", "stack", "process", "batch", "demo", "points"};
+const std::vector<std::string> kPlannedCommands = {"align", "stack", "process", "batch", "demo"};
 
 int Settings(Session& s, const cli::CommandLine& cl) {
   auto rows = ListControls(s.Controls);
@@ -99,6 +100,8 @@ int Run(const cli::CommandLine& cl) {
     rc = cli::InfoCommand(session, cl);
   } else if (cl.Command == "frame") {
     rc = cli::FrameCommand(session, cl);
+  } else if (cl.Command == "points") {
+    rc = cli::PointsCommand(session, cl, report);
   } else {
     for (const auto& planned : kPlannedCommands)
       if (cl.Command == planned) throw Error("the command \"" + planned + "\" is not available in this version yet");

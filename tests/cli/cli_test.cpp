@@ -138,3 +138,38 @@ TEST(Cli, RealRecordingsOpenWithTheirFrameCounts) {
   Result bottom = RunCli("--json frame " + d + cases[2].file + " --index 7 --at 3,4 --at 120,90");
   EXPECT_EQ(top.out.substr(top.out.find("\"samples\"")), bottom.out.substr(bottom.out.find("\"samples\"")));
 }
+
+TEST(Cli, PointsArePlacedAndSaved) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_points_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Two frames with four cross junctions each (2 x 2 checkers of 16-pixel cells).
+  const int cx[] = {50, 150, 50, 150}, cy[] = {50, 50, 120, 120}, amp[] = {40000, 34000, 28000, 22000};
+  std::string files;
+  for (int f = 0; f < 2; ++f) {
+    lumivane::Image16 px(200, 170);
+    for (int y = 0; y < 170; ++y)
+      for (int x = 0; x < 200; ++x) {
+        int v = 12000;
+        for (int k = 0; k < 4; ++k) {
+          const int dx = x - cx[k], dy = y - cy[k];
+          if (dx >= -16 && dx < 16 && dy >= -16 && dy < 16 && ((dx < 0) == (dy < 0))) v += amp[k];
+        }
+        for (int c = 0; c < 3; ++c) px.Pixel(x, y)[c] = static_cast<std::uint16_t>(v);
+      }
+    const auto name = dir / ("c" + std::to_string(f) + ".png");
+    lumivane::codecs::WritePNG16(name.string(), px);
+    files += " " + name.string();
+  }
+  const std::string lap = (dir / "set.lap").string();
+  Result r = RunCli("--yes --json points" + files + " --index 1 -o " + lap);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"points\": 4, \"used\": 2, \"frame\": 1, \"file\": \"" + lap + "\"}\n");
+  std::ifstream in(lap);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_NE(ss.str().find("Number=5"), std::string::npos) << ss.str();
+  EXPECT_NE(ss.str().find("Number=1"), std::string::npos) << ss.str();
+  EXPECT_EQ(RunCli("--yes points" + files + " --index 2 -o " + lap).code, 2);  // no such frame
+  EXPECT_EQ(RunCli("--yes points" + files).code, 2);                          // no -o
+  std::filesystem::remove_all(dir);
+}
