@@ -17,8 +17,8 @@
 namespace lumivane::input {
 namespace {
 
-using testavi::AviContent;
-using testavi::Fcc;
+using simulate::AviContent;
+using simulate::Fcc;
 
 // Files made by the tests; removed when the test program ends.
 struct TempFiles {
@@ -37,7 +37,7 @@ std::string TempPath(const std::string& name) {
 
 std::string WriteAvi(const std::string& name, const AviContent& content) {
   const std::string path = TempPath(name);
-  testavi::WriteFile(path, testavi::MakeAvi(content));
+  simulate::WriteAviFile(path, content);
   return path;
 }
 
@@ -383,14 +383,14 @@ void ReadAllOrFail(const std::string& path, int w, int h, int frames, int* failu
 
 TEST(VideoReader, TruncatedAndCorruptFilesRaiseErrors) {
   const int w = 16, h = 8, n = 6;
-  const std::vector<std::uint8_t> good = testavi::MakeAvi(GreyDibAvi(w, h, n));
+  const std::vector<std::uint8_t> good = simulate::MakeAvi(GreyDibAvi(w, h, n));
   const std::size_t moviStart = good.size() - n * (w * h + 8) - (8 + 16 * n) - 4;
 
   // Cut in the middle of movi: the later frames are gone.
   {
     std::vector<std::uint8_t> cut(good.begin(), good.begin() + moviStart + 2 * (w * h + 8) + 40);
     const std::string path = TempPath("cut.avi");
-    testavi::WriteFile(path, cut);
+    simulate::WriteAviBytes(path, cut);
     int failures = 0;
     ReadAllOrFail(path, w, h, n, &failures);
     EXPECT_GT(failures, 0);
@@ -407,7 +407,7 @@ TEST(VideoReader, TruncatedAndCorruptFilesRaiseErrors) {
                           moviStart + 9, good.size() - 20}) {
     std::vector<std::uint8_t> cut(good.begin(), good.begin() + len);
     const std::string path = TempPath("cut2.avi");
-    testavi::WriteFile(path, cut);
+    simulate::WriteAviBytes(path, cut);
     int failures = 0;
     ReadAllOrFail(path, w, h, n, &failures);
   }
@@ -419,7 +419,7 @@ TEST(VideoReader, TruncatedAndCorruptFilesRaiseErrors) {
     for (int i = 0; i < n; ++i)
       for (int b = 8; b < 16; ++b) bad[idx + 16 * i + b] = static_cast<std::uint8_t>(rng());
     const std::string path = TempPath("badidx.avi");
-    testavi::WriteFile(path, bad);
+    simulate::WriteAviBytes(path, bad);
     int failures = 0;
     ReadAllOrFail(path, w, h, n, &failures);
   }
@@ -428,7 +428,7 @@ TEST(VideoReader, TruncatedAndCorruptFilesRaiseErrors) {
     std::vector<std::uint8_t> bad = good;
     bad[12 + rng() % (moviStart - 12)] ^= static_cast<std::uint8_t>(1 + rng() % 255);
     const std::string path = TempPath("flip.avi");
-    testavi::WriteFile(path, bad);
+    simulate::WriteAviBytes(path, bad);
     for (VideoMode mode : kModes) {
       VideoReader r;
       try {

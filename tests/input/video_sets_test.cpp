@@ -23,14 +23,14 @@ namespace {
 
 // An 8-bit grey AVI whose frame f has every sample equal to base + f.
 std::string GreyAvi(const fs::path& path, int frames, int base, int w = 8, int h = 6) {
-  testavi::AviContent c;
+  simulate::AviContent c;
   c.Width = w;
   c.Height = h;
   c.BitCount = 8;
   for (int i = 0; i < 256; ++i) c.Palette.insert(c.Palette.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
   const int stride = (w + 3) & ~3;
   for (int f = 0; f < frames; ++f) c.Frames.emplace_back(static_cast<size_t>(stride * h), std::uint8_t(base + f));
-  testavi::WriteFile(path.string(), testavi::MakeAvi(c));
+  simulate::WriteAviFile(path.string(), c);
   return path.string();
 }
 

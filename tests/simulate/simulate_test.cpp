@@ -1,15 +1,12 @@
 // The seeing simulator: the same seed makes the same recording, the truth it reports is
-// where the frames really sample the reference, the SER files read back sample for sample
-// and wider blur gives softer frames.
+// where the frames really sample the reference and wider blur gives softer frames. What it
+// writes is read back in outputs_test.cpp.
 #include <cmath>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include "input/ser_reader.hpp"
 #include "seeing.hpp"
 
 namespace lumivane::simulate {
@@ -46,11 +43,6 @@ SimParams Quiet() {
   p.ReadNoise = 0;
   p.BlurSigmaMinPx = p.BlurSigmaMaxPx = 0;
   return p;
-}
-
-std::string TempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("lumivane_sim_" + std::to_string(::getpid()) + "_" + name))
-      .string();
 }
 
 TEST(SeeingSimulator, SameSeedSameRecordingOtherSeedOther) {
@@ -152,59 +144,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, TruthMatchesRendering,
                          ::testing::Values(GeometryCase{"NoRotation", 0.0, 4}, GeometryCase{"Rotated", 3.0, 4},
                                            GeometryCase{"NotOversampled", 0.0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-class SerRoundTrip : public ::testing::TestWithParam<int> {};
-
-TEST_P(SerRoundTrip, ReadsBackTheRenderedSamples) {
-  const int bits = GetParam();
-  const int w = 37, h = 23;  // odd width: no row padding may creep in
-  cv::Mat ref = SmoothScene(w, h);
-  ref.at<float>(0, 0) = 1.0f;  // full scale reaches the top sample
-  SimParams p;
-  p.Frames = 3;
-  p.Bits = bits;
-  p.BlurSigmaMinPx = p.BlurSigmaMaxPx = 0;
-  p.ShiftStepPx = 0;
-  p.FieldComponents = 0;
-  p.PhotonsAtFullScale = 0;
-  const cv::Mat fine = MakeFine(ref, p.Oversample);
-  const auto truth = MakeTruth(p, w, h);
-  const std::string path = TempPath("roundtrip" + std::to_string(bits) + ".ser");
-  std::vector<cv::Mat> written;
-  {
-    SerWriter ser(path, w, h, bits);
-    for (int n = 0; n < p.Frames; ++n) {
-      written.push_back(Quantize(RenderFrame(ref, fine, p.Oversample, truth[n], p, FrameNoiseSeed(p.Seed, n)), bits));
-      ser.WriteFrame(written.back());
-    }
-    ser.Close();
-  }
-  double top = 0;
-  cv::minMaxLoc(written[0], nullptr, &top);
-  EXPECT_EQ(top, (1 << bits) - 1);
-
-  input::SerFile f;
-  f.Open(path);
-  EXPECT_EQ(f.Header().Width, w);
-  EXPECT_EQ(f.Header().Height, h);
-  EXPECT_EQ(f.Header().PixelDepth, bits);
-  EXPECT_EQ(f.Header().ColorId, 0);
-  EXPECT_EQ(f.Header().FrameCount, p.Frames);
-  EXPECT_EQ(f.Header().FramesInFile, static_cast<std::uint64_t>(p.Frames));
-  FloatPlane raw;
-  for (int n = 0; n < p.Frames; ++n) {
-    f.ReadFrame(n, raw);
-    int mismatches = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (raw(x, y) != written[n].at<std::uint16_t>(y, x)) ++mismatches;
-    EXPECT_EQ(mismatches, 0) << "frame " << n;
-  }
-  f.Close();
-  std::filesystem::remove(path);
-}
-
-INSTANTIATE_TEST_SUITE_P(Depths, SerRoundTrip, ::testing::Values(8, 16));
 
 TEST(SeeingSimulator, WiderBlurGivesSofterFrames) {
   // Sharp-edged squares: blur of every width takes something away.

@@ -1,19 +1,16 @@
 // lumivane-simulate INPUT.png -o OUT.ser [options]: a recording of a still image as the air
 // would blur it, with the truth of every frame beside it.
 #include <algorithm>
-#include <cctype>
-#include <memory>
-#include <filesystem>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "codecs/png_codec.hpp"
-#include "codecs/tiff_codec.hpp"
 #include "platform/error.hpp"
+#include "recording.hpp"
 #include "seeing.hpp"
 
 namespace {
@@ -22,7 +19,8 @@ using lumivane::Error;
 namespace sim = lumivane::simulate;
 
 constexpr const char* kUsage =
-    "usage: lumivane-simulate INPUT.png -o OUT.ser|OUT.png|OUT.tif [--frames N] [--seed S] [--bits 8|16]\n"
+    "usage: lumivane-simulate INPUT.png -o OUT.ser|OUT.avi|OUT.png|OUT.tif [--frames N] [--seed S]\n"
+    "                         [--bits 8|16] [--bayer RGGB|GRBG|GBRG|BGGR]\n"
     "                         [--truth TRUTH.csv] [--reference REF.png] [--rotation DEG]\n"
     "                         [--blur MIN,MAX] [--shift-step PX] [--field-rms MIN,MAX]\n"
     "                         [--photons N] [--read-noise F] [--oversample K]\n";
@@ -63,22 +61,28 @@ cv::Mat InputMat(const lumivane::codecs::PngImage& png) {
   return cv::Mat(b.Height(), b.Width(), CV_8UC3, const_cast<std::uint8_t*>(b.Data())).clone();
 }
 
+// The undistorted scene as a 16-bit PNG: grey (R = G = B) or, for a Bayer recording, in colour.
 void WriteReference(const std::string& path, const cv::Mat& reference) {
+  const int channels = reference.channels();
   lumivane::Image16 img(reference.cols, reference.rows);
   for (int y = 0; y < reference.rows; ++y) {
     const float* in = reference.ptr<float>(y);
     std::uint16_t* out = img.Row(y);
     for (int x = 0; x < reference.cols; ++x) {
-      const double v = std::clamp(static_cast<double>(in[x]), 0.0, 1.0);
-      out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = static_cast<std::uint16_t>(std::lround(v * 65535.0));
+      for (int c = 0; c < 3; ++c) {
+        // B G R into R G B; grey into all three.
+        const float v = channels == 3 ? in[3 * x + 2 - c] : in[x];
+        out[3 * x + c] = static_cast<std::uint16_t>(std::lround(std::clamp(static_cast<double>(v), 0.0, 1.0) * 65535.0));
+      }
     }
   }
   lumivane::codecs::WritePNG16(path, img);
 }
 
 int Run(int argc, char** argv) {
-  std::string input, output, truthPath, referencePath;
-  sim::SimParams p;
+  std::string input, truthPath, referencePath;
+  sim::RecordingSpec spec;
+  sim::SimParams& p = spec.Params;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -88,10 +92,11 @@ int Run(int argc, char** argv) {
     if (!a.empty() && a[0] == '-') {
       if (i + 1 >= argc) throw Error(a + " needs a value");
       const std::string v = argv[++i];
-      if (a == "-o") output = v;
+      if (a == "-o") spec.Output = v;
       else if (a == "--frames") p.Frames = Number<int>(a, v);
       else if (a == "--seed") p.Seed = Number<std::uint64_t>(a, v);
       else if (a == "--bits") p.Bits = Number<int>(a, v);
+      else if (a == "--bayer") spec.Bayer = sim::ParseBayer(v);
       else if (a == "--truth") truthPath = v;
       else if (a == "--reference") referencePath = v;
       else if (a == "--rotation") p.RotationMaxDeg = Number<double>(a, v);
@@ -108,53 +113,27 @@ int Run(int argc, char** argv) {
       throw Error("More than one input: \"" + a + "\"");
     }
   }
-  if (input.empty() || output.empty()) {
+  if (input.empty() || spec.Output.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  if (p.Bits != 8 && p.Bits != 16) throw Error("--bits must be 8 or 16");
-  if (p.Frames < 1) throw Error("--frames must be at least 1");
-  if (p.Oversample < 1 || p.Oversample > 8) throw Error("--oversample must be 1 to 8");
+  sim::CheckSpec(spec);
 
   const auto start = std::chrono::steady_clock::now();
-  const cv::Mat reference = sim::GreyReference(InputMat(lumivane::codecs::ReadPNG(input)));
-  const cv::Mat fine = sim::MakeFine(reference, p.Oversample);
-  const std::vector<sim::FrameTruth> truth = sim::MakeTruth(p, reference.cols, reference.rows);
-  // OUT.png / OUT.tif: an image set OUT_00000.png, ... of 16-bit grey frames; else a SER.
-  std::string ext = std::filesystem::path(output).extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const bool imageSet = ext == ".png" || ext == ".tif" || ext == ".tiff";
-  std::unique_ptr<sim::SerWriter> ser;
-  if (!imageSet) ser = std::make_unique<sim::SerWriter>(output, reference.cols, reference.rows, p.Bits);
-  for (int n = 0; n < p.Frames; ++n) {
-    const cv::Mat frame = sim::RenderFrame(reference, fine, p.Oversample, truth[static_cast<std::size_t>(n)], p,
-                                           sim::FrameNoiseSeed(p.Seed, n));
-    if (!imageSet) {
-      ser->WriteFrame(sim::Quantize(frame, p.Bits));
-      continue;
-    }
-    const cv::Mat q = sim::Quantize(frame, 16);
-    lumivane::Image16 img(q.cols, q.rows);
-    for (int y = 0; y < q.rows; ++y) {
-      const std::uint16_t* in = q.ptr<std::uint16_t>(y);
-      std::uint16_t* o = img.Row(y);
-      for (int x = 0; x < q.cols; ++x) o[3 * x] = o[3 * x + 1] = o[3 * x + 2] = in[x];
-    }
-    char number[16];
-    std::snprintf(number, sizeof number, "_%05d", n);
-    const std::filesystem::path base(output);
-    const std::string name = (base.parent_path() / (base.stem().string() + number + ext)).string();
-    if (ext == ".png") lumivane::codecs::WritePNG16(name, img);
-    else lumivane::codecs::WriteTIFF(img, name);
-  }
-  if (ser) ser->Close();
-  if (!truthPath.empty()) sim::WriteTruthCsv(truthPath, truth);
-  if (!referencePath.empty()) WriteReference(referencePath, reference);
+  const sim::RecordingResult r = sim::WriteRecording(InputMat(lumivane::codecs::ReadPNG(input)), spec);
+  if (!truthPath.empty()) sim::WriteTruthCsv(truthPath, r.Truth);
+  if (!referencePath.empty()) WriteReference(referencePath, r.Reference);
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%d frames of %d x %d at %d bits written to %s in %.2f s\n", p.Frames, reference.cols, reference.rows,
-              imageSet ? 16 : p.Bits, imageSet ? (std::filesystem::path(output).stem().string() + "_NNNNN" + ext).c_str()
-                                               : output.c_str(),
-              secs);
+  const bool imageSet = r.Kind == sim::OutputKind::PngSet || r.Kind == sim::OutputKind::TiffSet;
+  const std::string written =
+      imageSet ? std::filesystem::path(sim::ImageSetFrameName(spec.Output, 0)).filename().string() + " .. " +
+                     std::filesystem::path(r.Files.back()).filename().string()
+               : spec.Output;
+  const std::string what = r.Kind == sim::OutputKind::Y800Avi ? " (Y800)"
+                           : spec.Bayer != sim::BayerPattern::None ? " (Bayer " + sim::BayerName(spec.Bayer) + ")"
+                                                                  : std::string();
+  std::printf("%d frames of %d x %d at %d bits%s written to %s in %.2f s\n", p.Frames, r.Width, r.Height, r.Bits,
+              what.c_str(), written.c_str(), secs);
   return 0;
 }
 

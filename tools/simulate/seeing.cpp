@@ -1,6 +1,7 @@
 #include "seeing.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -8,6 +9,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
 
 namespace lumivane::simulate {
@@ -120,6 +122,36 @@ cv::Mat GreyReference(const cv::Mat& input) {
   return grey;
 }
 
+cv::Mat ColourReference(const cv::Mat& input) {
+  if (input.depth() != CV_8U && input.depth() != CV_16U) throw Error("The image must have 8 or 16 bits a sample");
+  if (input.channels() != 1 && input.channels() != 3) throw Error("The image must be grey or colour");
+  cv::Mat f;
+  input.convertTo(f, CV_32F, input.depth() == CV_8U ? 1.0 / 255.0 : 1.0 / 65535.0);
+  if (f.channels() == 3) return f;
+  cv::Mat colour;
+  cv::merge(std::vector<cv::Mat>{f, f, f}, colour);
+  return colour;
+}
+
+std::string BayerName(BayerPattern pattern) {
+  switch (pattern) {
+    case BayerPattern::RGGB: return "RGGB";
+    case BayerPattern::GRBG: return "GRBG";
+    case BayerPattern::GBRG: return "GBRG";
+    case BayerPattern::BGGR: return "BGGR";
+    case BayerPattern::None: break;
+  }
+  return "";
+}
+
+BayerPattern ParseBayer(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (BayerPattern p : {BayerPattern::RGGB, BayerPattern::GRBG, BayerPattern::GBRG, BayerPattern::BGGR})
+    if (upper == BayerName(p)) return p;
+  throw Error("Unknown Bayer pattern \"" + name + "\" (RGGB, GRBG, GBRG or BGGR)");
+}
+
 cv::Mat MakeFine(const cv::Mat& reference, int oversample) {
   if (oversample <= 1) return reference.clone();
   cv::Mat fine;
@@ -134,6 +166,12 @@ std::uint64_t FrameNoiseSeed(std::uint64_t seed, int n) {
 
 cv::Mat RenderFrame(const cv::Mat& reference, const cv::Mat& fine, int oversample, const FrameTruth& t,
                     const SimParams& p, std::uint64_t noiseSeed) {
+  cv::Mat frame = RenderOptics(reference, fine, oversample, t);
+  AddNoise(frame, p, noiseSeed);
+  return frame;
+}
+
+cv::Mat RenderOptics(const cv::Mat& reference, const cv::Mat& fine, int oversample, const FrameTruth& t) {
   const int w = reference.cols, h = reference.rows;
   const double os = std::max(oversample, 1);
   cv::Mat mapX(h, w, CV_32F), mapY(h, w, CV_32F);
@@ -166,19 +204,40 @@ cv::Mat RenderFrame(const cv::Mat& reference, const cv::Mat& fine, int oversampl
   cv::Mat frame;
   cv::remap(fine, frame, mapX, mapY, cv::INTER_CUBIC, cv::BORDER_REFLECT101);
   if (t.BlurSigma > 0) cv::GaussianBlur(frame, frame, cv::Size(0, 0), t.BlurSigma, t.BlurSigma, cv::BORDER_REFLECT101);
+  return frame;
+}
 
+void AddNoise(cv::Mat& frame, const SimParams& p, std::uint64_t noiseSeed) {
+  CV_Assert(frame.depth() == CV_32F);
   const bool photon = p.PhotonsAtFullScale > 0, read = p.ReadNoise > 0;
   Random rng(noiseSeed);
-  for (int y = 0; y < h; ++y) {
+  const int samples = frame.cols * frame.channels();
+  for (int y = 0; y < frame.rows; ++y) {
     float* row = frame.ptr<float>(y);
-    for (int x = 0; x < w; ++x) {
+    for (int x = 0; x < samples; ++x) {
       double v = row[x];
       if (photon) v += std::sqrt(std::max(v, 0.0) / p.PhotonsAtFullScale) * rng.Normal();
       if (read) v += p.ReadNoise * rng.Normal();
       row[x] = static_cast<float>(std::clamp(v, 0.0, 1.0));
     }
   }
-  return frame;
+}
+
+cv::Mat BayerMosaic(const cv::Mat& colour, BayerPattern pattern) {
+  if (colour.type() != CV_32FC3) throw Error("A Bayer mosaic is made from a colour frame");
+  const std::string name = BayerName(pattern);
+  if (name.empty()) throw Error("A Bayer mosaic needs a pattern");
+  // B G R channel of each cell of the 2 x 2 pattern, row by row.
+  int channel[4];
+  for (int i = 0; i < 4; ++i) channel[i] = name[static_cast<std::size_t>(i)] == 'R' ? 2 : name[static_cast<std::size_t>(i)] == 'G' ? 1 : 0;
+  cv::Mat out(colour.size(), CV_32F);
+  for (int y = 0; y < colour.rows; ++y) {
+    const cv::Vec3f* in = colour.ptr<cv::Vec3f>(y);
+    float* o = out.ptr<float>(y);
+    const int* cell = channel + 2 * (y & 1);
+    for (int x = 0; x < colour.cols; ++x) o[x] = in[x][cell[x & 1]];
+  }
+  return out;
 }
 
 cv::Mat Quantize(const cv::Mat& frame, int bits) {
@@ -193,34 +252,27 @@ cv::Mat Quantize(const cv::Mat& frame, int bits) {
   return out;
 }
 
-SerWriter::SerWriter(const std::string& path, int width, int height, int bits)
-    : path_(path), out_(path, std::ios::binary | std::ios::trunc), width_(width), height_(height), bits_(bits) {
+SerWriter::SerWriter(const std::string& path, int width, int height, int bits, BayerPattern pattern)
+    : file_(path), width_(width), height_(height), bits_(bits) {
   if (bits != 8 && bits != 16) throw Error("SER samples must have 8 or 16 bits");
-  if (!out_) throw Error("Cannot write \"" + path + "\"");
   char header[178] = {};
   std::copy_n("LUCAM-RECORDER", 14, header);
   PutLe32(header + 14, 0);  // LuID
-  PutLe32(header + 18, 0);  // ColorID: mono
+  PutLe32(header + 18, static_cast<std::uint32_t>(pattern));  // ColorID: 0 mono, else the pattern's
   PutLe32(header + 22, 0);  // 16-bit samples little-endian
   PutLe32(header + 26, static_cast<std::uint32_t>(width));
   PutLe32(header + 30, static_cast<std::uint32_t>(height));
   PutLe32(header + 34, static_cast<std::uint32_t>(bits));
   PutLe32(header + 38, 0);  // frame count, written on Close
   std::copy_n("Lumivane seeing simulator", 25, header + 82);  // instrument
-  out_.write(header, sizeof header);
+  file_.Stream().write(header, sizeof header);
   row_.resize(static_cast<std::size_t>(width) * (bits == 8 ? 1 : 2));
-}
-
-SerWriter::~SerWriter() {
-  try {
-    Close();
-  } catch (...) {
-  }
 }
 
 void SerWriter::WriteFrame(const cv::Mat& samples) {
   if (samples.type() != CV_16U || samples.cols != width_ || samples.rows != height_)
     throw Error("A SER frame must be " + std::to_string(width_) + " x " + std::to_string(height_) + " 16-bit samples");
+  std::ostream& out = file_.Stream();
   for (int y = 0; y < height_; ++y) {
     const auto* in = samples.ptr<std::uint16_t>(y);
     if (bits_ == 8) {
@@ -231,39 +283,43 @@ void SerWriter::WriteFrame(const cv::Mat& samples) {
         row_[2 * x + 1] = static_cast<char>(in[x] >> 8);
       }
     }
-    out_.write(row_.data(), static_cast<std::streamsize>(row_.size()));
+    out.write(row_.data(), static_cast<std::streamsize>(row_.size()));
   }
-  if (!out_) throw Error("Cannot write \"" + path_ + "\"");
+  if (!out) throw Error("Cannot write \"" + file_.Path() + "\"");
   ++frames_;
 }
 
 void SerWriter::Close() {
-  if (!out_.is_open()) return;
+  if (file_.Committed()) return;
   char count[4];
   PutLe32(count, static_cast<std::uint32_t>(frames_));
-  out_.seekp(38);
-  out_.write(count, 4);
-  out_.close();
-  if (out_.fail()) throw Error("Cannot write \"" + path_ + "\"");
+  std::ostream& out = file_.Stream();
+  out.seekp(38);
+  out.write(count, 4);
+  file_.Commit();
 }
 
 void WriteTruthCsv(const std::string& path, const std::vector<FrameTruth>& truth) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) throw Error("Cannot write \"" + path + "\"");
-  std::fprintf(f, "frame,shift_x,shift_y,blur_sigma,rotation_deg");
+  std::string text = "frame,shift_x,shift_y,blur_sigma,rotation_deg";
+  char number[160];
   const std::size_t k = truth.empty() ? 0 : truth.front().Field.size();
-  for (std::size_t i = 0; i < k; ++i)
-    std::fprintf(f, ",wavelength%zu,phase%zu,wave_angle%zu,direction%zu,amplitude%zu", i, i, i, i, i);
-  std::fprintf(f, "\n");
+  for (std::size_t i = 0; i < k; ++i) {
+    std::snprintf(number, sizeof number, ",wavelength%zu,phase%zu,wave_angle%zu,direction%zu,amplitude%zu", i, i, i, i, i);
+    text += number;
+  }
+  text += "\n";
   for (std::size_t n = 0; n < truth.size(); ++n) {
     const FrameTruth& t = truth[n];
-    std::fprintf(f, "%zu,%.9g,%.9g,%.9g,%.9g", n, t.ShiftX, t.ShiftY, t.BlurSigma, t.RotationDeg);
-    for (const FieldComponent& c : t.Field)
-      std::fprintf(f, ",%.9g,%.9g,%.9g,%.9g,%.9g", c.WavelengthPx, c.PhaseRad, c.WaveAngleRad, c.DirectionRad,
-                   c.AmplitudePx);
-    std::fprintf(f, "\n");
+    std::snprintf(number, sizeof number, "%zu,%.9g,%.9g,%.9g,%.9g", n, t.ShiftX, t.ShiftY, t.BlurSigma, t.RotationDeg);
+    text += number;
+    for (const FieldComponent& c : t.Field) {
+      std::snprintf(number, sizeof number, ",%.9g,%.9g,%.9g,%.9g,%.9g", c.WavelengthPx, c.PhaseRad, c.WaveAngleRad,
+                    c.DirectionRad, c.AmplitudePx);
+      text += number;
+    }
+    text += "\n";
   }
-  if (std::fclose(f) != 0) throw Error("Cannot write \"" + path + "\"");
+  platform::WriteFileAtomically(path, text);
 }
 
 }  // namespace lumivane::simulate

@@ -6,13 +6,16 @@
 // truth file written with it can be made again exactly.
 //
 // Brightness is a fraction of full scale, 0 .. 1; frames are quantised only when written.
+// A colour camera is simulated by rendering the scene in colour and keeping, at every
+// pixel, the one channel its Bayer filter passes; the noise falls on that one sample.
 #pragma once
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
+
+#include "atomic_output.hpp"
 
 namespace lumivane::simulate {
 
@@ -52,27 +55,51 @@ std::vector<FrameTruth> MakeTruth(const SimParams& p, int w, int h);
 // rotation about the centre, then the global shift, then the local field at (x, y).
 cv::Point2d TrueDisplacement(const FrameTruth& t, double x, double y, int w, int h);
 
+// The colour filter pattern of a sensor, named by its top-left 2 x 2 cell read row by row.
+// The values are the SER ColorIDs of the patterns; None is a mono sensor (ColorID 0).
+enum class BayerPattern { None = 0, RGGB = 8, GRBG = 9, GBRG = 10, BGGR = 11 };
+// "RGGB", ... ("" for None).
+std::string BayerName(BayerPattern pattern);
+// A pattern by its name, in any case; throws Error for anything else.
+BayerPattern ParseBayer(const std::string& name);
+
 // The input as the reference: grey (0.299 R + 0.587 G + 0.114 B for three channels) CV_32F
 // scaled to 0 .. 1 from an 8-bit or 16-bit cv::Mat of 1 or 3 channels (B G R order).
 cv::Mat GreyReference(const cv::Mat& input);
+// The input as a colour reference: CV_32FC3 (B G R) scaled to 0 .. 1; a grey input gives
+// three equal channels.
+cv::Mat ColourReference(const cv::Mat& input);
 // The oversampled copy of the reference that frames are sampled from (bicubic).
 cv::Mat MakeFine(const cv::Mat& reference, int oversample);
 
-// Frame `t` of the recording, CV_32F at the size of `reference`, clamped to 0 .. 1.
+// Frame `t` of the recording, CV_32F at the size of `reference`, clamped to 0 .. 1:
+// RenderOptics, then AddNoise.
 cv::Mat RenderFrame(const cv::Mat& reference, const cv::Mat& fine, int oversample, const FrameTruth& t,
                     const SimParams& p, std::uint64_t noiseSeed);
+// What the air and the telescope make of the scene in frame `t`: displaced and blurred,
+// without noise, with the channels of `reference` (grey or colour).
+cv::Mat RenderOptics(const cv::Mat& reference, const cv::Mat& fine, int oversample, const FrameTruth& t);
+// Photon and read noise on every sample of a CV_32F frame (one or more channels), then
+// clamped to 0 .. 1.
+void AddNoise(cv::Mat& frame, const SimParams& p, std::uint64_t noiseSeed);
+// What a sensor with `pattern` records of a B G R CV_32FC3 frame: at every pixel the one
+// channel its filter passes, CV_32F. The pattern's first letter is pixel (0, 0), its second
+// (1, 0), its third (0, 1) and its fourth (1, 1), repeated over the frame.
+cv::Mat BayerMosaic(const cv::Mat& colour, BayerPattern pattern);
 // The noise seed of frame n, spread from the recording's seed.
 std::uint64_t FrameNoiseSeed(std::uint64_t seed, int n);
 
 // Samples 0 .. 2^bits - 1 (CV_16U) of a frame of brightness 0 .. 1, rounded.
 cv::Mat Quantize(const cv::Mat& frame, int bits);
 
-// A mono SER recording, written frame by frame; the frame count of the header is written
-// on Close. 16-bit samples are little-endian. Throws Error when the file cannot be written.
+// A SER recording, mono or a Bayer mosaic (the pattern's ColorID in the header), written
+// frame by frame to a temporary file beside `path`; Close writes the frame count of the
+// header and renames the file into place. Destroyed without Close (a failed run), it
+// leaves whatever `path` held. 16-bit samples are little-endian. Throws Error when the file
+// cannot be written.
 class SerWriter {
  public:
-  SerWriter(const std::string& path, int width, int height, int bits);
-  ~SerWriter();
+  SerWriter(const std::string& path, int width, int height, int bits, BayerPattern pattern = BayerPattern::None);
   SerWriter(const SerWriter&) = delete;
   SerWriter& operator=(const SerWriter&) = delete;
   // A CV_16U frame of the writer's size with samples below 2^bits.
@@ -80,8 +107,7 @@ class SerWriter {
   void Close();
 
  private:
-  std::string path_;
-  std::ofstream out_;
+  AtomicOutput file_;
   int width_, height_, bits_;
   int frames_ = 0;
   std::vector<char> row_;
@@ -89,7 +115,7 @@ class SerWriter {
 
 // The truth file: a line of column names, then one line a frame: frame, shift_x, shift_y,
 // blur_sigma, rotation_deg, then for each field component wavelength, phase, wave angle,
-// direction, amplitude.
+// direction, amplitude. Written through a temporary file.
 void WriteTruthCsv(const std::string& path, const std::vector<FrameTruth>& truth);
 
 }  // namespace lumivane::simulate

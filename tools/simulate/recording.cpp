@@ -1,0 +1,105 @@
+#include "recording.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "avi_writer.hpp"
+#include "codecs/png_codec.hpp"
+#include "codecs/tiff_codec.hpp"
+#include "platform/error.hpp"
+
+namespace lumivane::simulate {
+namespace {
+
+std::string LowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// A grey frame of 16-bit samples as the R G B image the PNG and TIFF writers take.
+Image16 GreyImage16(const cv::Mat& samples) {
+  Image16 img(samples.cols, samples.rows);
+  for (int y = 0; y < samples.rows; ++y) {
+    const std::uint16_t* in = samples.ptr<std::uint16_t>(y);
+    std::uint16_t* o = img.Row(y);
+    for (int x = 0; x < samples.cols; ++x) o[3 * x] = o[3 * x + 1] = o[3 * x + 2] = in[x];
+  }
+  return img;
+}
+
+}  // namespace
+
+OutputKind OutputKindOf(const std::string& path) {
+  const std::string ext = LowerExtension(path);
+  if (ext == ".avi") return OutputKind::Y800Avi;
+  if (ext == ".png") return OutputKind::PngSet;
+  if (ext == ".tif" || ext == ".tiff") return OutputKind::TiffSet;
+  return OutputKind::Ser;
+}
+
+std::string ImageSetFrameName(const std::string& output, int n) {
+  char number[16];
+  std::snprintf(number, sizeof number, "_%05d", n);
+  const std::filesystem::path base(output);
+  return (base.parent_path() / (base.stem().string() + number + LowerExtension(output))).string();
+}
+
+void CheckSpec(const RecordingSpec& spec) {
+  const SimParams& p = spec.Params;
+  if (p.Bits != 8 && p.Bits != 16) throw Error("--bits must be 8 or 16");
+  if (p.Frames < 1) throw Error("--frames must be at least 1");
+  if (p.Oversample < 1 || p.Oversample > 8) throw Error("--oversample must be 1 to 8");
+  const OutputKind kind = OutputKindOf(spec.Output);
+  if (spec.Bayer != BayerPattern::None && kind != OutputKind::Ser)
+    throw Error("--bayer needs a SER output (.ser): a Bayer mosaic is written as a SER only");
+  if (kind == OutputKind::Y800Avi && p.Bits != 8) throw Error("--bits must be 8 for a Y800 AVI (.avi)");
+}
+
+RecordingResult WriteRecording(const cv::Mat& input, const RecordingSpec& spec, const FrameSink& onFrame) {
+  CheckSpec(spec);
+  const SimParams& p = spec.Params;
+  const bool bayer = spec.Bayer != BayerPattern::None;
+  RecordingResult r;
+  r.Kind = OutputKindOf(spec.Output);
+  r.Reference = bayer ? ColourReference(input) : GreyReference(input);
+  r.Width = r.Reference.cols;
+  r.Height = r.Reference.rows;
+  r.Bits = r.Kind == OutputKind::PngSet || r.Kind == OutputKind::TiffSet ? 16 : p.Bits;
+  r.Truth = MakeTruth(p, r.Width, r.Height);
+  const cv::Mat fine = MakeFine(r.Reference, p.Oversample);
+
+  std::unique_ptr<SerWriter> ser;
+  std::unique_ptr<Y800AviFile> avi;
+  if (r.Kind == OutputKind::Ser) ser = std::make_unique<SerWriter>(spec.Output, r.Width, r.Height, r.Bits, spec.Bayer);
+  if (r.Kind == OutputKind::Y800Avi) avi = std::make_unique<Y800AviFile>(spec.Output, r.Width, r.Height);
+  if (ser || avi) r.Files.push_back(spec.Output);
+
+  for (int n = 0; n < p.Frames; ++n) {
+    const FrameTruth& t = r.Truth[static_cast<std::size_t>(n)];
+    cv::Mat frame = RenderOptics(r.Reference, fine, p.Oversample, t);
+    if (bayer) frame = BayerMosaic(frame, spec.Bayer);
+    AddNoise(frame, p, FrameNoiseSeed(p.Seed, n));
+    const cv::Mat samples = Quantize(frame, r.Bits);
+    switch (r.Kind) {
+      case OutputKind::Ser: ser->WriteFrame(samples); break;
+      case OutputKind::Y800Avi: avi->WriteFrame(samples); break;
+      case OutputKind::PngSet:
+      case OutputKind::TiffSet: {
+        const std::string name = ImageSetFrameName(spec.Output, n);
+        if (r.Kind == OutputKind::PngSet) codecs::WritePNG16(name, GreyImage16(samples));
+        else codecs::WriteTIFF(GreyImage16(samples), name);
+        r.Files.push_back(name);
+        break;
+      }
+    }
+    if (onFrame) onFrame(n, samples);
+  }
+  if (ser) ser->Close();
+  if (avi) avi->Close();
+  return r;
+}
+
+}  // namespace lumivane::simulate
