@@ -27,6 +27,8 @@
 #include <QTabWidget>
 
 #include "app/control_binder.hpp"
+#include "app/points_controller.hpp"
+#include "app/preview_view.hpp"
 #include "app/qt_host.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "platform/system_info.hpp"
@@ -105,6 +107,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), session_(std::make_
 
   binder_ = new ControlBinder(session_->Controls, this);
   binder_->BindTree(this);
+  points_ = new PointsController(*this, *session_, Loaded_Image);
 
   // Toggles re-apply the panels of the tab that is shown.
   session_->Controls.Observe([this](const std::string& name, Origin) {
@@ -400,6 +403,8 @@ void TMainForm::RecordingOpened() {
   RefreshActiveOptions();
   ApplyTabOutcome(Change_TabPages(*session_, session_->SelectedTab));
   ShowPicture();
+  points_->FillPointFileList();
+  points_->Refresh();
 }
 
 void TMainForm::ShowFrame(int n) {
@@ -415,8 +420,7 @@ void TMainForm::ShowFrame(int n) {
 void TMainForm::ShowPicture() {
   const Bitmap24& b = session_->Work.Bitmap;
   if (session_->AlignState < 1 || b.Empty()) return;
-  QImage image(b.Data(), b.Width(), b.Height(), static_cast<qsizetype>(b.Stride()), QImage::Format_BGR888);
-  Frontpanel->setPixmap(QPixmap::fromImage(image).scaled(Frontpanel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  Loaded_Image->SetPicture(b);
   const int pos = session_->Controls.Slider("PreviewSlider").Position;
   FrameLabel->setText(QString("Frame %1 / %2").arg(pos + 1).arg(session_->Frames.FrameCount));
 }
@@ -464,8 +468,7 @@ void TMainForm::BuildKeys() {
   // Ctrl+X on the align page with a recording open: remove all alignment points.
   key(QKeySequence(Qt::CTRL | Qt::Key_X), [this] {
     if (running_ || session_->AlignState < 1 || PageControl1->currentIndex() != kTabAlign) return;
-    session_->AlignPoints.Clear();
-    ShowPicture();
+    points_->ClearAllPoints();
   });
   // Alt+A: the gamma masking marker.
   key(QKeySequence(Qt::ALT | Qt::Key_A), [this] {

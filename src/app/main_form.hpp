@@ -26,6 +26,8 @@ class QTabWidget;
 namespace lumivane {
 
 class ControlBinder;
+class PointsController;
+class PreviewView;
 class QtHost;
 class StageTabBar;
 
@@ -62,6 +64,8 @@ class TMainForm : public QMainWindow {
   // Opens files as the open dialog would (filter index 0: by extension).
   void OpenFiles(const QStringList& files, int filterIndex);
   void ShowFrame(int n);
+  // Shows the working bitmap in the preview with the frame number.
+  void ShowPicture();
   // Files named on the command line: the open dialog starts with them.
   void setInitialFiles(const QStringList& files) { initialFiles_ = files; }
   void ClipboardFrontClick();
@@ -90,7 +94,6 @@ class TMainForm : public QMainWindow {
   void Screenshot();
   void RestoreWindowLayout();
   void RunOpen(std::function<void(Session&)> open);
-  void ShowPicture();
   QDockWidget* Panel(const char* name) const;
 
   std::unique_ptr<Session> session_;
@@ -110,7 +113,8 @@ class TMainForm : public QMainWindow {
   QPushButton* ProcessButton = nullptr;
   QListWidget* ActiveOptions = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
-  QLabel* Frontpanel = nullptr;
+  PreviewView* Loaded_Image = nullptr;
+  PointsController* points_ = nullptr;
   QLabel* FrameLabel = nullptr;
 
   std::map<std::string, QDockWidget*> panels_;

@@ -24,7 +24,9 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "app/align_panels.hpp"
 #include "app/main_form.hpp"
+#include "app/preview_view.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "session/recent_files.hpp"
 
@@ -158,12 +160,10 @@ void TMainForm::BuildPages() {
   left->addStretch(1);
   alignLayout->addLayout(left);
   auto* preview = new QVBoxLayout;
-  Frontpanel = Named(new QLabel("Open a recording with Ctrl+O, or drop image files here"), "Frontpanel");
-  Frontpanel->setAlignment(Qt::AlignCenter);
-  Frontpanel->setMinimumSize(640, 480);
-  Frontpanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  Frontpanel->setStyleSheet("background: #202020; color: #c0c0c0;");
-  preview->addWidget(Frontpanel, 1);
+  Loaded_Image = Named(new PreviewView(*session_), "Loaded_Image");
+  Loaded_Image->SetPlaceholder("Open a recording with Ctrl+O, or drop image files here");
+  Loaded_Image->setMinimumSize(640, 480);
+  preview->addWidget(Loaded_Image, 1);
   auto* clip = Named(new QPushButton("Use file from Clipboard"), "Clipboardfront");
   clip->hide();
   preview->addWidget(clip, 0, Qt::AlignLeft);
@@ -290,7 +290,11 @@ void TMainForm::BuildPanels() {
       {"WaveletSection_panel", "Wavelet layers"}, {"SpecialHisto_panel", "Histogram"}};
   for (const auto& [name, title] : panels) {
     auto* dock = Named(new QDockWidget(title, this), name);
-    if (std::string(name) == "Gamma_Panel") {
+    if (std::string(name) == "MultiAlign_Panel") {
+      dock->setWidget(BuildPointsPanel());
+    } else if (std::string(name) == "Filter_Panel") {
+      dock->setWidget(BuildPrefilterPanel());
+    } else if (std::string(name) == "Gamma_Panel") {
       auto* body = new QWidget;
       auto* layout = new QVBoxLayout(body);
       layout->addWidget(Placeholder(title));

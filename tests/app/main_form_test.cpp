@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 
 #include "app/control_binder.hpp"
 #include "app/main_form.hpp"
+#include "app/preview_view.hpp"
 #include "app/qt_host.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "codecs/bmp_writer.hpp"
@@ -69,6 +71,7 @@ class MainFormTest : public QObject {
   void messageBoxCarriesTheCheckBox();
   void infoPanelShowsForItsSeconds();
   void openingShowsFrameZeroAndTheSliderStepsThroughFrames();
+  void pointsArePlacedEditedAndListed();
   void screenshot();
 };
 
@@ -225,11 +228,74 @@ void MainFormTest::openingShowsFrameZeroAndTheSliderStepsThroughFrames() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
   QTRY_COMPARE(form.findChild<QSlider*>("PreviewSlider")->maximum(), 2);
   QVERIFY(form.windowTitle().startsWith("Lumivane processing BMP: "));
-  QVERIFY(!form.findChild<QLabel*>("Frontpanel")->pixmap().isNull());
+  QVERIFY(form.findChild<PreviewView*>("Loaded_Image")->HasPicture());
   QCOMPARE(form.findChild<QLabel*>("FrameLabel")->text(), QString("Frame 1 / 3"));
   form.findChild<QSlider*>("PreviewSlider")->setValue(2);  // as the user drags it
   QCOMPARE(form.session().Work.Bitmap.Pixel(0, 0)[0], 120);
   QCOMPARE(form.findChild<QLabel*>("FrameLabel")->text(), QString("Frame 3 / 3"));
+  QDir(dir).removeRecursively();
+}
+
+void MainFormTest::pointsArePlacedEditedAndListed() {
+  const QString dir = QDir::tempPath() + "/lv_gui_points_" + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(dir);
+  // Three cross junctions (2 x 2 checkers of 16-pixel cells) of different contrast.
+  Bitmap24 b(240, 160);
+  const int cx[] = {50, 120, 190}, amp[] = {150, 120, 90};
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) {
+      int v = 60;
+      for (int k = 0; k < 3; ++k) {
+        const int dx = x - cx[k], dy = y - 80;
+        if (dx >= -16 && dx < 16 && dy >= -16 && dy < 16 && ((dx < 0) == (dy < 0))) v += amp[k];
+      }
+      b.Pixel(x, y)[0] = b.Pixel(x, y)[1] = b.Pixel(x, y)[2] = std::uint8_t(v);
+    }
+  const QString file = dir + "/cross.bmp";
+  codecs::WriteBMP(file.toStdString(), b);
+  TMainForm form;
+  form.resize(1200, 800);
+  form.show();
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  form.OpenFiles({file}, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+  Session& s = form.session();
+  s.Controls.SetChecked("ShowAPwindow", true, Origin::User);
+  form.findChild<QPushButton*>("NewestimateAlignpoints")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+  auto* grid = form.findChild<QTableWidget*>("Alignmentpoints_Sgrid");
+  QCOMPARE(s.AlignPoints.PlacedCount, 3);
+  QCOMPARE(grid->rowCount(), 3);
+  QCOMPARE(grid->item(1, 0)->text(), QString::number(std::lround(s.AlignPoints[2].X)));
+
+  // A left click adds a point where it lands; a right click within 20 pixels deletes it.
+  auto* view = form.findChild<PreviewView*>("Loaded_Image");
+  const QPoint at = view->ToWidget(QPointF(100, 40)).toPoint();
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+  QCOMPARE(s.AlignPoints.PlacedCount, 4);
+  QVERIFY(std::abs(s.AlignPoints[4].X - 100) <= 1 && std::abs(s.AlignPoints[4].Y - 40) <= 1);
+  QCOMPARE(grid->rowCount(), 4);
+  QCOMPARE(s.Controls.Int("NoAlignpoints"), 4);
+  QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, view->ToWidget(QPointF(104, 44)).toPoint());
+  QCOMPARE(s.AlignPoints.PlacedCount, 3);
+  // Delete on the list removes the selected row; Ctrl+X removes every point.
+  grid->setCurrentCell(0, 0);
+  QTest::keyClick(grid, Qt::Key_Delete);
+  QCOMPARE(s.AlignPoints.PlacedCount, 2);
+  QCOMPARE(grid->rowCount(), 2);
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier);
+  QCOMPARE(s.AlignPoints.PlacedCount, 0);
+  QVERIFY(!form.findChild<QWidget*>("SavePoints")->isEnabled());
+
+  // A pre-filter switch re-renders the preview at once.
+  const int before = view->Picture().pixelColor(0, 0).red();
+  s.Controls.SetChecked("negative", true, Origin::User);
+  QTRY_COMPARE(view->Picture().pixelColor(0, 0).red(), 255 - before);
+  QCOMPARE(s.Controls.Info("Show_Prefilter").Caption, std::string("Prefilter Active"));
+  s.Controls.SetChecked("negative", false, Origin::User);
+  s.ResultSaved = true;
   QDir(dir).removeRecursively();
 }
 
@@ -270,6 +336,13 @@ void MainFormTest::screenshot() {
     QSignalSpy finished(&form, &TMainForm::StageFinished);
     form.OpenFiles({data + "/recordings/moon_crop256_y800_ffmpeg.avi"}, 0);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    // The points panel and the triangles over a real frame.
+    form.session().Controls.SetChecked("ShowAPwindow", true, Origin::User);
+    form.session().Controls.SetChecked("Alignsections", true, Origin::User);
+    form.findChild<QPushButton*>("NewestimateAlignpoints")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+    QVERIFY(form.session().AlignPoints.PlacedCount > 0);
+    form.session().ResultSaved = true;
   }
   const QString out = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT"));
   if (!out.isEmpty()) QVERIFY(form.grab().save(out));

@@ -1,0 +1,101 @@
+#include "app/align_panels.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace lumivane {
+
+namespace {
+
+template <class W>
+W* Named(W* w, const char* name) {
+  w->setObjectName(name);
+  return w;
+}
+
+QPushButton* Button(const char* name, const char* text, bool checkable = false) {
+  auto* b = Named(new QPushButton(text), name);
+  b->setCheckable(checkable);
+  return b;
+}
+
+}  // namespace
+
+QWidget* BuildPointsPanel() {
+  auto* body = new QWidget;
+  auto* layout = new QVBoxLayout(body);
+  auto* buttons = new QGridLayout;
+  buttons->addWidget(Button("NewestimateAlignpoints", "Set Alignpoints"), 0, 0);
+  buttons->addWidget(Button("ScanFramesbutton1", "Scan Frames"), 0, 1);
+  buttons->addWidget(Button("SavePoints", "Save Points"), 1, 0);
+  buttons->addWidget(Button("Loadpoints", "Load Points"), 1, 1);
+  layout->addLayout(buttons);
+  layout->addWidget(Named(new QComboBox, "LAPlist"));
+
+  auto* form = new QFormLayout;
+  form->addRow("Min. distance", Named(new QSpinBox, "Dist"));
+  form->addRow("Edge", Named(new QSpinBox, "MatrixEdgesetting"));
+  form->addRow("Intensity", Named(new QComboBox, "Intensity_selection"));
+  form->addRow("Low intensity", Named(new QSpinBox, "LowIntensity"));
+  form->addRow("High intensity", Named(new QSpinBox, "HighIntensity"));
+  form->addRow("Weakest point", Named(new QDoubleSpinBox, "WeakestAlignPoint"));
+  form->addRow("Block size", Named(new QSpinBox, "blocksize"));
+  layout->addLayout(form);
+  layout->addWidget(Named(new QCheckBox("Use Scanframes"), "UseScanFrames"));
+  auto* roiRow = new QHBoxLayout;
+  roiRow->addWidget(Button("SetRegionofInterestbutton1", "Region of interest", true));
+  roiRow->addWidget(Named(new QCheckBox("Show ROI"), "ShowROI"));
+  layout->addLayout(roiRow);
+  layout->addWidget(Named(new QCheckBox("Show triangles"), "Alignsections"));
+
+  auto* countRow = new QHBoxLayout;
+  countRow->addWidget(Named(new QSlider(Qt::Horizontal), "sensitivity"), 1);
+  countRow->addWidget(Named(new QSpinBox, "NoAlignpoints"));
+  layout->addLayout(countRow);
+  layout->addWidget(Named(new QLabel("Alignpoints :0"), "AlignpointsCount"));
+
+  auto* grid = Named(new QTableWidget(0, 4), "Alignmentpoints_Sgrid");
+  grid->setHorizontalHeaderLabels({"X", "Y", "FFT", "ZP"});
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  grid->verticalHeader()->setDefaultSectionSize(18);
+  grid->setStyleSheet("QTableWidget { background: #c0dcc0; color: black; }");
+  grid->setToolTip("Delete removes the selected point");
+  layout->addWidget(grid, 1);
+  return body;
+}
+
+QWidget* BuildPrefilterPanel() {
+  auto* body = new QWidget;
+  auto* form = new QFormLayout(body);
+  form->addRow(Named(new QCheckBox("Use flatfield"), "UseFlatfield"));
+  form->addRow(Named(new QCheckBox("Normalize"), "Normalize"));
+  form->addRow(Named(new QCheckBox("Blur(radius)"), "PreBlur"), Named(new QSpinBox, "BlurSpin"));
+  auto* gradient = new QHBoxLayout;
+  gradient->addWidget(Named(new QSpinBox, "Gradientmeth"));
+  gradient->addWidget(Named(new QSpinBox, "GradientSpin"));
+  form->addRow(Named(new QCheckBox("Gradient"), "PreGradient"), gradient);
+  form->addRow(Named(new QCheckBox("Gamma"), "Pregamma"), Named(new QDoubleSpinBox, "Previewgamma"));
+  auto* stretch = new QHBoxLayout;
+  stretch->addWidget(Named(new QSpinBox, "StretchLo"));
+  stretch->addWidget(Named(new QSpinBox, "Stretchhi"));
+  form->addRow(Named(new QCheckBox("Stretch"), "PreStretch"), stretch);
+  form->addRow(Named(new QCheckBox("Negative"), "negative"));
+  body->setToolTip("These filters can be used during alignment, filtering will slowdown processing");
+  return body;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,11 @@
+// The contents of the Align page's panels: the alignment points panel (placement settings,
+// the points list and the point-file buttons) and the pre-filter panel. Widgets that show
+// an option carry the control's name.
+#pragma once
+
+class QWidget;
+
+namespace lumivane {
+QWidget* BuildPointsPanel();
+QWidget* BuildPrefilterPanel();
+}  // namespace lumivane

@@ -1,0 +1,205 @@
+#include "app/points_controller.hpp"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include "align/lap_file.hpp"
+#include "align/point_editing.hpp"
+#include "align/point_placement.hpp"
+#include "app/main_form.hpp"
+#include "app/preview_view.hpp"
+#include "session/session.hpp"
+
+namespace lumivane {
+
+namespace {
+
+// Delete on the points list removes the selected point.
+class DeleteKeyFilter : public QObject {
+ public:
+  DeleteKeyFilter(QObject* parent, std::function<void()> onDelete) : QObject(parent), onDelete_(std::move(onDelete)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+      onDelete_();
+      return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> onDelete_;
+};
+
+const char* const kPrefilterControls[] = {"Normalize", "PreBlur", "BlurSpin", "PreGradient", "Gradientmeth",
+                                          "GradientSpin", "Pregamma", "Previewgamma", "PreStretch", "StretchLo",
+                                          "Stretchhi", "negative", "UseFlatfield"};
+
+}  // namespace
+
+PointsController::PointsController(TMainForm& form, Session& session, PreviewView* view)
+    : QObject(&form), form_(form), s_(session), view_(view) {
+  grid_ = form.findChild<QTableWidget*>("Alignmentpoints_Sgrid");
+  connect(view_, &PreviewView::LeftClicked, this, &PointsController::LeftClick);
+  connect(view_, &PreviewView::RightPressed, this, &PointsController::RightPress);
+  connect(view_, &PreviewView::Hovered, this, &PointsController::Hover);
+  if (grid_) {
+    grid_->installEventFilter(new DeleteKeyFilter(grid_, [this] { DeleteCurrentRow(); }));
+    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { view_->SetCurrentPoint(row + 1); });
+  }
+  auto button = [&](const char* name, void (PointsController::*slot)()) {
+    if (auto* b = form.findChild<QPushButton*>(name)) connect(b, &QPushButton::clicked, this, slot);
+  };
+  button("NewestimateAlignpoints", &PointsController::NewestimateAlignpointsClick);
+  button("SavePoints", &PointsController::SavePointsClick);
+  button("Loadpoints", &PointsController::LoadpointsDialog);
+  // The selection slider applies where it is released (or at once for the arrow keys).
+  if (auto* slider = form.findChild<QSlider*>("sensitivity")) slider->setTracking(false);
+
+  Controls& c = s_.Controls;
+  c.OnChange("LAPlist", [this](Origin o) {
+    if (o != Origin::User) return;
+    const QString name = QString::fromStdString(s_.Controls.Text("LAPlist"));
+    const QString dir = QFileInfo(QString::fromStdString(s_.OpenedFileName)).absolutePath();
+    if (!name.isEmpty()) LoadPointFile(dir + "/" + name);
+  });
+  // The count controls change the points drawn; the pre-filter changes the picture.
+  for (const char* name : {"NoAlignpoints", "sensitivity", "Alignsections", "SetRegionofInterestbutton1"})
+    c.OnChange(name, [this](Origin) { QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection); });
+  for (const char* name : kPrefilterControls)
+    c.OnChange(name, [this](Origin) {
+      QMetaObject::invokeMethod(
+          this, [this] { form_.ShowFrame(s_.Controls.Slider("PreviewSlider").Position); }, Qt::QueuedConnection);
+    });
+  connect(&form, &TMainForm::StageFinished, this, [this](const QString& name, bool) {
+    if (name == "Set Alignpoints") {
+      form_.ShowFrame(s_.Controls.Slider("PreviewSlider").Position);
+      Refresh();
+    }
+  });
+  Refresh();
+}
+
+bool PointsController::Editable() const { return !form_.StageRunning() && s_.AlignState != 0; }
+
+void PointsController::Refresh() {
+  const AlignPoints& p = s_.AlignPoints;
+  if (grid_) {
+    grid_->setRowCount(p.PlacedCount);
+    for (int k = 1; k <= p.PlacedCount; ++k) {
+      grid_->setVerticalHeaderItem(k - 1, new QTableWidgetItem(QString::number(k)));
+      grid_->setItem(k - 1, 0, new QTableWidgetItem(QString::number(std::lround(p[k].X))));
+      grid_->setItem(k - 1, 1, new QTableWidgetItem(QString::number(std::lround(p[k].Y))));
+    }
+  }
+  const bool any = p.PlacedCount > 0;
+  for (const char* name : {"NoAlignpoints", "sensitivity", "SavePoints"})
+    if (QWidget* w = form_.findChild<QWidget*>(name)) w->setEnabled(any);
+  // The scan needs the frame alignment, which comes with its stage.
+  if (QWidget* w = form_.findChild<QWidget*>("ScanFramesbutton1")) w->setEnabled(false);
+  if (QWidget* w = form_.findChild<QWidget*>("UseScanFrames")) w->setEnabled(s_.ScanArea.Exists);
+  if (QWidget* w = form_.findChild<QWidget*>("ShowROI"))
+    w->setEnabled(s_.Controls.Checked("SetRegionofInterestbutton1"));
+  if (auto* label = form_.findChild<QLabel*>("AlignpointsCount"))
+    label->setText(QString("Alignpoints :%1").arg(p.AlignPointCount));
+  view_->update();
+}
+
+void PointsController::LeftClick(QPointF f) {
+  if (!Editable()) return;
+  if (align::AddAlignPoint(s_, f.x(), f.y())) Refresh();
+}
+
+void PointsController::RightPress(QPointF f) {
+  if (!Editable()) return;
+  if (align::DeleteClosestPoint(s_, f.x(), f.y()) > 0) Refresh();
+}
+
+void PointsController::Hover(QPointF f, Qt::MouseButtons buttons) {
+  const Bitmap24& b = s_.Work.Bitmap;
+  const int x = static_cast<int>(f.x()), y = static_cast<int>(f.y());
+  QString text;
+  if (s_.AlignState >= 1 && s_.AlignState <= 3 && s_.AlignPoints.PlacedCount > 0) {
+    const align::ClosestPoint c = align::FindClosestPoint(s_.AlignPoints, f.x(), f.y());
+    text = QString("Closest AP %1  ").arg(c.Index);
+    if ((buttons & Qt::RightButton) && (s_.AlignState == 1 || s_.AlignState == 2) && Editable() && c.Distance2 < 400 &&
+        align::DeleteClosestPoint(s_, f.x(), f.y()) > 0)
+      Refresh();
+  }
+  if (x >= 0 && y >= 0 && x < b.Width() && y < b.Height()) {
+    const std::uint8_t* px = b.Pixel(x, y);
+    text += QString("X=%1 Y=%2 I=%3 RGB=%4,%5,%6")
+                .arg(x)
+                .arg(y)
+                .arg((px[0] + px[1] + px[2]) / 3)
+                .arg(px[2])
+                .arg(px[1])
+                .arg(px[0]);
+  }
+  s_.host().SetStatusText(kStatusActivity, text.toStdString());
+}
+
+void PointsController::DeleteCurrentRow() {
+  if (!Editable() || !grid_) return;
+  const int row = grid_->currentRow();
+  if (row < 0) return;
+  align::DeleteAlignPoint(s_, row + 1);
+  Refresh();
+}
+
+void PointsController::ClearAllPoints() {
+  if (!Editable()) return;
+  align::ClearAlignPoints(s_);
+  Refresh();
+}
+
+void PointsController::NewestimateAlignpointsClick() {
+  if (s_.AlignState == 0) return;
+  form_.RunStage("Set Alignpoints", [](Session& s) { align::EstimateAlignpoints(s); });
+}
+
+void PointsController::SavePointsClick() {
+  if (form_.StageRunning() || s_.AlignPoints.PlacedCount == 0) return;
+  const QString proposed = QFileInfo(QString::fromStdString(s_.OpenedFileName)).completeBaseName() + ".LAP";
+  const QString path = QFileDialog::getSaveFileName(&form_, "Save Points", proposed, "Lumivane Alignmentpoints (*.LAP)",
+                                                    nullptr, QFileDialog::DontConfirmOverwrite);
+  if (path.isEmpty()) return;
+  try {
+    align::SavePoints(s_, path.toStdString());
+  } catch (const std::exception& e) {
+    CALLMessagedlg(s_, "Save Points", e.what());
+  }
+  FillPointFileList();
+}
+
+void PointsController::LoadpointsDialog() {
+  if (!Editable()) return;
+  const QString path = QFileDialog::getOpenFileName(&form_, "Load Points", QString(), "Lumivane alignmentpoints (*.LAP *.lap)");
+  if (!path.isEmpty()) LoadPointFile(path);
+}
+
+void PointsController::LoadPointFile(const QString& path) {
+  if (!Editable()) return;
+  try {
+    align::LOADLAP(s_, path.toStdString());
+  } catch (const std::exception& e) {
+    CALLMessagedlg(s_, "Load Points", e.what());
+  }
+  form_.ShowPicture();
+  Refresh();
+}
+
+void PointsController::FillPointFileList() {
+  std::vector<std::string> files;
+  if (s_.AlignState != 0) files = align::PointFilesBeside(s_.OpenedFileName);
+  s_.Controls.SetItems("LAPlist", files);
+  s_.Controls.SetIndex("LAPlist", -1);
+}
+
+}  // namespace lumivane
