@@ -1,5 +1,7 @@
 #include "app/align_panels.hpp"
 
+#include "app/named_widget.hpp"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -17,12 +19,6 @@
 namespace lumivane {
 
 namespace {
-
-template <class W>
-W* Named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
 
 QPushButton* Button(const char* name, const char* text, bool checkable = false) {
   auto* b = Named(new QPushButton(text), name);

@@ -26,6 +26,7 @@
 
 #include "app/align_panels.hpp"
 #include "app/main_form.hpp"
+#include "app/named_widget.hpp"
 #include "app/preview_view.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "session/recent_files.hpp"
@@ -33,12 +34,6 @@
 namespace lumivane {
 
 namespace {
-
-template <class W>
-W* Named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
 
 QCheckBox* Check(const char* name, const char* caption) { return Named(new QCheckBox(caption), name); }
 
