@@ -70,6 +70,10 @@ void RegisterTrackingControls(Controls& c, const std::string& s) {
   c.Describe("MaxMove", "", "Maximum allowed movement in pixels between Alignpoints");
   c.AddCheck(s, "DisqualAp", false, "Disqualify");
   c.AddCheck(s, "GravityCentre", false, "Align by Centre of gravity");
+  c.AddCheck(s, "Initial_guess", true, "Predict track");
+  c.AddCheck(s, "UseSmoothing", false, "Smooth");
+  c.AddInt(s, "Smoothfilter", 1, 50, 15);
+  c.AddCheck(s, "DerotateAlign", false, "Derotate");
   c.AddInt(s, "GravityLo", 0, 256, 0, 2);
   // Run the following stages on their own once alignment is done.
   c.AddCheck(s, "AligntoWavelet1", false);
@@ -84,6 +88,13 @@ void RegisterLimitControls(Controls& c, const std::string& s) {
   c.Describe("LimitMethod", "", "Choose the method to select frames for stacking");
   c.AddInt(s, "OptimizeQualitySpin", 0, 100, 80, 5);
   c.AddInt(s, "LimitNoOfFrames", 0, 5000, 200, 5);
+  // Ticked by the preselection of the best-frames methods: every point uses the same frames.
+  c.AddCheck(s, "LimitToTotal1", false, "Limit ( X best Frames)");
+  // 1: every point uses only the frames in which it is among its own best.
+  c.AddChoice(s, "MultiAlign", {"Whole frames", "Per alignment point"}, 1);
+  c.AddInt(s, "LimitStack", 1, 10000, 1);
+  // Frame-level difference cut, per mille (1000: no cut); read by stacking.
+  c.AddSlider(s, "differencecutslider", 0, 1000, 1000);
 }
 
 }  // namespace

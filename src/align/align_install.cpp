@@ -1,5 +1,6 @@
 #include "align/align_install.hpp"
 
+#include "align/frame_limit.hpp"
 #include "align/point_editing.hpp"
 #include "align/point_placement.hpp"
 #include "align/prefilter.hpp"
@@ -30,6 +31,14 @@ void InstallAlignment(Session& s) {
   c.OnChange("sensitivity", [&s](Origin) { sensitivityChange(s); });
   c.OnChange("SetRegionofInterestbutton1",
              [&s](Origin) { SetRegionOfInterest(s, s.Controls.Checked("SetRegionofInterestbutton1")); });
+  c.OnChange("LimitMethod", [&s](Origin) {
+    LimitMethodClick(s);
+    if (s.AlignState == 3) PreselectLimit(s, false);
+  });
+  for (const char* name : {"OptimizeQualitySpin", "LimitNoOfFrames"})
+    c.OnChange(name, [&s](Origin) {
+      if (s.AlignState == 3) PreselectLimit(s, false);
+    });
   if (c.Checked("Pregamma")) BuildPreviewGamma(s.GammaLUT, c.Double("Previewgamma"));
   UpdatePrefilterCaption(s);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "align/area_measures.hpp"
+#include "align/frame_limit.hpp"
 #include "align/point_coords.hpp"
 #include "input/frame_reader.hpp"
 #include "session/plane_mat.hpp"
@@ -80,7 +81,7 @@ std::vector<AlignPoint> AcceptCorners(const Bitmap24& reference, const std::vect
   return accepted;
 }
 
-int PreviewFrameIndex(const Session& s) { return s.Controls.Slider("PreviewSlider").Position; }
+int PreviewFrameIndex(const Session& s) { return FrameAtPosition(s, s.Controls.Slider("PreviewSlider").Position); }
 
 int CreateLK_Alignpoints(Session& s) {
   PlacementSettings p = ReadPlacementSettings(s.Controls);
@@ -107,10 +108,14 @@ void EstimateAlignpoints(Session& s) {
   if (r.Columns() > 1)
     for (int f = 0; f < r.Rows(); ++f) r(f, 1).ShiftX = r(f, 1).ShiftY = 0;
   // The reference: the shown frame kept unfiltered, and filtered exactly once.
-  input::ReadFrame(s, std::clamp(PreviewFrameIndex(s), 0, s.Frames.FrameCount - 1));
+  // Placement shows the frames in their own order again.
+  const int frame = std::clamp(PreviewFrameIndex(s), 0, s.Frames.FrameCount - 1);
+  s.QualitySortedView = false;
+  s.Controls.SetSliderPosition("PreviewSlider", frame);
+  input::ReadFrame(s, frame);
   s.Unfiltered_Reference_Image = s.UntouchedLoaded;
   s.Filtered_Reference_Image = s.Work.Bitmap;
-  s.ReferenceFrame = PreviewFrameIndex(s);
+  s.ReferenceFrame = frame;
   const int max = CreateLK_Alignpoints(s);
   const int tag = s.Controls.Slider("sensitivity").Tag;
   s.Controls.SetInt("NoAlignpoints", max - RoundInt(max * tag / 100.0));

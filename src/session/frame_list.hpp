@@ -39,6 +39,12 @@ struct QualityRecord {
   std::uint8_t Flag = 0;
 };
 
+// One line of the stacking page's frame list: a frame and whether it is ticked.
+struct StackListEntry {
+  std::int32_t Frame = 0;
+  bool Ticked = true;
+};
+
 struct FrameList {
   int FrameCount = 0;
   std::vector<FrameEntry> Entries;              // at least FrameCount long
@@ -48,6 +54,7 @@ struct FrameList {
   int LastAviFile = 0;                          // number of video files minus one
   std::int32_t CurrentFileOffset = 0;           // first global index of the open video file
   std::vector<QualityRecord> QualityOrder;      // one row per entry
+  std::vector<StackListEntry> StackFramesList;  // the frames the limit hands to stacking
 
   FrameList()
       : FrameFileNames(kFileNameSlots), FrameChannelTag(kChannelTagSlots, kTagNone), AviFiles(kMaxVideoFiles) {}
@@ -62,6 +69,7 @@ struct FrameList {
     LastAviFile = 0;
     CurrentFileOffset = 0;
     QualityOrder.clear();
+    StackFramesList.clear();
   }
 
   // Makes `rows` entries and quality rows, all cleared.

@@ -120,6 +120,12 @@ class Session {
   // Alignment results.
   ::lumivane::AlignPoints AlignPoints;
   int ReferenceFrame = 0;  // frame the reference was taken from (preview position)
+  int ReferenceCentreX = 0, ReferenceCentreY = 0;  // the reference's centre of gravity
+  bool QualitySortedView = false;  // the preview and the lists walk the frames in QualityOrder
+  int LimitRank = 0;               // last rank of QualityOrder that goes into the stack
+  bool ScanMode = false;           // a frame scan aligns with the first few points only
+  std::vector<std::uint8_t> AlignedFrames;  // per frame: aligned by the last run
+  bool NoAlignment = false;        // stacking without alignment
   ::lumivane::RegionOfInterest RegionOfInterest;
   ::lumivane::ScanArea ScanArea;
   ::lumivane::FramePointResults FramePointResults;

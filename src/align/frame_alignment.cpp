@@ -1,0 +1,190 @@
+#include "align/frame_alignment.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include "align/alignment_evaluation.hpp"
+#include "align/alignment_job.hpp"
+#include "align/frame_limit.hpp"
+#include "align/point_coords.hpp"
+#include "align/point_placement.hpp"
+#include "platform/error.hpp"
+#include "platform/system_info.hpp"
+#include "session/frame_jobs.hpp"
+#include "session/plane_mat.hpp"
+#include "session/rounding.hpp"
+#include "session/session.hpp"
+
+namespace lumivane::align {
+
+AlignSettings ReadAlignSettings(const Controls& c) {
+  AlignSettings a;
+  a.Levels = c.Int("MultiScaleLevels");
+  a.CoarseHalfWindow = c.Int("MultiScaleSearcharea") + 1;
+  a.CoarsePoints = c.Int("MaxMultiScalePoints");
+  a.FineHalfWindow = c.Int("BlockScan1") + 1;
+  a.MaxMove = RoundInt(c.Double("MaxMove"));
+  a.Disqualify = c.Checked("DisqualAp");
+  a.Predict = c.Checked("Initial_guess");
+  a.Gravity = c.Checked("GravityCentre");
+  a.GravityLo = c.Int("GravityLo");
+  a.Smooth = c.Checked("UseSmoothing");
+  a.SmoothSize = c.Int("Smoothfilter") | 1;  // a Gaussian kernel has an odd size
+  a.Derotate = c.Checked("DerotateAlign");
+  a.ShowAlign = c.Checked("ShowAlign");
+  return a;
+}
+
+namespace {
+
+// The unfiltered reference, filtered once with the current pre-filter.
+void FilterReference(Session& s) {
+  s.Filtered_Reference_Image = s.Unfiltered_Reference_Image;
+  if (!s.SuppressPreprocessing)
+    ApplyPrefilter(s.Filtered_Reference_Image, ReadPrefilterSettings(s.Controls), s.GammaLUT, s.TempImage);
+}
+
+int JobCount(Session& s, int frames) {
+  int jobs = std::clamp(s.Controls.Int("Cores"), 1, kWorkerSlots);
+  const double need = static_cast<double>(s.FrameW) * s.FrameH * 3 * jobs *
+                      ((s.Source == SourceKind::Tiff || s.Source == SourceKind::Png) && s.SourceBits > 8 ? 3 : 1);
+  const double free = static_cast<double>(platform::ReadMemoryStatus().freeVirtualBytes);
+  if (free > 0 && need > 0.9 * free &&
+      CALLMessagedlg(s, "Possible Out of Memory condition ", "Optimize the number of Cores ?", "", false, kButtonsYesNo) ==
+          kResultYes) {
+    const double perJob = RoundEven(need / jobs);
+    jobs = std::max(1, static_cast<int>(0.8 * free / perJob) - 1);
+  }
+  return std::min(jobs, std::max(frames, 1));
+}
+
+}  // namespace
+
+void AlignLK(Session& s) {
+  const AlignSettings st = ReadAlignSettings(s.Controls);
+  const int count = s.Frames.FrameCount;
+  FilterReference(s);
+  if (st.Gravity) CentreOfGravity(s.Filtered_Reference_Image, st.GravityLo, true, s.ReferenceCentreX, s.ReferenceCentreY);
+  int n = s.AlignPoints.AlignPointCount;
+  if (s.ScanMode) n = std::min(n, kScanModePoints);
+  s.AlignPoints.AlignPointCount = n;
+  s.AlignPoints.EnableAll();
+  for (int k = 0; k < kAlignPointSlots; ++k) s.PointLimits[k].PointDifferenceLimit = PointLimit::kNoDifferenceLimit;
+
+  // Which frames to align, by frame number, before the tables are cleared.
+  AlignContext ctx;
+  ctx.Enabled.assign(static_cast<size_t>(count), 1);
+  for (int f = 0; f < count && f < static_cast<int>(s.Frames.Entries.size()); ++f)
+    ctx.Enabled[static_cast<size_t>(f)] = !s.Frames.Entries[static_cast<size_t>(f)].Excluded;
+  s.Frames.ResizeEntries(count + 1);
+  s.FramePointResults.Resize(count + 1, n + 1);
+
+  ctx.Settings = st;
+  ctx.Prefilter = ReadPrefilterSettings(s.Controls);
+  ctx.Filter = !s.SuppressPreprocessing && ctx.Prefilter.AnyFilter();
+  ctx.ReferenceCentreX = s.ReferenceCentreX;
+  ctx.ReferenceCentreY = s.ReferenceCentreY;
+  for (int k = 1; k <= n; ++k) {
+    ctx.Points.push_back(s.AlignPoints[k]);
+    ctx.ReferencePoints.push_back(FeatureFromPoint(s.AlignPoints[k]));
+  }
+  cv::cvtColor(AsMat(s.Filtered_Reference_Image), ctx.ReferenceGrey, cv::COLOR_BGR2GRAY);
+  ctx.PyramidWindow = 2 * std::max(st.CoarseHalfWindow, st.FineHalfWindow) + 1;
+  cv::buildOpticalFlowPyramid(ctx.ReferenceGrey, ctx.ReferencePyramid, cv::Size(ctx.PyramidWindow, ctx.PyramidWindow),
+                              st.Levels, true);
+
+  const int jobs = JobCount(s, count);
+  const std::string mode = jobs < 2 ? "Singlecore Alignment" : "Multicore Alignment";
+  Host& h = s.host();
+  h.SetStatusText(kStatusActivity, mode + (jobs < 2 ? " :preparing" : ": preparing"));
+  s.Progress.Start(ProgressKind::Align, count);
+  h.SetProgress(0, count);
+  h.SetStatusText(kStatusActivity, jobs < 2 ? "Singlecore Alignment started" : "Multicore Alignment: starting threads");
+  std::vector<std::uint8_t> aligned(static_cast<size_t>(count), 0);
+  std::vector<input::SlotReadLog> logs(static_cast<size_t>(jobs));
+  std::string failure;
+  try {
+    RunFrameJobs(count, jobs, [&](WorkerPool& pool, JobRange r, int i, int interval) {
+      pool.Add<AlignJob>(s, r, i, interval, ctx, aligned, logs[static_cast<size_t>(i)]);
+    });
+  } catch (const std::exception& e) {
+    failure = e.what();  // that job ended; the others finished their frames
+  }
+  for (const auto& log : logs) input::MergeSlotLog(s, log);
+  h.SetStatusText(kStatusActivity, jobs < 2 ? "Singlecore Alignment Finished" : "Multicore Alignment: Finished");
+
+  ComputeIntensityOffsets(s, aligned);
+  h.SetStatusText(kStatusActivity, "Constructing average geometry ");
+  ComputeAverageGeometry(s, aligned);
+  if (st.Derotate) ComputeRotation(s, aligned);
+  ComputeDistortion(s, aligned);
+  h.SetStatusText(kStatusActivity, "Create qualityranking for all alignpoints ");
+  RankFrames(s, aligned);
+  s.AlignState = 2;
+  h.SetProgress(count, count);
+  h.SetStatusText(kStatusActivity, "Alignment finished. ");
+  s.AlignedFrames = aligned;
+  PreselectLimit(s, true);
+  if (!failure.empty()) CALLMessagedlg(s, "Alignment", failure);
+}
+
+void AlignAll(Session& s) {
+  AlignLK(s);
+  if (s.ActiveOptions[kOptionRegionOfInterest]) s.Controls.SetIndex("StackSizeOption", 3);
+  s.AlignState = 3;
+  for (int k = 0; k < kAlignPointSlots; ++k) s.PointLimits[k].PointDifferenceCut = PointLimit::kNoDifferenceCut;
+  ComputeScanArea(s, s.AlignedFrames);
+  s.ScanMode = false;
+}
+
+void Start_Alignment(Session& s) {
+  s.CancelRequested = false;
+  if (s.AlignState == 0 || s.Frames.FrameCount < 1) return;
+  if (s.AlignPoints.AlignPointCount < 1) {
+    CALLMessagedlg(s, "Alignment", "Set alignment points first (Set Alignpoints, or click on the frame).");
+    return;
+  }
+  s.ReferenceFrame = FrameAtPosition(s, s.Controls.Slider("PreviewSlider").Position);
+  if (s.Unfiltered_Reference_Image.Empty() || s.Unfiltered_Reference_Image.Width() != s.FrameW ||
+      s.Unfiltered_Reference_Image.Height() != s.FrameH) {
+    s.SuppressPreprocessing = true;
+    try {
+      input::ReadFrame(s, std::clamp(s.ReferenceFrame, 0, s.Frames.FrameCount - 1));
+    } catch (...) {
+      s.SuppressPreprocessing = false;
+      throw;
+    }
+    s.SuppressPreprocessing = false;
+    s.Unfiltered_Reference_Image = s.Work.Bitmap;
+  }
+  FilterReference(s);
+  if (s.Frames.FrameCount > 1) AlignAll(s);
+  if (s.Frames.AnyChannelTagged()) s.Controls.SetIndex("LimitMethod", 3);
+  if (s.Controls.Checked("AligntoWavelet1")) Setlimit(s);
+}
+
+void Scan_Frames(Session& s) {
+  if (s.AlignPoints.AlignPointCount < 1 || s.Frames.FrameCount < 2) return;
+  s.ScanMode = true;
+  s.AlignPoints.Use(std::min(s.AlignPoints.AlignPointCount, kScanModePoints));
+  Start_Alignment(s);
+  s.ScanMode = false;
+  s.QualitySortedView = false;
+  s.Controls.SetSliderPosition("PreviewSlider", 0);
+  s.Controls.SetChecked("UseScanFrames", true);
+  EstimateAlignpoints(s);
+}
+
+void do_noalign(Session& s) {
+  s.CancelRequested = false;
+  const int count = s.Frames.FrameCount;
+  s.AlignPoints.Use(1);
+  s.AlignPoints.EnableAll();
+  s.Frames.ResizeEntries(count + 1);
+  s.FramePointResults.Resize(count + 1, 2);
+  s.NoAlignment = true;
+}
+
+}  // namespace lumivane::align

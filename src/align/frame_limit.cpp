@@ -1,0 +1,179 @@
+#include "align/frame_limit.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "align/alignment_evaluation.hpp"
+#include "align/prefilter.hpp"
+#include "session/rounding.hpp"
+#include "session/session.hpp"
+
+namespace lumivane::align {
+
+namespace {
+
+int LastIndex(const Session& s) { return std::max(s.Frames.FrameCount - 1, 0); }
+
+float RankQuality(const Session& s, int r) {
+  const auto& o = s.Frames.QualityOrder;
+  return r >= 0 && r < static_cast<int>(o.size()) ? o[static_cast<size_t>(r)].Quality : 0.0f;
+}
+
+bool TickedAtRank(const Session& s, int r) {
+  const int f = FrameAtPosition(s, r);
+  return f >= 0 && f < static_cast<int>(s.Frames.Entries.size()) && !s.Frames.Entries[static_cast<size_t>(f)].Excluded;
+}
+
+}  // namespace
+
+int FrameAtPosition(const Session& s, int pos) {
+  const auto& o = s.Frames.QualityOrder;
+  if (s.QualitySortedView && pos >= 0 && pos < static_cast<int>(o.size())) return o[static_cast<size_t>(pos)].Frame;
+  return pos;
+}
+
+int PreselectPosition(Session& s, bool afterAlignment) {
+  Controls& c = s.Controls;
+  const int method = c.Index("LimitMethod");
+  const int last = LastIndex(s);
+  const int percent = c.Int("OptimizeQualitySpin");
+  switch (method) {
+    case 0: {
+      const double q0 = RankQuality(s, 0);
+      if (afterAlignment) {
+        const double best = q0 == 0 ? 1.0 : q0;
+        for (int r = 0; r < last; ++r)
+          if (percent >= RoundInt(RankQuality(s, r) / best * 100.0)) return r;
+        return last;
+      }
+      int r = 0;
+      while (r < last && !(RankQuality(s, r) / (q0 + 1e-4) * 100.0 <= percent)) ++r;
+      return r;
+    }
+    case 1:
+      c.SetChecked("LimitToTotal1", true);
+      return RoundInt(percent / 100.0 * last);
+    case 3:
+      c.SetChecked("LimitToTotal1", true);
+      return c.Int("LimitNoOfFrames") - 1;
+    default:
+      return c.Int("LimitNoOfFrames") - 1;
+  }
+}
+
+void PreselectLimit(Session& s, bool afterAlignment) {
+  const int pos = PreselectPosition(s, afterAlignment);
+  s.Controls.SetSliderPosition("PreviewSlider", std::clamp(pos, 0, LastIndex(s)));
+}
+
+void LimitMethodClick(Session& s) {
+  if (s.Frames.AnyChannelTagged() && s.Controls.Index("LimitMethod") != 3) {
+    s.Controls.SetIndex("LimitMethod", 3);
+    CALLMessagedlg(s, "Limit", "Frames for colour channels used, only Best frames method can be used");
+  }
+}
+
+void Setlimit(Session& s) {
+  if (s.AlignState < 2 || s.Frames.FrameCount < 1) return;
+  Controls& c = s.Controls;
+  // The filtered reference again, from the unfiltered one with the current pre-filter.
+  s.Filtered_Reference_Image = s.Unfiltered_Reference_Image;
+  ApplyPrefilter(s.Filtered_Reference_Image, ReadPrefilterSettings(c), s.GammaLUT, s.TempImage);
+  s.host().SetStatusText(kStatusActivity, "");
+  s.CancelRequested = false;
+
+  const int n = s.AlignPoints.AlignPointCount;
+  const bool perPoint = c.Index("MultiAlign") == 1 && n > 1;
+  const int last = LastIndex(s);
+  const int started = std::clamp(c.Slider("PreviewSlider").Position, 0, last);
+  int rank = started;
+  s.ViewState = 5;
+  s.StageReached = std::max(s.StageReached, 1);
+  while (rank >= 1 && !TickedAtRank(s, rank)) --rank;
+  rank = std::max(rank, 1);
+
+  auto& list = s.Frames.StackFramesList;
+  list.clear();
+  for (int r = 0; r <= std::min(rank, static_cast<int>(s.Frames.QualityOrder.size()) - 1); ++r)
+    if (TickedAtRank(s, r)) list.push_back({FrameAtPosition(s, r), true});
+
+  double best = RankQuality(s, 0);
+  if (!(best > 0)) best = 1e-20;
+  const double a = RankQuality(s, started) / (best + 1e-6);
+  const int p = RoundInt(a * 20) * 5 - 5;
+  if (c.Index("LimitMethod") == 0 && std::abs(c.Int("OptimizeQualitySpin") - p) > 5) c.SetInt("OptimizeQualitySpin", p);
+  s.PointLimits[1].PointQualityLimit = static_cast<float>(p);
+
+  if (perPoint) {
+    auto& e = s.Frames.Entries;
+    const int count = s.Frames.FrameCount;
+    // Frames unticked or never aligned stay out whatever the limits say.
+    std::vector<std::uint8_t> admissible(static_cast<size_t>(count));
+    for (int f = 0; f < count; ++f) admissible[static_cast<size_t>(f)] = !e[static_cast<size_t>(f)].Excluded;
+    for (int f = 0; f < count; ++f) e[static_cast<size_t>(f)].Excluded = 1;
+    const bool total = c.Checked("LimitToTotal1");
+    if (total) {
+      for (int r = 0; r <= rank && r < count; ++r) {
+        const int f = FrameAtPosition(s, r);
+        if (admissible[static_cast<size_t>(f)]) e[static_cast<size_t>(f)].Excluded = 0;
+      }
+    } else {
+      std::vector<float> q;
+      for (int k = 1; k <= n; ++k) {
+        q.clear();
+        for (int f = 0; f < count; ++f)
+          if (admissible[static_cast<size_t>(f)]) q.push_back(s.FramePointResults(f, k).Quality);
+        std::sort(q.begin(), q.end(), std::greater<float>());
+        PointLimit& lim = s.PointLimits[k];
+        lim.PointQualityLimit = lim.PointQualityLimitCopy =
+            q.empty() ? 0.0f : q[static_cast<size_t>(std::min(rank, static_cast<int>(q.size()) - 1))];
+        lim.PointMaxDifference = 0;
+        lim.PointFrameCount = 0;
+        for (int f = 0; f < count; ++f) {
+          const PointShift& r = s.FramePointResults(f, k);
+          lim.PointMaxDifference = std::max(lim.PointMaxDifference, r.Difference);
+          if (admissible[static_cast<size_t>(f)] && r.Quality >= lim.PointQualityLimit) {
+            e[static_cast<size_t>(f)].Excluded = 0;
+            ++lim.PointFrameCount;
+          }
+        }
+      }
+    }
+    for (int r = count - 1; r >= 0; --r)
+      if (!e[static_cast<size_t>(FrameAtPosition(s, r))].Excluded) {
+        rank = r;
+        break;
+      }
+    if (total)
+      for (int k = 1; k <= n; ++k) {
+        s.PointLimits[k].PointFrameCount = rank;
+        s.PointLimits[k].PointQualityLimit = 0;
+        s.PointLimits[k].PointDifferenceLimit = PointLimit::kUnlimitedDifference;
+      }
+    std::vector<std::uint8_t> chosen(static_cast<size_t>(count), 0);
+    for (int r = 0; r <= rank && r < count; ++r) chosen[static_cast<size_t>(FrameAtPosition(s, r))] = 1;
+    ComputeIntensityOffsets(s, chosen);
+    list.clear();
+    for (int r = 0; r <= rank && r < count; ++r) {
+      const int f = FrameAtPosition(s, r);
+      list.push_back({f, !e[static_cast<size_t>(f)].Excluded});
+    }
+  }
+  rank = std::max(rank, 1);
+  s.LimitRank = rank;
+  c.SetSliderPosition("PreviewSlider", rank);
+  c.SetSliderTag("StackSlider", rank);
+  c.SetSliderRange("StackSlider", 0, rank);
+  c.SetRange("LimitStack", 1, rank + 1);
+  c.SetSliderRange("Multi_QualSlider", 0, rank);
+  c.SetSliderPosition("StackSlider", c.Slider("PreviewSlider").Position);
+  c.SetSliderRange("StackSlider", 0, std::max(started, c.Slider("StackSlider").Position));
+  s.SelectedTab = 1;
+  c.SetSliderPosition("PreviewSlider", 0);
+  s.host().SetStatusText(kStatusSummary, "Processing limited to " + std::to_string(rank + 1) + " frames");
+}
+
+}  // namespace lumivane::align
