@@ -61,8 +61,15 @@ void ComputeRotation(Session& s, const std::vector<std::uint8_t>& aligned) {
     return std::atan2(y1 - y2, x1 - x2) * 180.0 / M_PI;
   };
   const double a0 = angle(0);
-  for (int f = 1; f < count; ++f)
-    if (Flag(aligned, f)) e[static_cast<size_t>(f)].RotationAngle = static_cast<float>(angle(f) - a0);
+  for (int f = 1; f < count; ++f) {
+    if (!Flag(aligned, f)) continue;
+    // The same turn, told in -180..180: a pair of points lying nearly level would otherwise
+    // jump by 360 degrees between frames.
+    double d = angle(f) - a0;
+    while (d > 180) d -= 360;
+    while (d <= -180) d += 360;
+    e[static_cast<size_t>(f)].RotationAngle = static_cast<float>(d);
+  }
 }
 
 void ComputeDistortion(Session& s, const std::vector<std::uint8_t>& aligned) {
