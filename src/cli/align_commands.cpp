@@ -1,14 +1,19 @@
 #include "cli/align_commands.hpp"
 
+#include <chrono>
 #include <cstdio>
+#include <string_view>
 
+#include "align/frame_alignment.hpp"
 #include "align/lap_file.hpp"
 #include "align/point_placement.hpp"
 #include "input/open_recording.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
 #include "session/run_report.hpp"
 #include "session/session.hpp"
 #include "session/text_format.hpp"
+#include "session/controls.hpp"
 
 namespace lumivane::cli {
 
@@ -60,6 +65,99 @@ int PointsCommand(Session& s, const CommandLine& cl, RunReport& report) {
   else
     std::printf("%d alignment points on frame %lld (%d used by default) saved to %s\n", s.AlignPoints.PlacedCount,
                 index, s.AlignPoints.AlignPointCount, out.c_str());
+  return 0;
+}
+
+void OpenAndPlacePoints(Session& s, const CommandLine& cl, const std::vector<std::string>& files,
+                        const std::string& pointsFile, RunReport& report) {
+  if (files.empty()) throw UsageError("name the recording to open");
+  {
+    RunReport::Timer t(report, "open");
+    if (!input::STARTFILESELECTION(s, {files, 0})) throw Error("The recording could not be opened");
+  }
+  RunReport::Timer t(report, "points");
+  if (!pointsFile.empty()) {
+    align::LOADLAP(s, pointsFile);
+    if (s.AlignPoints.PlacedCount == 0) throw Error("No alignment points in \"" + pointsFile + "\"");
+  } else {
+    s.Controls.SetSliderPosition("PreviewSlider", 0);
+    align::EstimateAlignpoints(s);
+    if (s.AlignPoints.PlacedCount == 0)
+      throw Error("No alignment points were found; lower LowIntensity or Dist, or give --points FILE.lap");
+  }
+  // A number of points asked for on the command line wins over the share kept in the settings.
+  for (const auto& [name, value] : cl.Sets)
+    if (s.Controls.CanonicalName(name) == "NoAlignpoints") s.Controls.SetFromText("NoAlignpoints", value, Origin::User);
+}
+
+void AlignFrames(Session& s, RunReport& report) {
+  RunReport::Timer t(report, "align");
+  align::Start_Alignment(s);
+  if (s.AlignState < 3) throw Error("The frames could not be aligned");
+}
+
+namespace {
+
+std::string ResultsCsv(const Session& s) {
+  std::string out = "frame,point,x,y,raw_shift_x,raw_shift_y,quality,difference,replaced\n";
+  char line[256];
+  for (int f = 0; f < s.Frames.FrameCount; ++f)
+    for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) {
+      const PointShift& r = s.FramePointResults(f, k);
+      std::snprintf(line, sizeof line, "%d,%d,%.0f,%.0f,%.4f,%.4f,%.4f,%.4f,%d\n", f, k, s.AlignPoints[k].X,
+                    s.AlignPoints[k].Y, r.RawShiftX, r.RawShiftY, r.Quality, r.Difference, r.Replaced);
+      out += line;
+    }
+  return out;
+}
+
+}  // namespace
+
+int AlignCommand(Session& s, const CommandLine& cl, RunReport& report) {
+  std::vector<std::string> files;
+  std::string out, pointsFile;
+  const auto& a = cl.Arguments;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto next = [&](const char* option) {
+      if (i + 1 >= a.size()) throw UsageError(std::string(option) + " needs a value");
+      return a[++i];
+    };
+    if (a[i] == "--points") {
+      pointsFile = next("--points");
+    } else if (a[i] == "-o") {
+      out = next("-o");
+    } else if (a[i].size() > 1 && a[i][0] == '-') {
+      throw UsageError("unknown option " + a[i] + " for align");
+    } else {
+      files.push_back(a[i]);
+    }
+  }
+  OpenAndPlacePoints(s, cl, files, pointsFile, report);
+  const auto start = std::chrono::steady_clock::now();
+  AlignFrames(s, report);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!out.empty()) platform::WriteFileAtomically(out, ResultsCsv(s));
+  int aligned = 0, replaced = 0;
+  for (int f = 0; f < s.Frames.FrameCount; ++f) {
+    if (f >= static_cast<int>(s.AlignedFrames.size()) || !s.AlignedFrames[static_cast<size_t>(f)]) continue;
+    ++aligned;
+    for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) replaced += s.FramePointResults(f, k).Replaced;
+  }
+  report.SetCount("frames", s.Frames.FrameCount);
+  report.SetCount("aligned_frames", aligned);
+  report.SetCount("points", s.AlignPoints.AlignPointCount);
+  report.SetCount("replaced_points", replaced);
+  report.SetCount("width", s.FrameW);
+  report.SetCount("height", s.FrameH);
+  const double fps = seconds > 0 ? aligned / seconds : 0.0;
+  if (cl.Json)
+    std::printf("{\"frames\": %d, \"aligned\": %d, \"points\": %d, \"replaced\": %d, \"seconds\": %.3f, "
+                "\"frames_per_second\": %.1f}\n",
+                s.Frames.FrameCount, aligned, s.AlignPoints.AlignPointCount, replaced, seconds, fps);
+  else
+    std::printf("aligned %d of %d frames at %d points in %.2f s (%.1f frames/s), %d point results replaced%s%s\n",
+                aligned, s.Frames.FrameCount, s.AlignPoints.AlignPointCount, seconds, fps, replaced,
+                out.empty() ? "" : "; results in ", out.c_str());
   return 0;
 }
 

@@ -1,6 +1,8 @@
-// The commands that place and track alignment points: points (and, as the stages come,
-// align).
+// The commands that place and track alignment points: points and align.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "cli/command_line.hpp"
 
 namespace lumivane {
@@ -10,4 +12,12 @@ class Session;
 
 namespace lumivane::cli {
 int PointsCommand(Session& s, const CommandLine& cl, RunReport& report);
+int AlignCommand(Session& s, const CommandLine& cl, RunReport& report);
+
+// The start of every aligning command: opens the recording and places points on frame 0,
+// or loads them from `pointsFile`. A --set of NoAlignpoints chooses how many are used.
+void OpenAndPlacePoints(Session& s, const CommandLine& cl, const std::vector<std::string>& files,
+                        const std::string& pointsFile, RunReport& report);
+// Aligns every frame (the stage timing "align").
+void AlignFrames(Session& s, RunReport& report);
 }  // namespace lumivane::cli

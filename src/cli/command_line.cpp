@@ -21,12 +21,16 @@ const char* const kUsage =
     "  frame RECORDING... --index N [-o OUT] [--at X,Y]...\n"
     "                      read frame N; save it (.bmp the picture as shown, .png/.tif 16-bit\n"
     "                      full depth); --at prints the full-depth samples and the 8-bit view B G R\n"
+    "  align RECORDING... [--points FILE.lap] [-o RESULTS.csv]\n"
+    "                      open, place points (or load them), align every frame; the CSV has a\n"
+    "                      row per frame and point: frame, point, x, y, raw shift x and y,\n"
+    "                      quality, difference, replaced\n"
     "  points RECORDING... [--index N] -o FILE.lap\n"
     "                      place alignment points automatically on frame N (default 0), save them\n"
     "  settings            every control with its value, range, default and settings group\n"
     "  version             the program's version\n"
     "\n"
-    "Commands still being built: align, stack, process, batch, demo.\n"
+    "Commands still being built: stack, process, batch, demo.\n"
     "\n"
     "Exit codes: 0 done; 1 the work failed (message on stderr); 2 the command line is wrong.\n";
 

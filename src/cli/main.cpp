@@ -30,7 +30,7 @@ using namespace lumivane;
 
 namespace {
 
-const std::vector<std::string> kPlannedCommands = {"align", "stack", "process", "batch", "demo"};
+const std::vector<std::string> kPlannedCommands = {"stack", "process", "batch", "demo"};
 
 int Settings(Session& s, const cli::CommandLine& cl) {
   auto rows = ListControls(s.Controls);
@@ -100,6 +100,8 @@ int Run(const cli::CommandLine& cl) {
     rc = cli::InfoCommand(session, cl);
   } else if (cl.Command == "frame") {
     rc = cli::FrameCommand(session, cl);
+  } else if (cl.Command == "align") {
+    rc = cli::AlignCommand(session, cl, report);
   } else if (cl.Command == "points") {
     rc = cli::PointsCommand(session, cl, report);
   } else {

@@ -139,19 +139,18 @@ TEST(Cli, RealRecordingsOpenWithTheirFrameCounts) {
   EXPECT_EQ(top.out.substr(top.out.find("\"samples\"")), bottom.out.substr(bottom.out.find("\"samples\"")));
 }
 
-TEST(Cli, PointsArePlacedAndSaved) {
-  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_points_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  // Two frames with four cross junctions each (2 x 2 checkers of 16-pixel cells).
+// Frames with four cross junctions each (2 x 2 checkers of 16-pixel cells), frame f moved
+// right by f pixels; returns the file names, space-separated.
+std::string CrossFrames(const std::filesystem::path& dir, int frames) {
   const int cx[] = {50, 150, 50, 150}, cy[] = {50, 50, 120, 120}, amp[] = {40000, 34000, 28000, 22000};
   std::string files;
-  for (int f = 0; f < 2; ++f) {
+  for (int f = 0; f < frames; ++f) {
     lumivane::Image16 px(200, 170);
     for (int y = 0; y < 170; ++y)
       for (int x = 0; x < 200; ++x) {
         int v = 12000;
         for (int k = 0; k < 4; ++k) {
-          const int dx = x - cx[k], dy = y - cy[k];
+          const int dx = x - cx[k] - f, dy = y - cy[k];
           if (dx >= -16 && dx < 16 && dy >= -16 && dy < 16 && ((dx < 0) == (dy < 0))) v += amp[k];
         }
         for (int c = 0; c < 3; ++c) px.Pixel(x, y)[c] = static_cast<std::uint16_t>(v);
@@ -160,6 +159,13 @@ TEST(Cli, PointsArePlacedAndSaved) {
     lumivane::codecs::WritePNG16(name.string(), px);
     files += " " + name.string();
   }
+  return files;
+}
+
+TEST(Cli, PointsArePlacedAndSaved) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_points_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string files = CrossFrames(dir, 2);
   const std::string lap = (dir / "set.lap").string();
   Result r = RunCli("--yes --json points" + files + " --index 1 -o " + lap);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -171,5 +177,36 @@ TEST(Cli, PointsArePlacedAndSaved) {
   EXPECT_NE(ss.str().find("Number=1"), std::string::npos) << ss.str();
   EXPECT_EQ(RunCli("--yes points" + files + " --index 2 -o " + lap).code, 2);  // no such frame
   EXPECT_EQ(RunCli("--yes points" + files).code, 2);                          // no -o
+
+  // Aligning with those points: one CSV row per frame and point. The file's reference is
+  // frame 1, so frame 0 lies 1 px left of it and frame 2 1 px right.
+  const std::string csv = (dir / "shifts.csv").string();
+  const std::string report = (dir / "report.json").string();
+  const std::string three = CrossFrames(dir, 3);
+  Result a = RunCli("--yes --set NoAlignpoints=4 --report " + report + " align" + three + " --points " + lap + " -o " + csv);
+  ASSERT_EQ(a.code, 0) << a.err;
+  EXPECT_NE(a.out.find("aligned 3 of 3 frames at 4 points"), std::string::npos) << a.out;
+  std::ifstream rows(csv);
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(rows, line)) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u + 3 * 4);
+  EXPECT_EQ(lines[0], "frame,point,x,y,raw_shift_x,raw_shift_y,quality,difference,replaced");
+  auto field = [](const std::string& row, int i) {
+    std::stringstream ss(row);
+    std::string cell;
+    for (int k = 0; k <= i; ++k) std::getline(ss, cell, ',');
+    return std::stod(cell);
+  };
+  EXPECT_EQ(lines[9].rfind("2,1,", 0), 0u) << lines[9];
+  EXPECT_NEAR(field(lines[9], 4), 1.0, 0.02) << lines[9];
+  EXPECT_NEAR(field(lines[9], 5), 0.0, 0.02) << lines[9];
+  EXPECT_NEAR(field(lines[1], 4), -1.0, 0.02) << lines[1];
+  EXPECT_EQ(field(lines[1], 8), 0) << lines[1];
+  std::ifstream reportFile(report);
+  std::stringstream rs;
+  rs << reportFile.rdbuf();
+  EXPECT_NE(rs.str().find("\"align\": "), std::string::npos) << rs.str();
+  EXPECT_EQ(RunCli("--yes align" + three + " --points " + (dir / "none.lap").string()).code, 1);
   std::filesystem::remove_all(dir);
 }
