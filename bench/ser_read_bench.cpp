@@ -3,18 +3,23 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "atomic_output.hpp"
 #include "input/ser_reader.hpp"
 
 namespace {
 
+// Written through a temporary file, once: a file that is there is whole.
 const std::string& Ser16() {
   static const std::string path = [] {
     const int w = 640, h = 480, frames = 1000;
-    const std::string p = "/tmp/lumivane_bench_ser640x480x1000_16.ser";
+    const std::string p = "/tmp/lumivane_bench/ser640x480x1000_16.ser";
+    if (std::filesystem::exists(p)) return p;
+    std::filesystem::create_directories(std::filesystem::path(p).parent_path());
     std::vector<std::uint8_t> header(lumivane::input::kSerHeaderBytes, 0);
     auto put = [&](int at, std::int32_t v) {
       for (int i = 0; i < 4; ++i) header[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -23,13 +28,15 @@ const std::string& Ser16() {
     put(30, h);
     put(34, 16);
     put(38, frames);
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    lumivane::simulate::AtomicOutput file(p);
+    std::ostream& out = file.Stream();
     out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(w) * h * 2);
     for (int f = 0; f < frames; ++f) {
       for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i * 7 + f * 3);
       out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
     }
+    file.Commit();
     return p;
   }();
   return path;

@@ -1,48 +1,179 @@
 #!/usr/bin/env python3
 """Runs every benchmark of a build and prints one table: what was measured, on what input,
-and the figure; writes the same rows as JSON to BUILD/bench/results.json."""
+the figure, the time of one run and the peak memory of the process that ran it; writes the
+same rows as JSON to BUILD/bench/results.json.
+
+Two kinds of row share the table. Kernels are the Google Benchmark programs of
+lumivane_bench, each run in a process of its own so that its peak memory is its own. Stages
+are whole runs of lumivane-cli on recordings of the seeing simulator, which are rendered
+into BUILD/bench once and kept (rendering takes a while); delete them to render again."""
 import json
-import resource
+import os
+import re
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
+REPO = Path(__file__).resolve().parent.parent
+MOON = REPO / "data" / "skimage_moon.png"
 
-def figure(b):
+# The alignment runs: the points used, the jobs, and the placement distance taken when the
+# default one puts fewer points than that on frame 0.
+ALIGN_POINTS = 200
+ALIGN_JOBS = 2
+CLOSER_DIST = 20
+
+# The recordings the stages run on: frames, the frame size (None: the image's own 512 x 512),
+# all 8-bit mono SER of seed 1.
+RECORDINGS = [
+    {"frames": 1000, "size": (640, 480)},
+    {"frames": 200, "size": None},
+]
+
+
+def run(cmd, what):
+    """Runs cmd to its end and returns its stdout and its peak resident memory in MB, taken
+    from the rusage of that one child (os.wait4), so that earlier children do not count."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen([str(c) for c in cmd], stdout=out, stderr=err)
+        try:
+            _, status, usage = os.wait4(proc.pid, 0)
+        except BaseException:
+            proc.kill()
+            proc.wait()
+            raise
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        text, errors = out.read().decode(errors="replace"), err.read().decode(errors="replace")
+    if proc.returncode != 0:
+        sys.exit(f"{what} failed (exit {proc.returncode}): {' '.join(str(c) for c in cmd)}\n{errors}")
+    return text, usage.ru_maxrss / 1024.0
+
+
+def write_atomically(path, text):
+    tmp = path.with_name(path.name + ".tmp")
+    tmp.write_text(text)
+    os.replace(tmp, path)
+
+
+def kernel_figure(b):
     label = b.get("label", "")
     unit = label.rsplit("; ", 1)[1] if "; " in label else "items"
     if "items_per_second" in b:
         return f"{b['items_per_second']:,.0f} {unit}/s", b["items_per_second"], f"{unit}/s"
     if "bytes_per_second" in b:
         mb = b["bytes_per_second"] / 1e6
-        return f"{mb:,.0f} MB/s ({b['real_time']:.3g} {b['time_unit']})", mb, "MB/s"
+        return f"{mb:,.0f} MB/s", mb, "MB/s"
     return f"{b['real_time']:.3g} {b['time_unit']}", b["real_time"], b["time_unit"]
+
+
+SECONDS_PER = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def duration(seconds):
+    """Three significant figures in the unit that puts them before the point: 940 us, 1.57 ms."""
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6)):
+        if seconds >= scale:
+            break
+    else:
+        unit, scale = "ns", 1e-9
+    v = seconds / scale
+    return f"{v:.{2 if v < 10 else 1 if v < 100 else 0}f} {unit}"
+
+
+def kernel_rows(build, extra, tmp):
+    program = build / "bench" / "lumivane_bench"
+    names, _ = run([program, "--benchmark_list_tests"] + extra, "listing the benchmarks")
+    rows, context = [], {}
+    for name in names.split():
+        out = tmp / "kernel.json"
+        _, peak = run([program, "--benchmark_min_time=0.2", f"--benchmark_out={out}", "--benchmark_out_format=json"]
+                      + extra + [f"--benchmark_filter=^{re.escape(name)}$"], name)
+        data = json.loads(out.read_text())
+        context = data["context"]
+        for b in data["benchmarks"]:
+            text, value, unit = kernel_figure(b)
+            label = b.get("label", "")
+            rows.append({"kind": "kernel", "benchmark": b["name"],
+                         "input": label.rsplit("; ", 1)[0] if "; " in label else label,
+                         "figure": text, "value": value, "unit": unit,
+                         "time": duration(b["real_time"] * SECONDS_PER[b["time_unit"]]),
+                         "seconds": b["real_time"] * SECONDS_PER[b["time_unit"]],
+                         "peak_memory_mb": peak})
+    return rows, context
+
+
+def recording(build, frames, size):
+    """The simulator's recording of the moon, rendered when it is not there (or older than the
+    image); the simulator writes it through a temporary file, so a file that is there is whole."""
+    shape = f"{size[0]}x{size[1]}" if size else "512x512"
+    path = build / "bench" / f"moon-{shape}-{frames}f-seed1-8bit.ser"
+    if path.exists() and path.stat().st_mtime >= MOON.stat().st_mtime:
+        return path
+    print(f"rendering {path} ({frames} frames of {shape}; kept for later runs) ...", file=sys.stderr, flush=True)
+    cmd = [build / "tools" / "simulate" / "lumivane-simulate", MOON, "-o", path,
+           "--frames", frames, "--seed", 1, "--bits", 8]
+    if size:
+        cmd += ["--size", shape]
+    text, _ = run(cmd, "rendering " + path.name)
+    print(text.strip(), file=sys.stderr, flush=True)
+    return path
+
+
+def align_row(build, rec, tmp):
+    cli = build / "src" / "cli" / "lumivane-cli"
+    # An empty working folder: no settings file of the current folder changes the run.
+    appdir = tmp / "appdir"
+    appdir.mkdir(exist_ok=True)
+    base = [cli, "--quiet", "--appdir", appdir, "--cores", ALIGN_JOBS]
+    placed, _ = run(base + ["--json", "points", rec, "-o", tmp / "default.lap"], "placing points on " + rec.name)
+    default_points = json.loads(placed)["points"]
+    tmp.joinpath("default.lap").unlink()
+    sets = ["--set", f"NoAlignpoints={ALIGN_POINTS}"]
+    closer = default_points < ALIGN_POINTS
+    if closer:
+        sets += ["--set", f"Dist={CLOSER_DIST}"]
+    report_path = tmp / "align.json"
+    _, peak = run(base + sets + ["--report", report_path, "align", rec], "aligning " + rec.name)
+    report = json.loads(report_path.read_text())
+    seconds = report["timings"]["align"]
+    fps = report["aligned_frames"] / seconds
+    what = f"{report['frames']} frames {report['width']}x{report['height']} 8-bit, {report['points']} points"
+    if closer:
+        what += f" (Dist {CLOSER_DIST}; the default placed {default_points})"
+    return {"kind": "stage", "benchmark": "align (whole stage)", "input": f"{what}, {ALIGN_JOBS} jobs",
+            "figure": f"{fps:,.1f} frames/s", "value": fps, "unit": "frames/s",
+            "time": duration(seconds), "seconds": seconds, "peak_memory_mb": peak,
+            "recording": str(rec), "aligned_frames": report["aligned_frames"], "points": report["points"],
+            "replaced_points": report.get("replaced_points", 0)}
 
 
 def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/release")
-    out = build / "bench" / "benchmarks.json"
-    cmd = [str(build / "bench" / "lumivane_bench"), "--benchmark_min_time=0.2",
-           f"--benchmark_out={out}", "--benchmark_out_format=json"] + sys.argv[2:]
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
-    peak_mb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024.0
-    data = json.loads(out.read_text())
-    rows = []
-    for b in data["benchmarks"]:
-        text, value, unit = figure(b)
-        label = b.get("label", "")
-        rows.append({"benchmark": b["name"], "input": label.rsplit("; ", 1)[0] if "; " in label else label,
-                     "figure": text, "value": value, "unit": unit})
-    w1 = max(len(r["benchmark"]) for r in rows)
-    w2 = max(len(r["input"]) for r in rows)
-    print(f"{'benchmark':<{w1}}  {'input':<{w2}}  figure")
-    print("-" * (w1 + w2 + 24))
-    for r in rows:
-        print(f"{r['benchmark']:<{w1}}  {r['input']:<{w2}}  {r['figure']}")
-    print(f"\npeak memory of the benchmark run: {peak_mb:,.0f} MB; "
-          f"{data['context'].get('num_cpus', '?')} CPUs, {data['context'].get('date', '')}")
-    (build / "bench" / "results.json").write_text(json.dumps({"rows": rows, "peak_memory_mb": peak_mb}, indent=1))
-    print(f"table written to {build / 'bench' / 'results.json'}")
+    extra = sys.argv[2:]
+    (build / "bench").mkdir(parents=True, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix="lumivane-bench-") as t:
+        tmp = Path(t)
+        recordings = [recording(build, r["frames"], r["size"]) for r in RECORDINGS]
+        rows, context = kernel_rows(build, extra, tmp)
+        rows += [align_row(build, rec, tmp) for rec in recordings]
+
+    heads = ("benchmark", "input", "figure", "time", "peak memory")
+    cells = [(r["benchmark"], r["input"], r["figure"], r["time"], f"{r['peak_memory_mb']:,.0f} MB") for r in rows]
+    widths = [max(len(h), *(len(c[i]) for c in cells)) for i, h in enumerate(heads)]
+    line = lambda c: "  ".join(f"{v:<{w}}" if i < 3 else f"{v:>{w}}" for i, (v, w) in enumerate(zip(c, widths)))
+    print(line(heads))
+    print("-" * (sum(widths) + 2 * (len(widths) - 1)))
+    for c in cells:
+        print(line(c))
+    print(f"\ntime: one iteration of a kernel, the whole stage of a stage row; peak memory: of the "
+          f"process that ran the row.\n{context.get('num_cpus', '?')} CPUs, {context.get('date', '')}")
+    results = build / "bench" / "results.json"
+    write_atomically(results, json.dumps({"rows": rows, "context": context,
+                                          "peak_memory_mb": max(r["peak_memory_mb"] for r in rows)}, indent=1))
+    print(f"table written to {results}")
 
 
 if __name__ == "__main__":

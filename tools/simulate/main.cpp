@@ -23,7 +23,7 @@ constexpr const char* kUsage =
     "                         [--bits 8|16] [--bayer RGGB|GRBG|GBRG|BGGR]\n"
     "                         [--truth TRUTH.csv] [--reference REF.png] [--rotation DEG]\n"
     "                         [--blur MIN,MAX] [--shift-step PX] [--field-rms MIN,MAX]\n"
-    "                         [--photons N] [--read-noise F] [--oversample K]\n";
+    "                         [--photons N] [--read-noise F] [--oversample K] [--size WxH]\n";
 
 template <typename T>
 T Number(const std::string& opt, const std::string& text) {
@@ -40,6 +40,15 @@ void Range(const std::string& opt, const std::string& text, double& lo, double& 
   lo = Number<double>(opt, text.substr(0, comma));
   hi = Number<double>(opt, text.substr(comma + 1));
   if (lo > hi) throw Error(opt + ": MIN is above MAX");
+}
+
+// "640x480": the frame size of --size.
+void Size(const std::string& opt, const std::string& text, int& w, int& h) {
+  const auto x = text.find_first_of("xX");
+  if (x == std::string::npos) throw Error(opt + " takes WxH, for example 640x480");
+  w = Number<int>(opt, text.substr(0, x));
+  h = Number<int>(opt, text.substr(x + 1));
+  if (w < 1 || h < 1) throw Error(opt + ": width and height must be at least 1");
 }
 
 cv::Mat InputMat(const lumivane::codecs::PngImage& png) {
@@ -106,6 +115,7 @@ int Run(int argc, char** argv) {
       else if (a == "--photons") p.PhotonsAtFullScale = Number<double>(a, v);
       else if (a == "--read-noise") p.ReadNoise = Number<double>(a, v);
       else if (a == "--oversample") p.Oversample = Number<int>(a, v);
+      else if (a == "--size") Size(a, v, spec.Width, spec.Height);
       else throw Error("Unknown option " + a);
     } else if (input.empty()) {
       input = a;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "avi_writer.hpp"
 #include "codecs/png_codec.hpp"
@@ -12,6 +13,8 @@
 
 namespace lumivane::simulate {
 namespace {
+
+constexpr int kMaxSide = 16384;  // a frame side --size takes
 
 std::string LowerExtension(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
@@ -56,6 +59,10 @@ void CheckSpec(const RecordingSpec& spec) {
   if (spec.Bayer != BayerPattern::None && kind != OutputKind::Ser)
     throw Error("--bayer needs a SER output (.ser): a Bayer mosaic is written as a SER only");
   if (kind == OutputKind::Y800Avi && p.Bits != 8) throw Error("--bits must be 8 for a Y800 AVI (.avi)");
+  const bool inputSize = spec.Width == 0 && spec.Height == 0;
+  const auto side = [](int v) { return v >= 1 && v <= kMaxSide; };
+  if (!inputSize && !(side(spec.Width) && side(spec.Height)))
+    throw Error("--size must be WxH, each from 1 to " + std::to_string(kMaxSide));
 }
 
 RecordingResult WriteRecording(const cv::Mat& input, const RecordingSpec& spec, const FrameSink& onFrame) {
@@ -65,6 +72,7 @@ RecordingResult WriteRecording(const cv::Mat& input, const RecordingSpec& spec, 
   RecordingResult r;
   r.Kind = OutputKindOf(spec.Output);
   r.Reference = bayer ? ColourReference(input) : GreyReference(input);
+  if (spec.Width > 0) r.Reference = CoverAndCrop(r.Reference, spec.Width, spec.Height);
   r.Width = r.Reference.cols;
   r.Height = r.Reference.rows;
   r.Bits = r.Kind == OutputKind::PngSet || r.Kind == OutputKind::TiffSet ? 16 : p.Bits;

@@ -31,6 +31,9 @@ struct RecordingSpec {
   SimParams Params;
   // A colour sensor: the scene is rendered in colour and written as this mosaic (SER only).
   BayerPattern Bayer = BayerPattern::None;
+  // The frames' size: the input is scaled to cover it and cut about its centre
+  // (CoverAndCrop). 0 x 0 keeps the input's size.
+  int Width = 0, Height = 0;
 };
 
 struct RecordingResult {
@@ -46,7 +49,8 @@ struct RecordingResult {
 using FrameSink = std::function<void(int n, const cv::Mat& samples)>;
 
 // Checks that the output can take the spec (a Bayer mosaic only in a SER, a Y800 AVI only
-// 8 bits, 8 or 16 bits a sample, 1 .. 8 times oversampling, at least one frame); throws
+// 8 bits, 8 or 16 bits a sample, 1 .. 8 times oversampling, at least one frame, a frame
+// size of 1 .. 16384 on each side or 0 x 0); throws
 // Error saying what does not fit, naming the simulator's option.
 void CheckSpec(const RecordingSpec& spec);
 

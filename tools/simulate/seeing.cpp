@@ -152,6 +152,22 @@ BayerPattern ParseBayer(const std::string& name) {
   throw Error("Unknown Bayer pattern \"" + name + "\" (RGGB, GRBG, GBRG or BGGR)");
 }
 
+cv::Mat CoverAndCrop(const cv::Mat& reference, int w, int h) {
+  if (w < 1 || h < 1) throw Error("The frame size must be at least 1 x 1");
+  if (reference.cols == w && reference.rows == h) return reference;
+  const double scale = std::max(static_cast<double>(w) / reference.cols, static_cast<double>(h) / reference.rows);
+  // Rounded, but never below the frame: the larger side ratio gives exactly w or h.
+  const cv::Size covered(std::max(w, static_cast<int>(std::lround(reference.cols * scale))),
+                         std::max(h, static_cast<int>(std::lround(reference.rows * scale))));
+  cv::Mat scaled;
+  cv::resize(reference, scaled, covered, 0, 0, scale > 1.0 ? cv::INTER_CUBIC : cv::INTER_AREA);
+  // Bicubic overshoots at sharp edges.
+  cv::Mat cut = scaled(cv::Rect((covered.width - w) / 2, (covered.height - h) / 2, w, h)).clone();
+  cv::min(cut, 1.0, cut);
+  cv::max(cut, 0.0, cut);
+  return cut;
+}
+
 cv::Mat MakeFine(const cv::Mat& reference, int oversample) {
   if (oversample <= 1) return reference.clone();
   cv::Mat fine;

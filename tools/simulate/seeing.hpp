@@ -69,6 +69,10 @@ cv::Mat GreyReference(const cv::Mat& input);
 // The input as a colour reference: CV_32FC3 (B G R) scaled to 0 .. 1; a grey input gives
 // three equal channels.
 cv::Mat ColourReference(const cv::Mat& input);
+// The reference at w x h: scaled evenly so that it covers w x h (bicubic when it grows,
+// by area when it shrinks), then cut to w x h about its centre; brightness stays in 0 .. 1.
+// A reference of that size is returned as it is.
+cv::Mat CoverAndCrop(const cv::Mat& reference, int w, int h);
 // The oversampled copy of the reference that frames are sampled from (bicubic).
 cv::Mat MakeFine(const cv::Mat& reference, int oversample);
 
