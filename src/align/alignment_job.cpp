@@ -157,19 +157,20 @@ void AlignJob::TrackFrame(int frame) {
   std::copy(coarseCur_.begin(), coarseCur_.end(), current_.begin());
   std::copy(coarseStatus_.begin(), coarseStatus_.end(), status_.begin());
   int half = st.CoarseHalfWindow;
-  if (n > st.CoarsePoints) {
+  const bool fine = n > st.CoarsePoints;
+  if (fine) {
     // Fine pass: every point at full resolution, started from the coarse points' mean shift.
     cv::Point2f mean(0, 0);
     for (int k = 0; k < m; ++k) mean += coarseCur_[static_cast<size_t>(k)] - coarseRef_[static_cast<size_t>(k)];
     mean *= 1.0f / static_cast<float>(std::max(m, 1));
     for (int k = 0; k < n; ++k) current_[static_cast<size_t>(k)] = ref[static_cast<size_t>(k)] + mean;
-    const cv::Size fineWin(2 * st.FineHalfWindow + 1, 2 * st.FineHalfWindow + 1);
-    cv::calcOpticalFlowPyrLK(ctx_.ReferencePyramid, pyramid_, ref, current_, status_, error_, fineWin, 0, kCriteria,
-                             cv::OPTFLOW_USE_INITIAL_FLOW, 0.0);
+    WindowTracker::FloatFrame(pyramid_[0], floatWhole_, floatFrame_);
+    ctx_.Fine.Track(floatFrame_, current_, status_, kCriteria.maxCount, kCriteria.epsilon);
     half = st.FineHalfWindow;
   }
 
   entry.Excluded = 0;
+  GreyLevels(bitmap, levels_);
   PointShift* row = s.FramePointResults.Row(frame);
   double qualitySum = 0;
   for (int k = 1; k <= n; ++k) {
@@ -184,9 +185,14 @@ void AlignJob::TrackFrame(int frame) {
     r.ShiftX = static_cast<std::int32_t>(std::clamp(RoundEven(rx), -1e9, 1e9));
     r.ShiftY = static_cast<std::int32_t>(std::clamp(RoundEven(ry), -1e9, 1e9));
     r.Replaced = 0;
-    r.Difference = finite ? PatchDifference(ctx_.ReferenceGrey, ref[i], grey_, c, half) : 0.0f;
+    if (!finite)
+      r.Difference = 0.0f;
+    else if (fine && ctx_.Fine.Inside(k - 1, c, grey_.cols, grey_.rows))
+      r.Difference = ctx_.Fine.Difference(floatFrame_, k - 1, c);
+    else
+      r.Difference = PatchDifference(ctx_.ReferenceGrey, ref[i], grey_, c, half);
     const AlignPoint& p = ctx_.Points[i];
-    const AreaMeasure a = MeasureArea(bitmap, p.X + rx, p.Y + ry);
+    const AreaMeasure a = MeasureArea(levels_, bitmap.Width(), bitmap.Height(), p.X + rx, p.Y + ry);
     r.Quality = a.Quality;
     r.AreaBrightness = a.Brightness;
     qualitySum += a.Quality;

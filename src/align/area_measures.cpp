@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <vector>
 
 #include "session/rounding.hpp"
 
@@ -43,22 +45,24 @@ Window ClippedWindow(const Bitmap24& f, int px, int py) {
 
 inline int Grey(const std::uint8_t* p) { return (p[0] + p[1] + p[2]) / 3; }
 
-// v of the clipped window into buf (row-major, stride kSide + 2 so ring reads stay inside).
-constexpr int kBufStride = kSide + 2;
-
 struct Sums {
   long long Contrast = 0, Value = 0, Count = 0;
 };
 
+// Sum of |row[j] - other[j]| over j = 0..n-1.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+int RowContrast(const std::uint8_t* row, const std::uint8_t* other, int n) {
+  int sum = 0;
+  for (int j = 0; j < n; ++j) sum += std::abs(int{row[j]} - int{other[j]});
+  return sum;
+}
+
+// Sums over the disc of a window whose grey levels start at `base` (the window's top-left
+// pixel) with `stride` between rows; ring reads stay inside the window.
 template <bool kContrast>
-Sums DiscSums(const Bitmap24& f, const Window& w) {
-  std::array<std::int16_t, kBufStride * kBufStride> buf;
-  const int ww = w.Right - w.Left + 1, wh = w.Bottom - w.Top + 1;
-  for (int r = 0; r < wh; ++r) {
-    const std::uint8_t* p = f.Pixel(w.Left, w.Top + r);
-    std::int16_t* b = buf.data() + r * kBufStride;
-    for (int c = 0; c < ww; ++c, p += 3) b[c] = static_cast<std::int16_t>(Grey(p));
-  }
+Sums DiscSums(const std::uint8_t* base, std::ptrdiff_t stride, int ww, int wh) {
   static constexpr int kRing[12][2] = {{-1, -2}, {0, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 0},
                                        {2, 0},   {-2, 1}, {2, 1},  {-1, 2},  {0, 2},  {1, 2}};
   Sums s;
@@ -68,28 +72,62 @@ Sums DiscSums(const Bitmap24& f, const Window& w) {
     const int j0 = std::max(kDisc.First[static_cast<size_t>(i)], 3);
     const int j1 = std::min(kDisc.Last[static_cast<size_t>(i)], ww - 5);
     if (j0 > j1) continue;
-    const std::int16_t* row = buf.data() + i * kBufStride;
-    for (int j = j0; j <= j1; ++j) {
-      const int v = row[j];
-      s.Value += v;
-      if constexpr (kContrast) {
-        int d = 0;
-        for (const auto& o : kRing) d += std::abs(v - row[j + o[0] + o[1] * kBufStride]);
-        s.Contrast += d;
+    const std::uint8_t* row = base + i * stride;
+    int values = 0;
+    for (int j = j0; j <= j1; ++j) values += row[j];
+    s.Value += values;
+    if constexpr (kContrast) {
+      // One ring offset at a time along the row, so the loop runs over contiguous memory.
+      int contrast = 0;
+      for (const auto& o : kRing) {
+        contrast += RowContrast(row + j0, row + j0 + o[0] + o[1] * stride, j1 - j0 + 1);
       }
+      s.Contrast += contrast;
     }
     s.Count += j1 - j0 + 1;
   }
   return s;
 }
 
+// The grey levels of a bitmap's clipped window copied into a buffer, then summed.
+template <bool kContrast>
+Sums DiscSums(const Bitmap24& f, const Window& w) {
+  std::array<std::uint8_t, kSide * kSide> buf;
+  const int ww = w.Right - w.Left + 1, wh = w.Bottom - w.Top + 1;
+  for (int r = 0; r < wh; ++r) {
+    const std::uint8_t* p = f.Pixel(w.Left, w.Top + r);
+    std::uint8_t* b = buf.data() + r * kSide;
+    for (int c = 0; c < ww; ++c, p += 3) b[c] = static_cast<std::uint8_t>(Grey(p));
+  }
+  return DiscSums<kContrast>(buf.data(), kSide, ww, wh);
+}
+
+AreaMeasure ToMeasure(const Sums& s) {
+  const double n = s.Count > 0 ? static_cast<double>(s.Count) : 1.0;
+  return {static_cast<float>(s.Contrast / n), static_cast<float>(s.Value / n)};
+}
+
 }  // namespace
 
 AreaMeasure MeasureArea(const Bitmap24& frame, double px, double py) {
   if (frame.Empty()) return {};
-  const Sums s = DiscSums<true>(frame, ClippedWindow(frame, RoundInt(px), RoundInt(py)));
-  const double n = s.Count > 0 ? static_cast<double>(s.Count) : 1.0;
-  return {static_cast<float>(s.Contrast / n), static_cast<float>(s.Value / n)};
+  return ToMeasure(DiscSums<true>(frame, ClippedWindow(frame, RoundInt(px), RoundInt(py))));
+}
+
+void GreyLevels(const Bitmap24& frame, std::vector<std::uint8_t>& levels) {
+  levels.resize(static_cast<size_t>(frame.Width()) * static_cast<size_t>(frame.Height()));
+  const std::uint8_t* p = frame.Data();
+  for (size_t i = 0; i < levels.size(); ++i, p += 3) levels[i] = static_cast<std::uint8_t>(Grey(p));
+}
+
+AreaMeasure MeasureArea(const std::vector<std::uint8_t>& levels, int width, int height, double px, double py) {
+  if (levels.empty() || width <= 0 || height <= 0) return {};
+  const int x = RoundInt(px), y = RoundInt(py);
+  const Window w{std::max(x - kHalf, 0), std::max(y - kHalf, 0), std::min(x + kHalf, width - 1),
+                 std::min(y + kHalf, height - 1)};
+  if (w.Left > w.Right || w.Top > w.Bottom) return {};
+  return ToMeasure(DiscSums<true>(levels.data() + static_cast<size_t>(w.Top) * width + w.Left, width,
+                                  w.Right - w.Left + 1, w.Bottom - w.Top + 1));
 }
 
 float AreaBrightness(const Bitmap24& frame, double px, double py) {

@@ -2,6 +2,9 @@
 // brightness, over a disc of radius 24 in a 49 x 49 window, on v = (R + G + B) div 3.
 // Also the three intensity measures point placement accepts points by.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "session/image.hpp"
 
 namespace lumivane::align {
@@ -14,6 +17,11 @@ struct AreaMeasure {
 // Both measures at (px, py) (rounded) in a frame; the window is clipped to the image and
 // the divisor is at least 1, so any position yields a value.
 AreaMeasure MeasureArea(const Bitmap24& frame, double px, double py);
+
+// The grey levels v of every pixel, row after row, for the overload below.
+void GreyLevels(const Bitmap24& frame, std::vector<std::uint8_t>& levels);
+// Both measures from the frame's grey levels (the same values as from the bitmap).
+AreaMeasure MeasureArea(const std::vector<std::uint8_t>& levels, int width, int height, double px, double py);
 
 // Brightness only (point placement).
 float AreaBrightness(const Bitmap24& frame, double px, double py);

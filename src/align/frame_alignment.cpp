@@ -94,6 +94,7 @@ void AlignLK(Session& s) {
   ctx.PyramidWindow = 2 * std::max(st.CoarseHalfWindow, st.FineHalfWindow) + 1;
   cv::buildOpticalFlowPyramid(ctx.ReferenceGrey, ctx.ReferencePyramid, cv::Size(ctx.PyramidWindow, ctx.PyramidWindow),
                               st.Levels, true);
+  if (n > st.CoarsePoints) ctx.Fine.Prepare(ctx.ReferencePyramid[0], ctx.ReferencePyramid[1], ctx.ReferencePoints, st.FineHalfWindow);
 
   const int jobs = JobCount(s, count);
   const std::string mode = jobs < 2 ? "Singlecore Alignment" : "Multicore Alignment";
