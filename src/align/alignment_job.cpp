@@ -118,6 +118,13 @@ void AlignJob::Execute() {
     if (CancelRequested()) return;
     TrackFrame(f);
     aligned_[static_cast<size_t>(f)] = 1;
+    const int done = f - FirstFrame + 1;
+    if (ctx_.Settings.ShowAlign && ThreadIndex == 0 && ProgressInterval > 0 && done % ProgressInterval == 0) {
+      Session& s = session();
+      std::lock_guard lock(s.LiveMutex);
+      s.LiveFrame = s.Slots[0].SlotImage;
+      ++s.LiveSerial;
+    }
     FrameDone(f);
   }
 }

@@ -9,7 +9,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -92,6 +94,43 @@ QWidget* BuildPrefilterPanel() {
   form->addRow(Named(new QCheckBox("Negative"), "negative"));
   body->setToolTip("These filters can be used during alignment, filtering will slowdown processing");
   return body;
+}
+
+QWidget* BuildAdvancedAlignPanel() {
+  auto* body = new QWidget;
+  auto* form = new QFormLayout(body);
+  form->addRow("Pyramid levels", Named(new QSpinBox, "MultiScaleLevels"));
+  form->addRow("Search area", Named(new QSpinBox, "MultiScaleSearcharea"));
+  form->addRow("Multiscale points", Named(new QSpinBox, "MaxMultiScalePoints"));
+  form->addRow("Area per point", Named(new QSpinBox, "BlockScan1"));
+  form->addRow("Max. move", Named(new QSpinBox, "MaxMove"));
+  form->addRow(Named(new QCheckBox("Predict track"), "Initial_guess"));
+  form->addRow(Named(new QCheckBox("Disqualify"), "DisqualAp"));
+  form->addRow(Named(new QCheckBox("Align by Centre of gravity"), "GravityCentre"), Named(new QSpinBox, "GravityLo"));
+  form->addRow(Named(new QCheckBox("Smooth"), "UseSmoothing"), Named(new QSpinBox, "Smoothfilter"));
+  form->addRow(Named(new QCheckBox("Derotate"), "DerotateAlign"));
+  form->addRow("Stacking by", Named(new QComboBox, "MultiAlign"));
+  form->addRow(Named(new QCheckBox("Align, limit and stack"), "AligntoWavelet1"));
+  return body;
+}
+
+QWidget* BuildAlignStageBox() {
+  auto* box = new QGroupBox("Alignment");
+  auto* layout = new QVBoxLayout(box);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Button("AlignButton", "Align"));
+  buttons->addWidget(Button("SetLimitButton", "Limit"));
+  layout->addLayout(buttons);
+  auto* method = Named(new QGroupBox("Limit by"), "LimitMethod");
+  auto* methodLayout = new QVBoxLayout(method);
+  for (const char* item : {"Quality (%)", "Best frames (%)", "Number of frames", "Limit ( X best Frames)"})
+    methodLayout->addWidget(new QRadioButton(item, method));
+  layout->addWidget(method);
+  auto* form = new QFormLayout;
+  form->addRow("Percent", Named(new QSpinBox, "OptimizeQualitySpin"));
+  form->addRow("Frames", Named(new QSpinBox, "LimitNoOfFrames"));
+  layout->addLayout(form);
+  return box;
 }
 
 }  // namespace lumivane

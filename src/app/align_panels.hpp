@@ -8,4 +8,8 @@ class QWidget;
 namespace lumivane {
 QWidget* BuildPointsPanel();
 QWidget* BuildPrefilterPanel();
+// The tracking settings of the advanced alignment panel.
+QWidget* BuildAdvancedAlignPanel();
+// The stage buttons and the limit settings of the Align page.
+QWidget* BuildAlignStageBox();
 }  // namespace lumivane

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "app/align_controller.hpp"
 #include "app/control_binder.hpp"
 #include "app/points_controller.hpp"
 #include "app/preview_view.hpp"
@@ -41,6 +42,7 @@
 #include "input/input_controls.hpp"
 #include "align/align_controls.hpp"
 #include "align/align_install.hpp"
+#include "align/frame_limit.hpp"
 #include "finish/finish_controls.hpp"
 #include "stack/stack_controls.hpp"
 #include "wavelet/wavelet_controls.hpp"
@@ -108,6 +110,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), session_(std::make_
   binder_ = new ControlBinder(session_->Controls, this);
   binder_->BindTree(this);
   points_ = new PointsController(*this, *session_, Loaded_Image);
+  align_ = new AlignController(*this, *session_, Loaded_Image, *points_);
+  connect(points_, &PointsController::PointsChanged, align_, &AlignController::Refresh);
 
   // Toggles re-apply the panels of the tab that is shown.
   session_->Controls.Observe([this](const std::string& name, Origin) {
@@ -410,7 +414,7 @@ void TMainForm::RecordingOpened() {
 void TMainForm::ShowFrame(int n) {
   if (running_ || session_->AlignState < 1) return;
   try {
-    input::ReadFrame(*session_, n);
+    input::ReadFrame(*session_, align::FrameAtPosition(*session_, n));
   } catch (const std::exception& e) {
     CALLMessagedlg(*session_, "Frame error", e.what());
   }
@@ -422,7 +426,13 @@ void TMainForm::ShowPicture() {
   if (session_->AlignState < 1 || b.Empty()) return;
   Loaded_Image->SetPicture(b);
   const int pos = session_->Controls.Slider("PreviewSlider").Position;
-  FrameLabel->setText(QString("Frame %1 / %2").arg(pos + 1).arg(session_->Frames.FrameCount));
+  if (session_->QualitySortedView)
+    FrameLabel->setText(QString("Rank %1 / %2: frame %3")
+                            .arg(pos + 1)
+                            .arg(session_->Frames.FrameCount)
+                            .arg(align::FrameAtPosition(*session_, pos) + 1));
+  else
+    FrameLabel->setText(QString("Frame %1 / %2").arg(pos + 1).arg(session_->Frames.FrameCount));
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -25,6 +25,7 @@ class QTabWidget;
 
 namespace lumivane {
 
+class AlignController;
 class ControlBinder;
 class PointsController;
 class PreviewView;
@@ -115,6 +116,7 @@ class TMainForm : public QMainWindow {
   QPlainTextEdit* Memo1 = nullptr;
   PreviewView* Loaded_Image = nullptr;
   PointsController* points_ = nullptr;
+  AlignController* align_ = nullptr;
   QLabel* FrameLabel = nullptr;
 
   std::map<std::string, QDockWidget*> panels_;

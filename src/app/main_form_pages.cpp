@@ -127,6 +127,7 @@ void TMainForm::BuildPages() {
   form->addRow(Check("Avidebay", "Debayer"));
   left->addWidget(processing);
   left->addWidget(RadioGroup("Avi_processing_mode", "AVI processing", {"Classic", "New"}));
+  left->addWidget(BuildAlignStageBox());
   auto* view = new QGroupBox("Show");
   auto* viewLayout = new QVBoxLayout(view);
   viewLayout->addWidget(Check("ShowAPwindow", "Alignment points window"));
@@ -165,7 +166,7 @@ void TMainForm::BuildPages() {
   auto* sliderRow = new QHBoxLayout;
   sliderRow->addWidget(Slider("PreviewSlider"), 1);
   FrameLabel = Named(new QLabel, "FrameLabel");
-  FrameLabel->setMinimumWidth(140);
+  FrameLabel->setMinimumWidth(210);
   sliderRow->addWidget(FrameLabel);
   preview->addLayout(sliderRow);
   alignLayout->addLayout(preview, 1);
@@ -287,6 +288,8 @@ void TMainForm::BuildPanels() {
     auto* dock = Named(new QDockWidget(title, this), name);
     if (std::string(name) == "MultiAlign_Panel") {
       dock->setWidget(BuildPointsPanel());
+    } else if (std::string(name) == "AdvAlign_panel") {
+      dock->setWidget(BuildAdvancedAlignPanel());
     } else if (std::string(name) == "Filter_Panel") {
       dock->setWidget(BuildPrefilterPanel());
     } else if (std::string(name) == "Gamma_Panel") {

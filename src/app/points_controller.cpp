@@ -101,14 +101,13 @@ void PointsController::Refresh() {
   const bool any = p.PlacedCount > 0;
   for (const char* name : {"NoAlignpoints", "sensitivity", "SavePoints"})
     if (QWidget* w = form_.findChild<QWidget*>(name)) w->setEnabled(any);
-  // The scan needs the frame alignment, which comes with its stage.
-  if (QWidget* w = form_.findChild<QWidget*>("ScanFramesbutton1")) w->setEnabled(false);
   if (QWidget* w = form_.findChild<QWidget*>("UseScanFrames")) w->setEnabled(s_.ScanArea.Exists);
   if (QWidget* w = form_.findChild<QWidget*>("ShowROI"))
     w->setEnabled(s_.Controls.Checked("SetRegionofInterestbutton1"));
   if (auto* label = form_.findChild<QLabel*>("AlignpointsCount"))
     label->setText(QString("Alignpoints :%1").arg(p.AlignPointCount));
   view_->update();
+  emit PointsChanged();
 }
 
 void PointsController::LeftClick(QPointF f) {

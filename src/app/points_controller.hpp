@@ -29,6 +29,10 @@ class PointsController : public QObject {
   void FillPointFileList();
   void ClearAllPoints();
 
+ signals:
+  // After every change of the point set (and of the counts).
+  void PointsChanged();
+
  private:
   void LeftClick(QPointF framePos);
   void RightPress(QPointF framePos);

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,6 +126,11 @@ class Session {
   int LimitRank = 0;               // last rank of QualityOrder that goes into the stack
   bool ScanMode = false;           // a frame scan aligns with the first few points only
   std::vector<std::uint8_t> AlignedFrames;  // per frame: aligned by the last run
+  // The frame a long stage is working on, for a live preview ("ShowAlign"): written by the
+  // first job under the lock, read by the window; LiveSerial counts the updates.
+  std::mutex LiveMutex;
+  Bitmap24 LiveFrame;
+  std::atomic<int> LiveSerial{0};
   bool NoAlignment = false;        // stacking without alignment
   ::lumivane::RegionOfInterest RegionOfInterest;
   ::lumivane::ScanArea ScanArea;

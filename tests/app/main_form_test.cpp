@@ -72,6 +72,7 @@ class MainFormTest : public QObject {
   void infoPanelShowsForItsSeconds();
   void openingShowsFrameZeroAndTheSliderStepsThroughFrames();
   void pointsArePlacedEditedAndListed();
+  void alignAndLimitOpenTheStackPage();
   void screenshot();
 };
 
@@ -236,23 +237,64 @@ void MainFormTest::openingShowsFrameZeroAndTheSliderStepsThroughFrames() {
   QDir(dir).removeRecursively();
 }
 
-void MainFormTest::pointsArePlacedEditedAndListed() {
-  const QString dir = QDir::tempPath() + "/lv_gui_points_" + QString::number(QCoreApplication::applicationPid());
-  QDir().mkpath(dir);
-  // Three cross junctions (2 x 2 checkers of 16-pixel cells) of different contrast.
+namespace {
+// Three cross junctions (2 x 2 checkers of 16-pixel cells) of different contrast, moved
+// right by `shift` pixels, saved as a BMP.
+QString CrossFrame(const QString& dir, int shift) {
   Bitmap24 b(240, 160);
   const int cx[] = {50, 120, 190}, amp[] = {150, 120, 90};
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 240; ++x) {
       int v = 60;
       for (int k = 0; k < 3; ++k) {
-        const int dx = x - cx[k], dy = y - 80;
+        const int dx = x - cx[k] - shift, dy = y - 80;
         if (dx >= -16 && dx < 16 && dy >= -16 && dy < 16 && ((dx < 0) == (dy < 0))) v += amp[k];
       }
       b.Pixel(x, y)[0] = b.Pixel(x, y)[1] = b.Pixel(x, y)[2] = std::uint8_t(v);
     }
-  const QString file = dir + "/cross.bmp";
+  const QString file = dir + QString("/cross%1.bmp").arg(shift);
   codecs::WriteBMP(file.toStdString(), b);
+  return file;
+}
+}  // namespace
+
+void MainFormTest::alignAndLimitOpenTheStackPage() {
+  const QString dir = QDir::tempPath() + "/lv_gui_align_" + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(dir);
+  QStringList files;
+  for (int shift = 0; shift < 4; ++shift) files << CrossFrame(dir, shift);
+  TMainForm form;
+  form.show();
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  form.OpenFiles(files, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+  Session& s = form.session();
+  auto* align = form.findChild<QPushButton*>("AlignButton");
+  QVERIFY(!align->isEnabled());  // no points yet
+  form.findChild<QPushButton*>("NewestimateAlignpoints")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+  s.Controls.SetInt("NoAlignpoints", s.AlignPoints.PlacedCount, Origin::User);
+  QTRY_VERIFY(align->isEnabled());
+  QVERIFY(!form.findChild<QPushButton*>("SetLimitButton")->isEnabled());
+  align->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 10000);
+  QCOMPARE(s.AlignState, 3);
+  QCOMPARE(s.FramePointResults(3, 1).ShiftX, 3);
+  QVERIFY(form.findChild<QLabel*>("FrameLabel")->text().startsWith("Rank "));
+  auto* limit = form.findChild<QPushButton*>("SetLimitButton");
+  QTRY_VERIFY(limit->isEnabled());
+  limit->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 4, 5000);
+  QCOMPARE(s.StageReached, 1);
+  QCOMPARE(form.stageTabs().currentIndex(), int(kTabStack));
+  s.ResultSaved = true;
+  QDir(dir).removeRecursively();
+}
+
+void MainFormTest::pointsArePlacedEditedAndListed() {
+  const QString dir = QDir::tempPath() + "/lv_gui_points_" + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(dir);
+  const QString file = CrossFrame(dir, 0);
   TMainForm form;
   form.resize(1200, 800);
   form.show();
@@ -342,6 +384,12 @@ void MainFormTest::screenshot() {
     form.findChild<QPushButton*>("NewestimateAlignpoints")->click();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
     QVERIFY(form.session().AlignPoints.PlacedCount > 0);
+    // Aligned: the preview walks the frames in quality order.
+    form.session().Controls.SetChecked("AlignAdvancedControls", true, Origin::User);
+    QTRY_VERIFY(form.findChild<QPushButton*>("AlignButton")->isEnabled());
+    form.findChild<QPushButton*>("AlignButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 20000);
+    QCOMPARE(form.session().AlignState, 3);
     form.session().ResultSaved = true;
   }
   const QString out = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT"));

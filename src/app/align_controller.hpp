@@ -1,0 +1,39 @@
+// The Align page's stage buttons: Align, Scan Frames and Limit run their stages on the
+// engine thread; the preview follows the run (live frames with "Show Alignment") and shows
+// the frames in quality order afterwards; the limit opens the Stack page.
+#pragma once
+#include <QObject>
+
+class QTimer;
+
+namespace lumivane {
+
+class PointsController;
+class PreviewView;
+class Session;
+class TMainForm;
+
+class AlignController : public QObject {
+  Q_OBJECT
+ public:
+  AlignController(TMainForm& form, Session& session, PreviewView* view, PointsController& points);
+
+  void AlignallButtonClick();
+  void SetLimitClick();
+  void ScanFramesClick();
+  // Buttons enabled as the session's state allows.
+  void Refresh();
+
+ private:
+  void StageDone(const QString& name, bool succeeded);
+  void ShowLiveFrame();
+
+  TMainForm& form_;
+  Session& s_;
+  PreviewView* view_;
+  PointsController& points_;
+  QTimer* live_;
+  int liveShown_ = 0;
+};
+
+}  // namespace lumivane
