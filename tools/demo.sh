@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo: renders the sample recording from the bundled lunar photograph with the seeing
 # simulator and runs the pipeline as far as it exists (opening, reading frames, placing
-# alignment points).
+# alignment points, aligning every frame).
 set -euo pipefail
 build=${1:-build/release}
 cli="$build/src/cli/lumivane-cli"
@@ -9,8 +9,8 @@ sim="$build/tools/simulate/lumivane-simulate"
 out="$build/demo"
 mkdir -p "$out"
 echo "== lumivane-cli $("$cli" version | cut -d' ' -f2)"
-echo "Frame alignment, stacking and sharpening are still being built; this demo renders the"
-echo "sample recording, opens it and places alignment points on it."
+echo "Stacking and sharpening are still being built; this demo renders the sample recording,"
+echo "opens it, places alignment points on it and aligns every frame."
 echo
 echo "== rendering 100 frames of seeing over data/skimage_moon.png (seed 1, 8-bit SER)"
 "$sim" data/skimage_moon.png -o "$out/moon.ser" --frames 100 --seed 1 --bits 8 \
@@ -25,6 +25,10 @@ echo
 echo "== alignment points on frame 0 (default placement settings)"
 "$cli" --quiet --yes points "$out/moon.ser" --index 0 -o "$out/moon.lap"
 echo
+echo "== aligning every frame at those points"
+"$cli" --quiet --yes align "$out/moon.ser" --points "$out/moon.lap" -o "$out/moon-shifts.csv"
+echo
 echo "Results are in $out: the recording, its truth (moon-truth.csv: shift, blur and field"
-echo "of every frame), the undistorted reference and the alignment points (moon.lap)."
+echo "of every frame), the undistorted reference, the alignment points (moon.lap) and the"
+echo "measured shift of every point in every frame (moon-shifts.csv)."
 echo "Open the window with: make gui"
