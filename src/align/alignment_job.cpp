@@ -156,11 +156,12 @@ void AlignJob::TrackFrame(int frame) {
 
   // Coarse pass: the first m points over the pyramid.
   const int m = std::min(n, st.CoarsePoints);
-  coarseRef_.assign(ref.begin(), ref.begin() + m);
+  const size_t levels = pyramid_.size();
+  floatWhole_.resize(levels);
+  floatLevels_.resize(levels);
+  for (size_t l = 0; l < levels; ++l) WindowTracker::FloatFrame(pyramid_[l], floatWhole_[l], floatLevels_[l]);
   coarseCur_.assign(current_.begin(), current_.begin() + m);
-  const cv::Size coarseWin(2 * st.CoarseHalfWindow + 1, 2 * st.CoarseHalfWindow + 1);
-  cv::calcOpticalFlowPyrLK(ctx_.ReferencePyramid, pyramid_, coarseRef_, coarseCur_, coarseStatus_, error_, coarseWin,
-                           st.Levels, kCriteria, guess ? cv::OPTFLOW_USE_INITIAL_FLOW : 0, 0.0);
+  ctx_.Coarse.Track(floatLevels_, coarseCur_, coarseStatus_, guess, kCriteria.maxCount, kCriteria.epsilon);
   std::copy(coarseCur_.begin(), coarseCur_.end(), current_.begin());
   std::copy(coarseStatus_.begin(), coarseStatus_.end(), status_.begin());
   int half = st.CoarseHalfWindow;
@@ -168,16 +169,15 @@ void AlignJob::TrackFrame(int frame) {
   if (fine) {
     // Fine pass: every point at full resolution, started from the coarse points' mean shift.
     cv::Point2f mean(0, 0);
-    for (int k = 0; k < m; ++k) mean += coarseCur_[static_cast<size_t>(k)] - coarseRef_[static_cast<size_t>(k)];
+    for (int k = 0; k < m; ++k) mean += coarseCur_[static_cast<size_t>(k)] - ref[static_cast<size_t>(k)];
     mean *= 1.0f / static_cast<float>(std::max(m, 1));
     for (int k = 0; k < n; ++k) current_[static_cast<size_t>(k)] = ref[static_cast<size_t>(k)] + mean;
-    WindowTracker::FloatFrame(pyramid_[0], floatWhole_, floatFrame_);
-    ctx_.Fine.Track(floatFrame_, current_, status_, kCriteria.maxCount, kCriteria.epsilon);
+    ctx_.Fine.Track(floatLevels_[0], current_, status_, kCriteria.maxCount, kCriteria.epsilon);
     half = st.FineHalfWindow;
   }
 
   entry.Excluded = 0;
-  GreyLevels(bitmap, levels_);
+  maps_.Build(bitmap);
   PointShift* row = s.FramePointResults.Row(frame);
   double qualitySum = 0;
   for (int k = 1; k <= n; ++k) {
@@ -195,11 +195,11 @@ void AlignJob::TrackFrame(int frame) {
     if (!finite)
       r.Difference = 0.0f;
     else if (fine && ctx_.Fine.Inside(k - 1, c, grey_.cols, grey_.rows))
-      r.Difference = ctx_.Fine.Difference(floatFrame_, k - 1, c);
+      r.Difference = ctx_.Fine.Difference(floatLevels_[0], k - 1, c);
     else
       r.Difference = PatchDifference(ctx_.ReferenceGrey, ref[i], grey_, c, half);
     const AlignPoint& p = ctx_.Points[i];
-    const AreaMeasure a = MeasureArea(levels_, bitmap.Width(), bitmap.Height(), p.X + rx, p.Y + ry);
+    const AreaMeasure a = maps_.Measure(p.X + rx, p.Y + ry);
     r.Quality = a.Quality;
     r.AreaBrightness = a.Brightness;
     qualitySum += a.Quality;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "align/frame_alignment.hpp"
+#include "align/area_measures.hpp"
 #include "align/prefilter.hpp"
 #include "align/window_tracker.hpp"
 #include "input/frame_reader.hpp"
@@ -26,6 +27,7 @@ struct AlignContext {
   std::vector<std::uint8_t> Enabled;         // per frame: align it
   int ReferenceCentreX = 0, ReferenceCentreY = 0;
   int PyramidWindow = 83;                    // full window the pyramids are bordered for
+  PyramidTracker Coarse;                     // the coarse pass over the pyramid, reference side ready
   WindowTracker Fine;                        // the full-resolution pass, reference side ready
 };
 
@@ -45,13 +47,13 @@ class AlignJob : public FrameJob {
   Bitmap24 scratch_;
   cv::Mat grey_;
   std::vector<cv::Mat> pyramid_;
-  cv::Mat floatWhole_, floatFrame_;  // level 0 as floats for the full-resolution pass
-  std::vector<cv::Point2f> current_, coarseRef_, coarseCur_;
+  std::vector<cv::Mat> floatWhole_, floatLevels_;  // the pyramid's levels as floats for the trackers
+  std::vector<cv::Point2f> current_, coarseCur_;
   std::vector<unsigned char> status_, coarseStatus_;
   std::vector<float> error_;
   std::vector<int> histX_, histY_;  // of the outlier rule, 2001 bins each
   std::vector<std::uint8_t> lost_;
-  std::vector<std::uint8_t> levels_;  // the frame's grey levels for the area measures
+  AreaMaps maps_;  // the frame's grey levels and ring contrast for the area measures
 };
 
 // The outlier rule of one frame's points 1..n (row[1..n]): the most common integer shift

@@ -49,20 +49,10 @@ struct Sums {
   long long Contrast = 0, Value = 0, Count = 0;
 };
 
-// Sum of |row[j] - other[j]| over j = 0..n-1.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-int RowContrast(const std::uint8_t* row, const std::uint8_t* other, int n) {
-  int sum = 0;
-  for (int j = 0; j < n; ++j) sum += std::abs(int{row[j]} - int{other[j]});
-  return sum;
-}
-
 // Sums over the disc of a window whose grey levels start at `base` (the window's top-left
 // pixel) with `stride` between rows; ring reads stay inside the window.
 template <bool kContrast>
-Sums DiscSums(const std::uint8_t* base, std::ptrdiff_t stride, int ww, int wh) {
+inline __attribute__((always_inline)) Sums DiscSumsOf(const std::uint8_t* base, std::ptrdiff_t stride, int ww, int wh) {
   static constexpr int kRing[12][2] = {{-1, -2}, {0, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 0},
                                        {2, 0},   {-2, 1}, {2, 1},  {-1, 2},  {0, 2},  {1, 2}};
   Sums s;
@@ -80,13 +70,19 @@ Sums DiscSums(const std::uint8_t* base, std::ptrdiff_t stride, int ww, int wh) {
       // One ring offset at a time along the row, so the loop runs over contiguous memory.
       int contrast = 0;
       for (const auto& o : kRing) {
-        contrast += RowContrast(row + j0, row + j0 + o[0] + o[1] * stride, j1 - j0 + 1);
+        const std::uint8_t* other = row + o[0] + o[1] * stride;
+        for (int j = j0; j <= j1; ++j) contrast += std::abs(int{row[j]} - int{other[j]});
       }
       s.Contrast += contrast;
     }
     s.Count += j1 - j0 + 1;
   }
   return s;
+}
+
+template <bool kContrast>
+Sums DiscSums(const std::uint8_t* base, std::ptrdiff_t stride, int ww, int wh) {
+  return DiscSumsOf<kContrast>(base, stride, ww, wh);
 }
 
 // The grey levels of a bitmap's clipped window copied into a buffer, then summed.
@@ -114,20 +110,71 @@ AreaMeasure MeasureArea(const Bitmap24& frame, double px, double py) {
   return ToMeasure(DiscSums<true>(frame, ClippedWindow(frame, RoundInt(px), RoundInt(py))));
 }
 
-void GreyLevels(const Bitmap24& frame, std::vector<std::uint8_t>& levels) {
-  levels.resize(static_cast<size_t>(frame.Width()) * static_cast<size_t>(frame.Height()));
-  const std::uint8_t* p = frame.Data();
-  for (size_t i = 0; i < levels.size(); ++i, p += 3) levels[i] = static_cast<std::uint8_t>(Grey(p));
+namespace {
+
+// The ring contrast of every pixel whose ring lies inside the image (0 elsewhere).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void RingContrast(const std::uint8_t* v, std::uint16_t* c, int w, int h) {
+  static constexpr int kRing[12][2] = {{-1, -2}, {0, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 0},
+                                       {2, 0},   {-2, 1}, {2, 1},  {-1, 2},  {0, 2},  {1, 2}};
+  for (int y = 2; y < h - 2; ++y) {
+    const std::uint8_t* row = v + static_cast<std::ptrdiff_t>(y) * w;
+    std::uint16_t* out = c + static_cast<std::ptrdiff_t>(y) * w;
+    for (const auto& o : kRing) {
+      const std::uint8_t* other = row + o[0] + static_cast<std::ptrdiff_t>(o[1]) * w;
+      for (int x = 2; x < w - 2; ++x) out[x] = static_cast<std::uint16_t>(out[x] + std::abs(int{row[x]} - int{other[x]}));
+    }
+  }
 }
 
-AreaMeasure MeasureArea(const std::vector<std::uint8_t>& levels, int width, int height, double px, double py) {
-  if (levels.empty() || width <= 0 || height <= 0) return {};
+// Sums of grey level and contrast over the disc of a window of the maps.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+Sums MapSums(const std::uint8_t* levels, const std::uint16_t* contrast, int stride, int ww, int wh) {
+  Sums s;
+  for (int i = 3; i <= wh - 5; ++i) {
+    const int j0 = std::max(kDisc.First[static_cast<size_t>(i)], 3);
+    const int j1 = std::min(kDisc.Last[static_cast<size_t>(i)], ww - 5);
+    if (j0 > j1) continue;
+    const std::uint8_t* lv = levels + static_cast<std::ptrdiff_t>(i) * stride;
+    const std::uint16_t* cv = contrast + static_cast<std::ptrdiff_t>(i) * stride;
+    int value = 0, con = 0;
+    for (int j = j0; j <= j1; ++j) {
+      value += lv[j];
+      con += cv[j];
+    }
+    s.Value += value;
+    s.Contrast += con;
+    s.Count += j1 - j0 + 1;
+  }
+  return s;
+}
+
+}  // namespace
+
+void AreaMaps::Build(const Bitmap24& frame) {
+  width_ = frame.Width();
+  height_ = frame.Height();
+  const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  levels_.resize(n);
+  const std::uint8_t* p = frame.Data();
+  for (size_t i = 0; i < n; ++i, p += 3) levels_[i] = static_cast<std::uint8_t>(Grey(p));
+  contrast_.assign(n, 0);
+  if (width_ >= 5 && height_ >= 5) RingContrast(levels_.data(), contrast_.data(), width_, height_);
+}
+
+AreaMeasure AreaMaps::Measure(double px, double py) const {
+  if (width_ <= 0 || height_ <= 0) return {};
   const int x = RoundInt(px), y = RoundInt(py);
-  const Window w{std::max(x - kHalf, 0), std::max(y - kHalf, 0), std::min(x + kHalf, width - 1),
-                 std::min(y + kHalf, height - 1)};
+  const Window w{std::max(x - kHalf, 0), std::max(y - kHalf, 0), std::min(x + kHalf, width_ - 1),
+                 std::min(y + kHalf, height_ - 1)};
   if (w.Left > w.Right || w.Top > w.Bottom) return {};
-  return ToMeasure(DiscSums<true>(levels.data() + static_cast<size_t>(w.Top) * width + w.Left, width,
-                                  w.Right - w.Left + 1, w.Bottom - w.Top + 1));
+  const size_t origin = static_cast<size_t>(w.Top) * width_ + w.Left;
+  return ToMeasure(MapSums(levels_.data() + origin, contrast_.data() + origin, width_, w.Right - w.Left + 1,
+                           w.Bottom - w.Top + 1));
 }
 
 float AreaBrightness(const Bitmap24& frame, double px, double py) {

@@ -18,10 +18,20 @@ struct AreaMeasure {
 // the divisor is at least 1, so any position yields a value.
 AreaMeasure MeasureArea(const Bitmap24& frame, double px, double py);
 
-// The grey levels v of every pixel, row after row, for the overload below.
-void GreyLevels(const Bitmap24& frame, std::vector<std::uint8_t>& levels);
-// Both measures from the frame's grey levels (the same values as from the bitmap).
-AreaMeasure MeasureArea(const std::vector<std::uint8_t>& levels, int width, int height, double px, double py);
+// Both measures for many points of one frame: the grey level and the ring contrast of every
+// pixel worked out once per frame, so that a point only sums them over its disc. Gives
+// exactly MeasureArea's values.
+class AreaMaps {
+ public:
+  // Builds the maps of a frame; the buffers are kept for the next frame.
+  void Build(const Bitmap24& frame);
+  AreaMeasure Measure(double px, double py) const;
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint8_t> levels_;
+  std::vector<std::uint16_t> contrast_;
+};
 
 // Brightness only (point placement).
 float AreaBrightness(const Bitmap24& frame, double px, double py);

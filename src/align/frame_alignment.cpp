@@ -94,6 +94,10 @@ void AlignLK(Session& s) {
   ctx.PyramidWindow = 2 * std::max(st.CoarseHalfWindow, st.FineHalfWindow) + 1;
   cv::buildOpticalFlowPyramid(ctx.ReferenceGrey, ctx.ReferencePyramid, cv::Size(ctx.PyramidWindow, ctx.PyramidWindow),
                               st.Levels, true);
+  ctx.Coarse.Prepare(ctx.ReferencePyramid, st.Levels,
+                     std::vector<cv::Point2f>(ctx.ReferencePoints.begin(),
+                                              ctx.ReferencePoints.begin() + std::min(n, st.CoarsePoints)),
+                     st.CoarseHalfWindow);
   if (n > st.CoarsePoints) ctx.Fine.Prepare(ctx.ReferencePyramid[0], ctx.ReferencePyramid[1], ctx.ReferencePoints, st.FineHalfWindow);
 
   const int jobs = JobCount(s, count);

@@ -1,5 +1,6 @@
 #include "align/window_tracker.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -33,22 +34,28 @@ inline __attribute__((always_inline)) Lanes Load(const float* p) {
 
 // One pass over a window, in eight lanes: the mismatch of the frame patch (bilinear at the
 // current position) with the reference patch, either projected on the reference gradients
-// (b1, b2) or squared and summed (b1).
+// (b1, b2) or squared and summed (b1). The bilinear sample is taken along the rows first, so
+// every frame row is read once.
+constexpr int kMaxChunks = (2 * 201 + 1 + kLanes - 1) / kLanes;  // windows up to 403 pixels
+
 template <bool kSquared>
 inline __attribute__((always_inline)) void Pass(const float* j, std::ptrdiff_t stepJ, const float* values,
-                                                 const float* gx, const float* gy, int side, int stride, Weights w,
-                                                 float& b1, float& b2) {
+                                                 const float* gx, const float* gy, int side, int stride, float a,
+                                                 float b, float& b1, float& b2) {
   Lanes s1 = {}, s2 = {}, lastMask;
   for (int k = 0; k < kLanes; ++k) lastMask[k] = stride - kLanes + k < side ? 1.0f : 0.0f;
-  const float w00 = w.w00 * kValueScale, w01 = w.w01 * kValueScale, w10 = w.w10 * kValueScale,
-              w11 = w.w11 * kValueScale;
+  const float ha = a * kValueScale, h0 = (1.f - a) * kValueScale, vb = b, v0 = 1.f - b;
+  const int chunks = stride / kLanes;
+  Lanes upper[kMaxChunks];
+  for (int c = 0; c < chunks; ++c) upper[c] = h0 * Load(j + c * kLanes) + ha * Load(j + c * kLanes + 1);
   for (int y = 0; y < side; ++y) {
-    const float* r0 = j + y * stepJ;
-    const float* r1 = r0 + stepJ;
+    const float* r1 = j + (y + 1) * stepJ;
     const size_t row = static_cast<size_t>(y) * stride;
-    for (int x = 0; x < stride; x += kLanes) {
-      Lanes diff = w00 * Load(r0 + x) + w01 * Load(r0 + x + 1) + w10 * Load(r1 + x) + w11 * Load(r1 + x + 1) -
-                   Load(values + row + x);
+    for (int c = 0; c < chunks; ++c) {
+      const int x = c * kLanes;
+      const Lanes lower = h0 * Load(r1 + x) + ha * Load(r1 + x + 1);
+      Lanes diff = v0 * upper[c] + vb * lower - Load(values + row + x);
+      upper[c] = lower;
       if constexpr (kSquared) {
         if (x + kLanes > side) diff *= lastMask;  // the lane columns beyond the window do not count
         s1 += diff * diff;
@@ -68,16 +75,17 @@ inline __attribute__((always_inline)) void Pass(const float* j, std::ptrdiff_t s
 __attribute__((target_clones("avx2", "default")))
 #endif
 void Mismatch(const float* j, std::ptrdiff_t stepJ, const float* values, const float* gx, const float* gy, int side,
-              int stride, Weights w, float& b1, float& b2) {
-  Pass<false>(j, stepJ, values, gx, gy, side, stride, w, b1, b2);
+              int stride, float a, float b, float& b1, float& b2) {
+  Pass<false>(j, stepJ, values, gx, gy, side, stride, a, b, b1, b2);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-float SquaredMismatch(const float* j, std::ptrdiff_t stepJ, const float* values, int side, int stride, Weights w) {
+float SquaredMismatch(const float* j, std::ptrdiff_t stepJ, const float* values, int side, int stride, float a,
+                      float b) {
   float sum = 0, unused = 0;
-  Pass<true>(j, stepJ, values, nullptr, nullptr, side, stride, w, sum, unused);
+  Pass<true>(j, stepJ, values, nullptr, nullptr, side, stride, a, b, sum, unused);
   return sum;
 }
 
@@ -90,7 +98,7 @@ float WindowTracker::Difference(const cv::Mat& frame, int i, cv::Point2f at) con
   const int ix = static_cast<int>(std::floor(corner.x)), iy = static_cast<int>(std::floor(corner.y));
   const std::ptrdiff_t stepJ = static_cast<std::ptrdiff_t>(frame.step / sizeof(float));
   const float s = SquaredMismatch(frame.ptr<float>(0) + iy * stepJ + ix, stepJ, values_.data() + p.Offset, side_, stride_,
-                                  WeightsFor(corner.x - static_cast<float>(ix), corner.y - static_cast<float>(iy)));
+                                  corner.x - static_cast<float>(ix), corner.y - static_cast<float>(iy));
   return std::sqrt(s) / kValueScale;
 }
 
@@ -162,16 +170,16 @@ void WindowTracker::Prepare(const cv::Mat& reference, const cv::Mat& derivatives
 }
 
 void WindowTracker::Track(const cv::Mat& frame, std::vector<cv::Point2f>& next, std::vector<unsigned char>& status,
-                          int maxIterations, double epsilon) const {
+                          int maxIterations, double epsilon, bool last) const {
   const size_t area = static_cast<size_t>(side_) * stride_;
   const float half = static_cast<float>((side_ - 1) / 2);
   const std::ptrdiff_t stepJ = static_cast<std::ptrdiff_t>(frame.step / sizeof(float));
   const double eps2 = epsilon * epsilon;
-  status.assign(patches_.size(), 1);
+  if (last || status.size() != patches_.size()) status.assign(patches_.size(), 1);
   for (size_t i = 0; i < patches_.size(); ++i) {
     const Patch& p = patches_[i];
     if (!p.Usable) {
-      status[i] = 0;
+      if (last) status[i] = 0;
       continue;
     }
     const float* v = values_.data() + p.Offset;
@@ -183,12 +191,12 @@ void WindowTracker::Track(const cv::Mat& frame, std::vector<cv::Point2f>& next, 
       const int ix = static_cast<int>(std::floor(corner.x)), iy = static_cast<int>(std::floor(corner.y));
       // The window (and the extra lane columns) must lie inside the frame's border.
       if (ix < -side_ || ix >= frame.cols || iy < -side_ || iy >= frame.rows) {
-        status[i] = 0;
+        if (last) status[i] = 0;
         break;
       }
-      const Weights w = WeightsFor(corner.x - static_cast<float>(ix), corner.y - static_cast<float>(iy));
       float b1 = 0, b2 = 0;
-      Mismatch(frame.ptr<float>(0) + iy * stepJ + ix, stepJ, v, gx, gy, side_, stride_, w, b1, b2);
+      Mismatch(frame.ptr<float>(0) + iy * stepJ + ix, stepJ, v, gx, gy, side_, stride_, corner.x - static_cast<float>(ix),
+               corner.y - static_cast<float>(iy), b1, b2);
       b1 *= kScale;
       b2 *= kScale;
       const cv::Point2f delta((p.A12 * b2 - p.A22 * b1) * p.InvD, (p.A12 * b1 - p.A11 * b2) * p.InvD);
@@ -201,6 +209,34 @@ void WindowTracker::Track(const cv::Mat& frame, std::vector<cv::Point2f>& next, 
       }
       prevDelta = delta;
     }
+  }
+}
+
+void PyramidTracker::Prepare(const std::vector<cv::Mat>& pyramid, int levels, const std::vector<cv::Point2f>& points,
+                             int half) {
+  levels = std::min(levels, static_cast<int>(pyramid.size()) / 2 - 1);
+  points_ = points;
+  levels_.assign(static_cast<size_t>(levels + 1), WindowTracker{});
+  std::vector<cv::Point2f> scaled(points.size());
+  for (int l = 0; l <= levels; ++l) {
+    const float f = 1.0f / static_cast<float>(1 << l);
+    for (size_t i = 0; i < points.size(); ++i) scaled[i] = points[i] * f;
+    levels_[static_cast<size_t>(l)].Prepare(pyramid[static_cast<size_t>(2 * l)], pyramid[static_cast<size_t>(2 * l + 1)],
+                                            scaled, half);
+  }
+}
+
+void PyramidTracker::Track(const std::vector<cv::Mat>& frames, std::vector<cv::Point2f>& next,
+                           std::vector<unsigned char>& status, bool guess, int maxIterations, double epsilon) const {
+  const int top = std::min(Levels(), static_cast<int>(frames.size()) - 1);
+  status.assign(points_.size(), 1);
+  if (!guess) next = points_;
+  const float f = 1.0f / static_cast<float>(1 << top);
+  for (auto& p : next) p *= f;
+  for (int l = top; l >= 0; --l) {
+    if (l < top)
+      for (auto& p : next) p *= 2.0f;
+    levels_[static_cast<size_t>(l)].Track(frames[static_cast<size_t>(l)], next, status, maxIterations, epsilon, l == 0);
   }
 }
 

@@ -24,8 +24,10 @@ class WindowTracker {
   // Moves `next` (start positions in, tracked positions out) to where each point's patch
   // lies in `frame` (FloatFrame's view); status 0 for points that leave the frame or whose
   // patch has no usable texture.
+  // At a level above the finest (last == false) a point that cannot be followed keeps its
+  // position and its status, as the pyramidal tracker leaves it for the next level.
   void Track(const cv::Mat& frame, std::vector<cv::Point2f>& next, std::vector<unsigned char>& status,
-             int maxIterations, double epsilon) const;
+             int maxIterations, double epsilon, bool last = true) const;
 
   int Points() const { return static_cast<int>(patches_.size()); }
 
@@ -48,6 +50,24 @@ class WindowTracker {
   std::vector<Patch> patches_;
   std::vector<float> values_;     // per patch side x stride reference values, times 32
   std::vector<float> gradients_;  // per patch side x stride Ix, then as many Iy
+};
+
+// The same over the levels of a pyramid, coarsest first, as cv::calcOpticalFlowPyrLK runs
+// them: each level starts from the level above's result, doubled.
+class PyramidTracker {
+ public:
+  // `pyramid` built with derivatives (image, gradients per level); `levels` levels above
+  // the finest.
+  void Prepare(const std::vector<cv::Mat>& pyramid, int levels, const std::vector<cv::Point2f>& points, int half);
+  // `frames`: the frame's levels as FloatFrame views, finest first. With `guess`, `next`
+  // holds the start positions (full resolution); otherwise the reference positions are.
+  void Track(const std::vector<cv::Mat>& frames, std::vector<cv::Point2f>& next, std::vector<unsigned char>& status,
+             bool guess, int maxIterations, double epsilon) const;
+  int Levels() const { return static_cast<int>(levels_.size()) - 1; }
+
+ private:
+  std::vector<WindowTracker> levels_;
+  std::vector<cv::Point2f> points_;
 };
 
 }  // namespace lumivane::align

@@ -56,15 +56,15 @@ TEST(AreaMeasures, OneBrightPixelCountsOnlyInsideTheDisc) {
   EXPECT_FLOAT_EQ(MeasureArea(b, 66, 50).Brightness, 255.0f / 1615.0f);
 }
 
-TEST(AreaMeasures, GreyLevelsGiveTheSameMeasures) {
+TEST(AreaMeasures, TheFrameMapsGiveTheSameMeasures) {
   Bitmap24 b(90, 70);
   std::mt19937 rng(9);
   std::uniform_int_distribution<int> d(0, 255);
   for (size_t i = 0; i < b.Bytes(); ++i) b.Data()[i] = static_cast<std::uint8_t>(d(rng));
-  std::vector<std::uint8_t> levels;
-  GreyLevels(b, levels);
-  for (auto [x, y] : {std::pair{45.0, 35.0}, {0.0, 0.0}, {89.0, 69.0}, {2.4, 60.6}, {30.5, 1.5}}) {
-    const AreaMeasure a = MeasureArea(b, x, y), c = MeasureArea(levels, 90, 70, x, y);
+  AreaMaps maps;
+  maps.Build(b);
+  for (auto [x, y] : {std::pair{45.0, 35.0}, {0.0, 0.0}, {89.0, 69.0}, {2.4, 60.6}, {30.5, 1.5}, {60.0, 68.0}}) {
+    const AreaMeasure a = MeasureArea(b, x, y), c = maps.Measure(x, y);
     EXPECT_EQ(a.Quality, c.Quality) << x << "," << y;
     EXPECT_EQ(a.Brightness, c.Brightness) << x << "," << y;
   }
