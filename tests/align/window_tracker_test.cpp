@@ -78,5 +78,43 @@ TEST(WindowTracker, FollowsPointsAsOpenCvDoes) {
   EXPECT_LT(apart, compared / 20) << "points more than 0.005 px apart";
 }
 
+TEST(WindowTracker, PyramidLevelsFollowLargeShiftsAsOpenCvDoes) {
+  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(moon.empty());
+  const cv::Mat ref = moon(cv::Rect(40, 40, 420, 420)).clone();
+  std::vector<cv::Point2f> points;
+  for (int y = 60; y < 380; y += 64)
+    for (int x = 60; x < 380; x += 64) points.push_back({static_cast<float>(x), static_cast<float>(y)});
+  const int half = 41, win = 2 * half + 1, levels = 2;
+  std::vector<cv::Mat> refPyr;
+  cv::buildOpticalFlowPyramid(ref, refPyr, cv::Size(win, win), levels, true);
+  PyramidTracker tracker;
+  tracker.Prepare(refPyr, levels, points, half);
+  const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
+  int apart = 0;
+  for (const cv::Point2d d : {cv::Point2d(7.3, -4.6), cv::Point2d(-11.2, 9.8)}) {
+    const cv::Mat m = (cv::Mat_<double>(2, 3) << 1, 0, d.x, 0, 1, d.y);
+    cv::Mat moved;
+    cv::warpAffine(ref, moved, m, ref.size(), cv::INTER_CUBIC, cv::BORDER_REFLECT101);
+    std::vector<cv::Mat> pyr;
+    cv::buildOpticalFlowPyramid(moved, pyr, cv::Size(win, win), levels, false);
+    std::vector<cv::Mat> whole(pyr.size()), views(pyr.size());
+    for (size_t l = 0; l < pyr.size(); ++l) WindowTracker::FloatFrame(pyr[l], whole[l], views[l]);
+    std::vector<cv::Point2f> theirs, ours;
+    std::vector<unsigned char> theirStatus, ourStatus;
+    std::vector<float> err;
+    cv::calcOpticalFlowPyrLK(refPyr, pyr, points, theirs, theirStatus, err, cv::Size(win, win), levels, criteria, 0, 0.0);
+    tracker.Track(views, ours, ourStatus, false, criteria.maxCount, criteria.epsilon);
+    for (size_t i = 0; i < points.size(); ++i) {
+      ASSERT_EQ(ourStatus[i], theirStatus[i]) << i;
+      EXPECT_NEAR(ours[i].x, theirs[i].x, 0.03) << i;
+      EXPECT_NEAR(ours[i].y, theirs[i].y, 0.03) << i;
+      EXPECT_NEAR(ours[i].x - points[i].x, d.x, 0.1) << i;  // and both find the shift
+      apart += std::hypot(ours[i].x - theirs[i].x, ours[i].y - theirs[i].y) > 0.005;
+    }
+  }
+  EXPECT_LT(apart, 4);
+}
+
 }  // namespace
 }  // namespace lumivane::align
