@@ -1,0 +1,65 @@
+// One stacking job: a contiguous block of the stack list, each frame read into the job's
+// worker slot and added, pixel by pixel at its local shift, into the job's own channel sums
+// and coverage.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "input/frame_reader.hpp"
+#include "session/frame_jobs.hpp"
+#include "session/plane.hpp"
+
+namespace lumivane::stack {
+
+// Where the samples of a frame come from.
+enum class SampleMode {
+  Bytes = 0,      // the 24-bit slot image: G, and R and B for colour
+  DeepPlanes = 1, // the slot's full-depth R, G, B planes (TIFF, 16-bit PNG)
+  RawPlane = 2,   // the slot's raw plane (FITS, SER without debayering) into the frame's tag channel
+  TaggedBytes = 3 // the G byte into the frame's tag channel (colour-tagged frames)
+};
+
+// What every job reads and nobody writes while the jobs run.
+struct StackContext {
+  std::vector<int> List;        // frame numbers, ascending
+  SampleMode Mode = SampleMode::Bytes;
+  bool Colour = false;          // add R and B too
+  bool LocalGeometry = true;    // per-pixel shifts from the geometry table; else one shift
+  bool PerPointQuality = false; // per-point quality limits apply
+  bool CorrectGeometry = true;
+  bool IntensityBalance = false;
+  int Neighbours = 3;
+  int OutW = 0, OutH = 0;       // the stack image
+  int FrameW = 0, FrameH = 0;
+  int OriginX = 0, OriginY = 0, OffsetX = 0, OffsetY = 0;
+  bool TagCoverage = false;     // keep a coverage per channel (tagged modes)
+};
+
+// A job's sums: channels 0 R, 1 G, 2 B, 3 L, the coverage, and with TagCoverage one
+// coverage per channel.
+struct StackSums {
+  std::array<FloatPlane, 4> Channels;
+  FloatPlane Coverage;
+  std::array<FloatPlane, 4> ChannelCoverage;
+  void Allocate(int w, int h, bool perChannel);
+};
+
+class StackJob : public FrameJob {
+ public:
+  StackJob(Session& s, JobRange positions, int index, int interval, const StackContext& ctx, StackSums& sums,
+           input::SlotReadLog& log);
+  void Execute() override;
+
+ private:
+  void StackFrame(int frame);
+  void Accumulate(int frame);
+
+  const StackContext& ctx_;
+  StackSums& sums_;
+  input::SlotReadLog& log_;
+  std::vector<std::uint8_t> use_;   // per point: may steer pixels in this frame
+  std::vector<float> shiftX_, shiftY_;  // per point: the stacking shift in this frame
+};
+
+}  // namespace lumivane::stack

@@ -1,0 +1,343 @@
+#include "stack/stacking.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/system_info.hpp"
+#include "session/frame_jobs.hpp"
+#include "session/rounding.hpp"
+#include "session/session.hpp"
+#include "session/text_format.hpp"
+#include "stack/geometry_table.hpp"
+#include "stack/stack_worker.hpp"
+
+namespace lumivane::stack {
+
+int StackDimension(int frameDim, double scale) {
+  return std::clamp(RoundInt(frameDim * scale), 1, kMaxFrameDim);
+}
+
+namespace {
+
+int FrameAtRank(const Session& s, int r) {
+  const auto& o = s.Frames.QualityOrder;
+  return s.QualitySortedView && r >= 0 && r < static_cast<int>(o.size()) ? o[static_cast<size_t>(r)].Frame : r;
+}
+
+bool Excluded(const Session& s, int f) {
+  return f < 0 || f >= static_cast<int>(s.Frames.Entries.size()) || s.Frames.Entries[static_cast<size_t>(f)].Excluded;
+}
+
+// The smallest power of two at or above v (from 1).
+double PowerOfTwoAbove(double v) {
+  double p = 1;
+  while (p < v && p < 4.0e9) p *= 2;
+  return p;
+}
+
+// min 0 when min >= 0, else minus the smallest power of two at or above |min|.
+double NegativePowerBelow(double v) { return v >= 0 ? 0.0 : -PowerOfTwoAbove(-v); }
+
+SampleMode ModeOf(const Session& s) {
+  SampleMode m = SampleMode::Bytes;
+  if (s.Source == SourceKind::Tiff || (s.Source == SourceKind::Png && s.DeepPng)) m = SampleMode::DeepPlanes;
+  if (s.Frames.AnyChannelTagged()) m = SampleMode::TaggedBytes;
+  if (s.Source == SourceKind::Fits || (s.Source == SourceKind::Ser && !s.Controls.Checked("Avidebay")))
+    m = SampleMode::RawPlane;
+  return m;
+}
+
+}  // namespace
+
+void Stacking(Session& s) {
+  Controls& c = s.Controls;
+  Host& h = s.host();
+  h.SetStatusText(kStatusActivity, "Preparing for Stacking. ");
+  s.CancelRequested = false;
+  if (s.AlignPoints.AlignPointCount < 1) s.AlignPoints.Use(std::min(1, s.AlignPoints.PlacedCount));
+  const int n = std::max(s.AlignPoints.AlignPointCount, 0);
+  const int frames = s.Frames.FrameCount;
+  if (frames < 1) return;
+  // A difference limit of 0 means none: the largest difference of the point.
+  for (int k = 1; k <= n; ++k) {
+    PointLimit& lim = s.PointLimits[k];
+    if (lim.PointDifferenceLimit != 0.0f) continue;
+    float largest = 0;
+    for (int f = 0; f < frames && s.FramePointResults.Contains(f, k); ++f)
+      largest = std::max(largest, s.FramePointResults(f, k).Difference);
+    lim.PointDifferenceLimit = largest;
+  }
+  h.SetStatusText(kStatusActivity, "Start Stacking Frames ");
+  s.StageReached = 3;
+
+  // Which frames: ranks 0..Position of the quality order that are ticked.
+  const SliderState slider = c.Slider("StackSlider");
+  int position = std::clamp(slider.Position, 0, frames - 1);
+  int tag = slider.Tag;
+  const int method = c.Index("LimitMethod");
+  if (method == 1 || method == 3) tag = position;
+  tag = std::clamp(tag, 0, frames - 1);
+  std::vector<int> list;
+  if (s.NoAlignment) {
+    for (int f = 0; f <= frames - 1; ++f) list.push_back(f);  // every frame, as no alignment ranks them
+  } else {
+    for (int r = 0; r <= std::min(tag, frames - 1); ++r)
+      if (!Excluded(s, FrameAtRank(s, r))) list.push_back(FrameAtRank(s, r));
+  }
+  std::sort(list.begin(), list.end());
+  const int count = static_cast<int>(list.size());
+  if (count == 0) {
+    CALLMessagedlg(s, "Stacking", "No frames to stack, please change slider(s)");
+    s.StageReached = std::min(s.StageReached, 1);
+    return;
+  }
+
+  // The stack area.
+  const int fw = s.FrameW, fh = s.FrameH;
+  int areaW = fw, areaH = fh, originX = 0, originY = 0, offsetX = 0, offsetY = 0;
+  const int sizeOption = s.SingleImage ? 0 : c.Index("StackSizeOption");
+  if (sizeOption != 0 && n > 0 && !s.NoAlignment) {
+    int xmin = 1 << 30, xmax = -(1 << 30), ymin = 1 << 30, ymax = -(1 << 30);
+    for (int f : list) {
+      if (!s.FramePointResults.Contains(f, 1)) continue;
+      const PointShift& r = s.FramePointResults(f, 1);
+      xmin = std::min(xmin, r.ShiftX), xmax = std::max(xmax, r.ShiftX);
+      ymin = std::min(ymin, r.ShiftY), ymax = std::max(ymax, r.ShiftY);
+    }
+    if (xmin <= xmax) {
+      originX = xmax;
+      originY = ymax;
+      if (sizeOption == 1) {
+        areaW = xmax - xmin + fw;
+        areaH = ymax - ymin + fh;
+      } else if (sizeOption == 2) {
+        const ScanArea& a = s.ScanArea;
+        const int left = -a.MinShiftX, top = -a.MinShiftY, right = fw - a.MaxShiftX, bottom = fh - a.MaxShiftY;
+        areaW = std::max(1, right - left);
+        areaH = std::max(1, bottom - top);
+        offsetX = left;
+        offsetY = top;
+      } else if (sizeOption == 3) {
+        const RegionOfInterest& roi = s.RegionOfInterest;
+        areaW = std::max(1, roi.Right - roi.Left);
+        areaH = std::max(1, roi.Bottom - roi.Top);
+        offsetX = roi.Left + originX;
+        offsetY = roi.Top + originY;
+      }
+    }
+    h.SetStatusText(kStatusActivity, "Creating memoryspace for stacked image");
+  }
+  const double scale = 1.0;
+  const int outW = StackDimension(areaW, scale), outH = StackDimension(areaH, scale);
+  s.StackImage.Display.Allocate(outW, outH);
+  s.SetupImageDataSection(outW, outH);
+  StackGeometry& g = s.StackImage.Geometry;
+  g.StackArea = {areaW, areaH};
+  g.StackOrigin = {originX, originY};
+  g.ScaleFactor = scale;
+  g.SampleOffsetX = offsetX;
+  g.SampleOffsetY = offsetY;
+  h.SetStatusText(kStatusActivity, "Final Stack size (n=" + std::to_string(count) + ") - (" + std::to_string(outW) + "x" +
+                                       std::to_string(outH) + ")");
+
+  // How frames are added.
+  StackContext ctx;
+  ctx.List = list;
+  ctx.Mode = ModeOf(s);
+  ctx.Colour = c.Checked("Colourprocess2") || c.Checked("Colourstack");
+  ctx.LocalGeometry = n > 0 && !s.NoAlignment && !s.SingleImage;
+  ctx.PerPointQuality = c.Index("MultiAlign") == 1 && n > 1;
+  ctx.CorrectGeometry = c.Checked("CorrectGeometryCheckbox");
+  ctx.IntensityBalance = c.Checked("NewIntensBalance");
+  ctx.Neighbours = std::clamp(std::min(c.Int("IDWPts"), n), 1, kMaxGeometryNeighbours);
+  ctx.OutW = outW;
+  ctx.OutH = outH;
+  ctx.FrameW = fw;
+  ctx.FrameH = fh;
+  ctx.OriginX = originX;
+  ctx.OriginY = originY;
+  ctx.OffsetX = offsetX;
+  ctx.OffsetY = offsetY;
+  ctx.TagCoverage = ctx.Mode == SampleMode::RawPlane || ctx.Mode == SampleMode::TaggedBytes;
+  int jobs = std::clamp(c.Int("Cores"), 1, kWorkerSlots);
+  if (s.SingleImage) jobs = 1;
+  jobs = std::min(jobs, count);
+  if (ctx.LocalGeometry)
+    FindNearestAlignPoints(s, {outW, outH, originX, originY, ctx.Neighbours, ctx.CorrectGeometry, jobs});
+
+  if (count == 1 && !s.SingleImage &&
+      CALLMessagedlg(s, "Stacking", " Only one frame to stack, continue ??? ", "", false, kButtonsYesNo) != kResultYes)
+    return;
+
+  // Memory: five planes of the stack size per job and a frame.
+  const double need = static_cast<double>(fw) * fh * 3 * jobs + static_cast<double>(fw) * fh * 20 * jobs +
+                      static_cast<double>(fw) * fh * 20;
+  const double free = static_cast<double>(platform::ReadMemoryStatus().freeVirtualBytes);
+  if (free > 0 && need > 0.9 * free &&
+      CALLMessagedlg(s, "Possible Out of Memory condition ", "Optimize number of Cores used?", "", false, kButtonsYesNo) ==
+          kResultYes)
+    jobs = std::max(1, static_cast<int>(0.8 * free / RoundEven(need / jobs)) - 1);
+
+  h.SetStatusText(kStatusActivity, "Start Multicore Stacking Frames(n=" + std::to_string(count) + ")");
+  std::vector<StackSums> sums(static_cast<size_t>(jobs));
+  for (auto& sm : sums) sm.Allocate(outW, outH, ctx.TagCoverage);
+  std::vector<input::SlotReadLog> logs(static_cast<size_t>(jobs));
+  s.Progress.Start(ProgressKind::Stack, count);
+  h.SetProgress(0, std::max(count - 1, 1));
+  s.StackingActive = true;
+  std::string failure;
+  try {
+    RunFrameJobs(count, jobs, [&](WorkerPool& pool, JobRange r, int i, int interval) {
+      pool.Add<StackJob>(s, r, i, interval, ctx, sums[static_cast<size_t>(i)], logs[static_cast<size_t>(i)]);
+    });
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  for (const auto& log : logs) input::MergeSlotLog(s, log);
+  h.SetStatusText(kStatusActivity, "Building final Multicore Stack ");
+
+  // Merge, then normalise by coverage.
+  ImageDataSection& d = s.Data;
+  FloatPlane* planes[4] = {&d.StackPlanes[0], &d.StackPlanes[1], &d.StackPlanes[2], &d.AuxPlane};
+  for (FloatPlane* p : planes) p->Allocate(outW, outH, kGeometryMargin);
+  d.Coverage.Allocate(outW, outH, kGeometryMargin);
+  std::array<FloatPlane, 4> channelCoverage;
+  if (ctx.TagCoverage)
+    for (auto& p : channelCoverage) p.Allocate(outW, outH, kGeometryMargin);
+  for (const StackSums& sm : sums)
+    for (int y = 0; y < outH; ++y) {
+      for (int ch = 0; ch < 4; ++ch) {
+        float* dst = planes[ch]->Row(y);
+        const float* src = sm.Channels[static_cast<size_t>(ch)].Row(y);
+        for (int x = 0; x < outW; ++x) dst[x] += src[x];
+        if (ctx.TagCoverage) {
+          float* cd = channelCoverage[static_cast<size_t>(ch)].Row(y);
+          const float* cs = sm.ChannelCoverage[static_cast<size_t>(ch)].Row(y);
+          for (int x = 0; x < outW; ++x) cd[x] += cs[x];
+        }
+      }
+      float* cov = d.Coverage.Row(y);
+      const float* cs = sm.Coverage.Row(y);
+      for (int x = 0; x < outW; ++x) cov[x] += cs[x];
+    }
+  sums.clear();
+  h.SetProgress(std::max(count - 1, 1), std::max(count - 1, 1));
+  h.SetStatusText(kStatusActivity, "Building final stacked image ");
+  const bool colour = c.Checked("Colourstack");
+  for (int y = 0; y < outH; ++y)
+    for (int x = 0; x < outW; ++x) {
+      float cov = d.Coverage(x, y);
+      if (cov <= 1e-10f) cov = static_cast<float>(count - 1);
+      if (cov <= 1e-10f) cov = 1.0f;
+      const float inv = 1.0f / cov;
+      if (ctx.TagCoverage) {
+        // A tagged channel averages the frames that carry its tag.
+        for (int ch = 0; ch < 4; ++ch) {
+          const float cc = channelCoverage[static_cast<size_t>(ch)](x, y);
+          (*planes[ch])(x, y) = cc > 1e-10f ? (*planes[ch])(x, y) / cc : 0.0f;
+        }
+      } else if (colour) {
+        for (int ch = 0; ch < 4; ++ch) (*planes[ch])(x, y) *= inv;
+      } else {
+        (*planes[1])(x, y) *= inv;
+      }
+      if (colour && c.Checked("RedBlueSwap")) std::swap((*planes[0])(x, y), (*planes[2])(x, y));
+    }
+
+  // The range mapped to 0..255.
+  double hi = -2147483647.0, lo = 2147483648.0;
+  const bool lrgb = c.Checked("LRGB2");
+  for (int y = 0; y < outH; ++y)
+    for (int x = 0; x < outW; ++x) {
+      if (colour) {
+        for (int ch = 0; ch < (lrgb ? 4 : 3); ++ch) {
+          const double v = (*planes[ch])(x, y);
+          hi = std::max(hi, v), lo = std::min(lo, v);
+        }
+      } else {
+        const double v = (*planes[1])(x, y);
+        hi = std::max(hi, v), lo = std::min(lo, v);
+      }
+    }
+  const bool stretch = c.Checked("Histostretch");
+  const bool deep = s.Source == SourceKind::Tiff || (s.Source == SourceKind::Png && s.DeepPng);
+  const bool rawSer = s.Source == SourceKind::Ser && !c.Checked("Avidebay");
+  if (s.Source == SourceKind::Fits && !stretch) {
+    const int bitpix = s.FitsBitpix;
+    if (bitpix == 8) {
+      lo = 0, hi = 255;
+    } else if (s.FitsRawStretch || bitpix == -32) {
+      hi = PowerOfTwoAbove(hi), lo = NegativePowerBelow(lo);
+    } else if (bitpix == 16) {
+      if (lo >= 0) lo = 0, hi = 65535;
+      else lo = -32768, hi = 32767;
+    } else if (bitpix == 32) {
+      if (lo >= 0) lo = 0, hi = 2147483647.0;
+      else lo = -2147483648.0, hi = 2147483647.0;
+    }
+  }
+  if (rawSer && !stretch) {
+    const int depth = std::clamp(s.SourceBits, 1, 16);
+    const bool keep = c.Has("KeepSerBits") && c.Checked("KeepSerBits");
+    if (depth > 8 && !keep) {
+      hi = PowerOfTwoAbove(hi), lo = NegativePowerBelow(lo);
+    } else {
+      const double full = std::ldexp(1.0, depth);
+      if (lo >= 0) lo = 0, hi = full;
+      else lo = -full / 2, hi = full / 2;
+    }
+  }
+  if (!deep && s.Source != SourceKind::Fits && !rawSer && !stretch) lo = 0, hi = 255;
+  if (deep) hi = PowerOfTwoAbove(hi), lo = 0;
+  if (!(hi > lo)) hi = lo + 1;  // an empty stack
+  s.StackImage.StackLow = static_cast<float>(lo);
+  s.StackImage.StackHigh = static_cast<float>(hi);
+  h.SetStatusText(kStatusActivity, "Stacking Range : " + std::to_string(RoundInt64(lo)) + "-" + std::to_string(RoundInt64(hi)));
+
+  // Display and 16-bit images.
+  const double sc = 255.0 / (hi - lo + 1e-6);
+  Bitmap24& disp = s.StackImage.Display;
+  for (int y = 0; y < outH; ++y) {
+    std::uint8_t* out = disp.Row(y);
+    std::uint16_t* s16 = d.Stack16.Row(y);
+    std::uint16_t* p16 = d.Processed16.Row(y);
+    for (int x = 0; x < outW; ++x) {
+      const double r = colour ? (*planes[0])(x, y) : (*planes[1])(x, y);
+      const double gv = (*planes[1])(x, y);
+      const double bv = colour ? (*planes[2])(x, y) : (*planes[1])(x, y);
+      const double rgb[3] = {r, gv, bv};
+      for (int ch = 0; ch < 3; ++ch) {
+        const double v = (rgb[ch] - lo) * sc;
+        const int byte = RoundInt(v);
+        out[3 * x + 2 - ch] = static_cast<std::uint8_t>(byte > 254 ? 255 : (byte <= 0 ? 0 : byte));
+        const std::uint16_t word = ClampWord(v * 255.0);
+        s16[3 * x + ch] = p16[3 * x + ch] = word;
+      }
+    }
+  }
+  s.StackingActive = false;
+  s.LayersDirty = true;
+  s.AlignState = 4;
+  s.Unfiltered_Reference_Image = disp;
+  h.SetStatusText(kStatusSummary, "Stack size (n=" + std::to_string(count) + ") - (" + std::to_string(outW) + "x" +
+                                      std::to_string(outH) + ")");
+  if (!failure.empty()) CALLMessagedlg(s, "Stacking", failure);
+}
+
+void Start_Stacking(Session& s) {
+  s.CancelRequested = false;
+  Controls& c = s.Controls;
+  const int user = c.Int("IDWPts");
+  if (s.AlignPoints.AlignPointCount > 0 && user > s.AlignPoints.AlignPointCount) c.SetInt("IDWPts", s.AlignPoints.AlignPointCount);
+  try {
+    Stacking(s);
+  } catch (...) {
+    c.SetInt("IDWPts", user);
+    s.StackingActive = false;
+    throw;
+  }
+  c.SetInt("IDWPts", user);
+}
+
+}  // namespace lumivane::stack

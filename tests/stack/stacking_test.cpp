@@ -1,0 +1,181 @@
+// Stacking against known truth: identical frames stack to the frame, frames moved by known
+// amounts stack back onto the reference, and the geometry table picks the neighbours a
+// scan of every point would pick.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <random>
+
+#include "align/align_controls.hpp"
+#include "align/align_install.hpp"
+#include "align/frame_alignment.hpp"
+#include "align/frame_limit.hpp"
+#include "align/point_placement.hpp"
+#include "input/input_controls.hpp"
+#include "input/open_recording.hpp"
+#include "seeing.hpp"
+#include "session/session.hpp"
+#include "stack/geometry_table.hpp"
+#include "stack/stack_controls.hpp"
+#include "stack/stacking.hpp"
+#include "support/test_host.hpp"
+
+namespace lumivane::stack {
+namespace {
+
+cv::Mat Moon() {
+  static const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  return moon;
+}
+
+class StackRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("lv_stack_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    input::RegisterInputControls(s.Controls);
+    align::RegisterAlignControls(s.Controls);
+    RegisterStackControls(s.Controls);
+    align::InstallAlignment(s);
+    s.SetHost(&host);
+    s.AppDir = dir.string();
+    ASSERT_FALSE(Moon().empty());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  void OpenFrames(const std::vector<cv::Mat>& frames) {
+    const std::string path = (dir / "rec.ser").string();
+    simulate::SerWriter w(path, frames[0].cols, frames[0].rows, 8);
+    for (const cv::Mat& f : frames) {
+      cv::Mat samples;
+      f.convertTo(samples, CV_16U);
+      w.WriteFrame(samples);
+    }
+    w.Close();
+    ASSERT_TRUE(input::STARTFILESELECTION(s, {{path}, 0}));
+  }
+  // Points on frame 0 (all used), align, limit to every frame, stack.
+  void AlignAndStack() {
+    s.Controls.SetInt("MatrixEdgesetting", 45);
+    s.Controls.SetSliderPosition("PreviewSlider", 0);
+    align::EstimateAlignpoints(s);
+    ASSERT_GT(s.AlignPoints.PlacedCount, 5);
+    s.Controls.SetInt("NoAlignpoints", s.AlignPoints.PlacedCount, Origin::User);
+    s.Controls.SetInt("Cores", 2);
+    align::Start_Alignment(s);
+    ASSERT_EQ(s.AlignState, 3);
+    s.Controls.SetIndex("LimitMethod", 2);
+    s.Controls.SetInt("LimitNoOfFrames", s.Frames.FrameCount);
+    align::PreselectLimit(s, false);
+    align::Setlimit(s);
+    Start_Stacking(s);
+    ASSERT_EQ(s.AlignState, 4);
+  }
+
+  std::filesystem::path dir;
+  Session s;
+  test::TestHost host;
+};
+
+cv::Mat Crop(int dx, int dy, int size = 300) { return Moon()(cv::Rect(100 + dx, 100 + dy, size, size)).clone(); }
+
+TEST_F(StackRun, IdenticalFramesStackToTheFrame) {
+  const cv::Mat frame = Crop(0, 0);
+  OpenFrames({frame, frame, frame, frame});
+  AlignAndStack();
+  ASSERT_EQ(s.Data.StackSizeW, 300);
+  const FloatPlane& g = s.Data.StackPlanes[1];
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x) ASSERT_FLOAT_EQ(g(x, y), frame.at<std::uint8_t>(y, x)) << x << "," << y;
+  EXPECT_FLOAT_EQ(s.Data.Coverage(150, 150), 4.0f);
+  EXPECT_EQ(s.StageReached, 3);
+  EXPECT_TRUE(s.LayersDirty);
+}
+
+TEST_F(StackRun, MovedFramesStackBackOntoTheReference) {
+  const std::vector<cv::Point> shifts = {{0, 0}, {4, -3}, {-6, 2}, {2, 7}, {-3, -5}};
+  std::vector<cv::Mat> frames;
+  for (const cv::Point& d : shifts) frames.push_back(Crop(d.x, d.y));
+  OpenFrames(frames);
+  AlignAndStack();
+  const cv::Mat ref = Crop(0, 0);
+  const FloatPlane& g = s.Data.StackPlanes[1];
+  int checked = 0;
+  for (int y = 10; y < 290; ++y)
+    for (int x = 10; x < 290; ++x) {
+      ASSERT_NEAR(g(x, y), ref.at<std::uint8_t>(y, x), 1e-3) << x << "," << y;
+      ++checked;
+    }
+  EXPECT_GT(checked, 70000);
+  // The border: a frame whose content lies 6 px to the right covers only part of the edge.
+  EXPECT_LT(s.Data.Coverage(2, 150), 5.0f);
+  EXPECT_FLOAT_EQ(s.Data.Coverage(150, 150), 5.0f);
+  // The shift each frame got is the one it was moved by.
+  EXPECT_FLOAT_EQ(s.FramePointResults(1, 1).StackShiftX, -4.0f);
+}
+
+TEST_F(StackRun, NoFramesIsAMessageAndNothingStacked) {
+  const cv::Mat frame = Crop(0, 0, 120);
+  OpenFrames({frame, frame});
+  s.Controls.SetSliderPosition("PreviewSlider", 0);
+  align::EstimateAlignpoints(s);
+  align::Start_Alignment(s);
+  for (auto& e : s.Frames.Entries) e.Excluded = 1;
+  Start_Stacking(s);
+  EXPECT_EQ(host.Messages().back().Text, "No frames to stack, please change slider(s)");
+  EXPECT_NE(s.AlignState, 4);
+}
+
+TEST(GeometryTable, TheGridFindsWhatAScanOfEveryPointFinds) {
+  test::TestHost host;
+  for (int seed : {1, 2, 3}) {
+    Session s;
+    s.SetHost(&host);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> px(-20, 220), py(-10, 170);
+    const int n = seed == 3 ? 2 : 60;
+    for (int k = 0; k < n; ++k) s.AlignPoints.Append({static_cast<float>(px(rng)), static_cast<float>(py(rng))});
+    // Ties: two points at the same distance from many pixels.
+    s.AlignPoints.Append({50, 50});
+    s.AlignPoints.Append({60, 50});
+    s.AlignPoints.Enabled[3] = 0;
+    for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) s.AverageGeometry[k] = {0.5f * (k % 3), -0.25f * (k % 2)};
+    const int w = 200, h = 160, K = seed == 3 ? 4 : 3, ox = 3, oy = -2;
+    FindNearestAlignPoints(s, {w, h, ox, oy, K, true, 2});
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // The reference: the scan, slot by slot, ties to the higher number.
+        std::vector<int> chosen;
+        std::vector<float> raw;
+        for (int slot = 0; slot < K; ++slot) {
+          float best = 1.0e9f;
+          int pick = 0;
+          for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) {
+            if (!s.AlignPoints.Enabled[static_cast<size_t>(k)] || std::find(chosen.begin(), chosen.end(), k) != chosen.end())
+              continue;
+            const double qx = s.AlignPoints[k].X - s.AverageGeometry[k].X + ox;
+            const double qy = s.AlignPoints[k].Y - s.AverageGeometry[k].Y + oy;
+            const float d2 = static_cast<float>((x - qx) * (x - qx) + (y - qy) * (y - qy));
+            if (d2 <= best) best = d2, pick = k;
+          }
+          if (pick == 0) break;
+          chosen.push_back(pick);
+          raw.push_back(best > 0 ? 1.0f / best : 1.0f);
+        }
+        const TPixelGeometry& c = s.GeometryTable(x, y);
+        float sum = 0;
+        for (float r : raw) sum += r;
+        for (int i = 0; i < K; ++i) {
+          const int expect = i < static_cast<int>(chosen.size()) ? chosen[static_cast<size_t>(i)] : 0;
+          ASSERT_EQ(c.Points[i], expect) << "seed " << seed << " pixel " << x << "," << y << " slot " << i;
+          if (expect) ASSERT_NEAR(c.Weights[i], raw[static_cast<size_t>(i)] / sum, 1e-6);
+        }
+      }
+  }
+}
+
+}  // namespace
+}  // namespace lumivane::stack
