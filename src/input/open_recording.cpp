@@ -99,6 +99,10 @@ void ResetForOpening(Session& s) {
   s.FitsRawStretch = false;
   s.IsJpeg = s.IsFits = s.IsTiff = s.IsPng = s.IsSer = s.IsRaw = false;
   s.SingleImage = false;
+  s.NoAlignment = false;
+  s.QualitySortedView = false;
+  s.ScanMode = false;
+  s.AlignedFrames.clear();
   s.LuminanceFrameLoaded = false;
   s.CodecText.clear();
   s.SourceBits = 8;

@@ -14,7 +14,7 @@
 #include "align/point_placement.hpp"
 #include "align_fixture.hpp"
 #include "input/open_recording.hpp"
-#include "seeing.hpp"
+#include "support/ser_frames.hpp"
 
 namespace lumivane::align {
 namespace {
@@ -33,15 +33,7 @@ class AlignRun : public AlignFixture {
   }
   void OpenFrames(const std::vector<cv::Mat>& frames) {
     const std::string path = (dir / "rec.ser").string();
-    {
-      simulate::SerWriter w(path, frames[0].cols, frames[0].rows, 8);
-      for (const cv::Mat& f : frames) {
-        cv::Mat samples;
-        f.convertTo(samples, CV_16U);
-        w.WriteFrame(samples);
-      }
-      w.Close();
-    }
+    test::WriteSerFrames(path, frames);
     ASSERT_TRUE(input::STARTFILESELECTION(s, {{path}, 0}));
   }
   // Places points on frame 0 with every point used, then aligns.

@@ -15,7 +15,7 @@
 #include "align/point_placement.hpp"
 #include "input/input_controls.hpp"
 #include "input/open_recording.hpp"
-#include "seeing.hpp"
+#include "support/ser_frames.hpp"
 #include "session/session.hpp"
 #include "stack/geometry_table.hpp"
 #include "stack/stack_controls.hpp"
@@ -48,13 +48,7 @@ class StackRun : public ::testing::Test {
 
   void OpenFrames(const std::vector<cv::Mat>& frames) {
     const std::string path = (dir / "rec.ser").string();
-    simulate::SerWriter w(path, frames[0].cols, frames[0].rows, 8);
-    for (const cv::Mat& f : frames) {
-      cv::Mat samples;
-      f.convertTo(samples, CV_16U);
-      w.WriteFrame(samples);
-    }
-    w.Close();
+    test::WriteSerFrames(path, frames);
     ASSERT_TRUE(input::STARTFILESELECTION(s, {{path}, 0}));
   }
   // Points on frame 0 (all used), align, limit to every frame, stack.
