@@ -25,12 +25,15 @@ const char* const kUsage =
     "                      open, place points (or load them), align every frame; the CSV has a\n"
     "                      row per frame and point: frame, point, x, y, raw shift x and y,\n"
     "                      quality, difference, replaced\n"
+    "  stack RECORDING... [--points FILE.lap] -o OUT\n"
+    "                      open, place points, align, limit (the limit controls), stack, save the\n"
+    "                      stack image (.bmp as shown, .png or .tif 16-bit)\n"
     "  points RECORDING... [--index N] -o FILE.lap\n"
     "                      place alignment points automatically on frame N (default 0), save them\n"
     "  settings            every control with its value, range, default and settings group\n"
     "  version             the program's version\n"
     "\n"
-    "Commands still being built: stack, process, batch, demo.\n"
+    "Commands still being built: process, batch, demo.\n"
     "\n"
     "Exit codes: 0 done; 1 the work failed (message on stderr); 2 the command line is wrong.\n";
 

@@ -6,6 +6,7 @@
 
 #include "cli/align_commands.hpp"
 #include "cli/command_line.hpp"
+#include "cli/stack_commands.hpp"
 #include "cli/console_host.hpp"
 #include "cli/input_commands.hpp"
 #include "input/input_controls.hpp"
@@ -30,7 +31,7 @@ using namespace lumivane;
 
 namespace {
 
-const std::vector<std::string> kPlannedCommands = {"stack", "process", "batch", "demo"};
+const std::vector<std::string> kPlannedCommands = {"process", "batch", "demo"};
 
 int Settings(Session& s, const cli::CommandLine& cl) {
   auto rows = ListControls(s.Controls);
@@ -102,6 +103,8 @@ int Run(const cli::CommandLine& cl) {
     rc = cli::FrameCommand(session, cl);
   } else if (cl.Command == "align") {
     rc = cli::AlignCommand(session, cl, report);
+  } else if (cl.Command == "stack") {
+    rc = cli::StackCommand(session, cl, report);
   } else if (cl.Command == "points") {
     rc = cli::PointsCommand(session, cl, report);
   } else {

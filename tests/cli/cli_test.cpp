@@ -208,5 +208,13 @@ TEST(Cli, PointsArePlacedAndSaved) {
   rs << reportFile.rdbuf();
   EXPECT_NE(rs.str().find("\"align\": "), std::string::npos) << rs.str();
   EXPECT_EQ(RunCli("--yes align" + three + " --points " + (dir / "none.lap").string()).code, 1);
+
+  // Stacking the same frames: one 16-bit PNG of the frame size.
+  const std::string stacked = (dir / "stack.png").string();
+  Result st = RunCli("--yes --set LimitMethod=2 --set LimitNoOfFrames=3 stack" + three + " --points " + lap + " -o " + stacked);
+  ASSERT_EQ(st.code, 0) << st.err;
+  EXPECT_NE(st.out.find("into 200x170"), std::string::npos) << st.out;
+  EXPECT_TRUE(std::filesystem::exists(stacked));
+  EXPECT_EQ(RunCli("--yes stack" + three + " -o " + (dir / "stack.jpg").string()).code, 2);
   std::filesystem::remove_all(dir);
 }
