@@ -1,5 +1,7 @@
 #include "app/align_controller.hpp"
 
+#include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 
@@ -9,11 +11,12 @@
 #include "app/points_controller.hpp"
 #include "app/preview_view.hpp"
 #include "session/session.hpp"
+#include "stack/stacking.hpp"
 
 namespace lumivane {
 
 namespace {
-const QString kAlign = "Align", kScan = "Scan Frames", kLimit = "Limit";
+const QString kAlign = "Align", kScan = "Scan Frames", kLimit = "Limit", kStack = "Stack";
 }
 
 AlignController::AlignController(TMainForm& form, Session& session, PreviewView* view, PointsController& points)
@@ -24,6 +27,7 @@ AlignController::AlignController(TMainForm& form, Session& session, PreviewView*
   button("AlignButton", &AlignController::AlignallButtonClick);
   button("SetLimitButton", &AlignController::SetLimitClick);
   button("ScanFramesbutton1", &AlignController::ScanFramesClick);
+  button("Stack_Button", &AlignController::Stack_ButtonClick);
   connect(&form, &TMainForm::StageFinished, this, &AlignController::StageDone);
   live_->setInterval(200);
   connect(live_, &QTimer::timeout, this, &AlignController::ShowLiveFrame);
@@ -37,6 +41,7 @@ void AlignController::Refresh() {
   if (auto* w = form_.findChild<QWidget*>("ScanFramesbutton1"))
     w->setEnabled(idle && s_.AlignState >= 1 && points && s_.Frames.FrameCount > 1);
   if (auto* w = form_.findChild<QWidget*>("SetLimitButton")) w->setEnabled(idle && s_.AlignState >= 2);
+  if (auto* w = form_.findChild<QWidget*>("Stack_Button")) w->setEnabled(idle && s_.StageReached >= 1);
 }
 
 void AlignController::AlignallButtonClick() {
@@ -57,6 +62,20 @@ void AlignController::SetLimitClick() {
   if (form_.RunStage(kLimit, [](Session& s) { align::Setlimit(s); })) Refresh();
 }
 
+void AlignController::Stack_ButtonClick() {
+  if (s_.StageReached < 1) return;
+  if (form_.RunStage(kStack, [](Session& s) { stack::Start_Stacking(s); })) Refresh();
+}
+
+void AlignController::ShowStack() {
+  auto* label = form_.findChild<QLabel*>("Stack_Image");
+  const Bitmap24& b = s_.StackImage.Display;
+  if (!label || b.Empty()) return;
+  QImage image(b.Width(), b.Height(), QImage::Format_BGR888);
+  for (int y = 0; y < b.Height(); ++y) std::copy_n(b.Row(y), b.Stride(), image.scanLine(y));
+  label->setPixmap(QPixmap::fromImage(image));
+}
+
 void AlignController::ShowLiveFrame() {
   if (!form_.StageRunning()) {
     live_->stop();
@@ -69,6 +88,12 @@ void AlignController::ShowLiveFrame() {
 }
 
 void AlignController::StageDone(const QString& name, bool) {
+  if (name == kStack) {
+    Refresh();
+    ShowStack();
+    form_.Tab_pagesChange(kTabStack);  // the Wavelet tab opens up
+    return;
+  }
   if (name != kAlign && name != kScan && name != kLimit) return;
   live_->stop();
   Refresh();

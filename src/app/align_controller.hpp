@@ -21,12 +21,14 @@ class AlignController : public QObject {
   void AlignallButtonClick();
   void SetLimitClick();
   void ScanFramesClick();
+  void Stack_ButtonClick();
   // Buttons enabled as the session's state allows.
   void Refresh();
 
  private:
   void StageDone(const QString& name, bool succeeded);
   void ShowLiveFrame();
+  void ShowStack();
 
   TMainForm& form_;
   Session& s_;

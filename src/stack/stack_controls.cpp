@@ -26,6 +26,7 @@ void RegisterStackControls(Controls& c) {
   c.AddCheck(s, "Histostretch", false);
   c.Describe("Histostretch", "", "When Active this will stretch the image-contrast to use the whole intensity-range (0-255)");
   c.AddCheck(s, "NewIntensBalance", false, "Normalization of frame intensity");
+  c.AddCheck(s, "RedBlueSwap", false, "Swap Red/Blue Channel");
 
   // Registered sequence export and what follows a stack.
   c.AddInt(s, "SaveAVIframerate", 1, 1000, 25, 5);

@@ -287,6 +287,14 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 4, 5000);
   QCOMPARE(s.StageReached, 1);
   QCOMPARE(form.stageTabs().currentIndex(), int(kTabStack));
+  // Stack: the picture appears on the Stack page and the Wavelet tab opens up.
+  auto* stackButton = form.findChild<QPushButton*>("Stack_Button");
+  QTRY_VERIFY(stackButton->isEnabled());
+  stackButton->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 5, 10000);
+  QCOMPARE(s.AlignState, 4);
+  QCOMPARE(s.StageReached, 3);
+  QVERIFY(!form.findChild<QLabel*>("Stack_Image")->pixmap().isNull());
   s.ResultSaved = true;
   QDir(dir).removeRecursively();
 }
@@ -394,6 +402,16 @@ void MainFormTest::screenshot() {
   }
   const QString out = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT"));
   if (!out.isEmpty()) QVERIFY(form.grab().save(out));
+  // The Stack page after limit and stack, when a second file is asked for.
+  const QString stackOut = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_STACK"));
+  if (!data.isEmpty() && !stackOut.isEmpty()) {
+    QSignalSpy finished(&form, &TMainForm::StageFinished);
+    form.findChild<QPushButton*>("SetLimitButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    form.findChild<QPushButton*>("Stack_Button")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+    QVERIFY(form.grab().save(stackOut));
+  }
 }
 
 QTEST_MAIN(MainFormTest)
