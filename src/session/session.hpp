@@ -132,6 +132,9 @@ class Session {
   Bitmap24 LiveFrame;
   std::atomic<int> LiveSerial{0};
   bool NoAlignment = false;        // stacking without alignment
+  // Drizzle droplets move against the sub-pixel part of the shift (the measured sense);
+  // false puts them along it, as an older description had it (kept for comparison tests).
+  bool DrizzleAgainstShift = true;
   ::lumivane::RegionOfInterest RegionOfInterest;
   ::lumivane::ScanArea ScanArea;
   ::lumivane::FramePointResults FramePointResults;

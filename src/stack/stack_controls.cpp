@@ -27,6 +27,12 @@ void RegisterStackControls(Controls& c) {
   c.Describe("Histostretch", "", "When Active this will stretch the image-contrast to use the whole intensity-range (0-255)");
   c.AddCheck(s, "NewIntensBalance", false, "Normalization of frame intensity");
   c.AddCheck(s, "RedBlueSwap", false, "Swap Red/Blue Channel");
+  c.AddCheck(s, "derotate1", false, "De-rotate images");
+
+  // Resampling and drizzling (the switches and the factor are the session's).
+  c.AddChoice(s, "ResampleMethod", {"Bell", "Bspline", "Lanczos", "Mitchell"}, 2);
+  c.AddDouble(s, "PixFrac", 0.1, 2.0, 0.5, 0.1, 1);
+  c.Describe("PixFrac", "", "The drizzlefactor controls the size of the \"droplets\" during drizzling");
 
   // Registered sequence export and what follows a stack.
   c.AddInt(s, "SaveAVIframerate", 1, 1000, 25, 5);

@@ -14,6 +14,24 @@ void StackSums::Allocate(int w, int h, bool perChannel) {
   for (auto& c : ChannelCoverage) c.Allocate(perChannel ? w : 0, perChannel ? h : 0, perChannel ? kGeometryMargin : 0);
 }
 
+void DropletKernel(double fx, double fy, double pixFrac, bool againstShift, Droplet (&kernel)[9]) {
+  // A frame pixel taken at the rounded shift shows the scene a sub-pixel part away; in the
+  // 2x grid that is twice as far, in the opposite direction of the shift.
+  const double sign = againstShift ? -1.0 : 1.0;
+  const double p2 = 2 * M_PI * pixFrac * pixFrac;
+  double sum = 0;
+  int i = 0;
+  for (int j = -1; j <= 1; ++j)
+    for (int k = -1; k <= 1; ++k, ++i) {
+      kernel[i].X = RoundInt(j + sign * 2 * fx + 3);
+      kernel[i].Y = RoundInt(k + sign * 2 * fy + 3);
+      kernel[i].Weight = static_cast<float>(std::exp(-(j * j + k * k) / p2) / p2);
+      sum += kernel[i].Weight;
+    }
+  const double scale = 4.0 / (sum != 0 ? sum : 1.0);
+  for (Droplet& d : kernel) d.Weight = static_cast<float>(d.Weight * scale);
+}
+
 StackJob::StackJob(Session& s, JobRange positions, int index, int interval, const StackContext& ctx, StackSums& sums,
                    input::SlotReadLog& log)
     : FrameJob(s, positions, index, interval), ctx_(ctx), sums_(sums), log_(log) {
@@ -54,6 +72,37 @@ void StackJob::StackFrame(int frame) {
     shiftX_[static_cast<size_t>(k)] = sx;
     shiftY_[static_cast<size_t>(k)] = sy;
   }
+  if (ctx_.Drizzle && s.FramePointResults.Contains(frame, 1)) {
+    const PointShift& r = s.FramePointResults(frame, 1);
+    DropletKernel(r.RawShiftX - RoundEven(r.RawShiftX), r.RawShiftY - RoundEven(r.RawShiftY), ctx_.PixFrac,
+                  ctx_.CorrectDroplets, droplets_);
+  }
+  WorkerSlot& slot = s.Slots[static_cast<size_t>(ThreadIndex)];
+  if (ctx_.Derotate && n >= 1) {
+    const float angle = s.Frames.Entries[static_cast<size_t>(frame)].RotationAngle;
+    const AlignPoint p1 = s.AlignPoints[1];
+    const int cx = RoundInt(p1.X + shiftX_[1]), cy = RoundInt(p1.Y + shiftY_[1]);
+    FastImageRotate(slot.SlotImage, cx, cy, angle, rotated_);
+    // The full-depth samples turn with the picture, or the planes would stack unturned.
+    if (ctx_.Mode == SampleMode::RawPlane) RotatePlane(slot.RawPlane, cx, cy, angle, rotatedPlane_);
+    if (ctx_.Mode == SampleMode::DeepPlanes)
+      for (auto& p : slot.SlotDeepPlanes) RotatePlane(p, cx, cy, angle, rotatedPlane_);
+    // The points turn with the frame; every pixel then follows point 1.
+    const double t = angle * M_PI / 180.0, c = std::cos(t), si = std::sin(t);
+    for (int k = 2; k <= n; ++k) {
+      const AlignPoint pk = s.AlignPoints[k];
+      const double px = pk.X + shiftX_[static_cast<size_t>(k)], py = pk.Y + shiftY_[static_cast<size_t>(k)];
+      const double rx = cx + (px - cx) * c - (py - cy) * si, ry = cy + (px - cx) * si + (py - cy) * c;
+      shiftX_[static_cast<size_t>(k)] = static_cast<float>(std::trunc(rx) - pk.X);
+      shiftY_[static_cast<size_t>(k)] = static_cast<float>(std::trunc(ry) - pk.Y);
+    }
+  }
+  if (ctx_.Resample) {
+    // Turned first, then enlarged.
+    resampler_.Prepare(slot.SlotImage.Width(), slot.SlotImage.Height(), RoundInt(slot.SlotImage.Width() * ctx_.Factor),
+                       RoundInt(slot.SlotImage.Height() * ctx_.Factor), ctx_.Filter);
+    resampler_.Run(slot.SlotImage, resampled_);
+  }
   Accumulate(frame);
 }
 
@@ -75,6 +124,8 @@ void StackJob::Accumulate(int frame) {
   if ((mode == SampleMode::Bytes || mode == SampleMode::TaggedBytes) &&
       (slot.SlotImage.Width() < fw || slot.SlotImage.Height() < fh))
     return;
+  if (ctx_.Resample) return AccumulateResampled(frame, b);
+  if (ctx_.Drizzle) return AccumulateDrizzled(frame);
   FloatPlane* ch = sums_.Channels.data();
   FloatPlane& cov = sums_.Coverage;
   const bool perChannel = ctx_.TagCoverage;
@@ -89,10 +140,15 @@ void StackJob::Accumulate(int frame) {
         const TPixelGeometry& c = cells[x];
         if (!use_[static_cast<size_t>(c.Points[0])]) continue;
         float dx = 0, dy = 0;
-        for (int i = 0; i < ctx_.Neighbours; ++i) {
-          const size_t p = static_cast<size_t>(c.Points[i]);
-          dx += c.Weights[i] * shiftX_[p];
-          dy += c.Weights[i] * shiftY_[p];
+        if (ctx_.Derotate) {
+          dx = shiftX_[1];
+          dy = shiftY_[1];
+        } else {
+          for (int i = 0; i < ctx_.Neighbours; ++i) {
+            const size_t p = static_cast<size_t>(c.Points[i]);
+            dx += c.Weights[i] * shiftX_[p];
+            dy += c.Weights[i] * shiftY_[p];
+          }
         }
         sx = RoundInt(dx) + ctx_.OffsetX + x - ctx_.OriginX;
         sy = RoundInt(dy) + ctx_.OffsetY + y - ctx_.OriginY;
@@ -130,6 +186,108 @@ void StackJob::Accumulate(int frame) {
       cov(x, y) += 1.0f;
     }
   }
+}
+
+void StackJob::AccumulateResampled(int frame, float b) {
+  (void)frame;
+  Session& s = session();
+  const double f = ctx_.Factor;
+  const int maxX = static_cast<int>((ctx_.FrameW - 1) * f), maxY = static_cast<int>((ctx_.FrameH - 1) * f);
+  FloatPlane* ch = sums_.Channels.data();
+  const GeometryTable& table = s.GeometryTable;
+  for (int y = 0; y < ctx_.OutH; ++y)
+    for (int x = 0; x < ctx_.OutW; ++x) {
+      float dx = 0, dy = 0;
+      if (ctx_.LocalGeometry) {
+        const int tx = static_cast<int>(x / f), ty = static_cast<int>(y / f);
+        if (!table.Contains(tx, ty)) continue;
+        const TPixelGeometry& c = table(tx, ty);
+        if (!use_[static_cast<size_t>(c.Points[0])]) continue;
+        if (ctx_.Derotate) {
+          dx = shiftX_[1], dy = shiftY_[1];
+        } else {
+          for (int i = 0; i < ctx_.Neighbours; ++i) {
+            const size_t p = static_cast<size_t>(c.Points[i]);
+            dx += c.Weights[i] * shiftX_[p];
+            dy += c.Weights[i] * shiftY_[p];
+          }
+        }
+      }
+      // The origin and the sampling offset scale with the enlargement.
+      const int sx = RoundInt(f * (dx + ctx_.OffsetX - ctx_.OriginX) + x);
+      const int sy = RoundInt(f * (dy + ctx_.OffsetY - ctx_.OriginY) + y);
+      if (sx < 0 || sy < 0 || sx > maxX || sy > maxY || sx >= resampled_.Width() || sy >= resampled_.Height()) continue;
+      const std::uint8_t* p = resampled_.Pixel(sx, sy);
+      ch[1](x, y) += p[1] + b;
+      if (ctx_.Colour) {
+        ch[0](x, y) += p[2] + b;
+        ch[2](x, y) += p[0] + b;
+      }
+      sums_.Coverage(x, y) += 1.0f;
+    }
+}
+
+void StackJob::AccumulateDrizzled(int frame) {
+  Session& s = session();
+  const WorkerSlot& slot = s.Slots[static_cast<size_t>(ThreadIndex)];
+  int tag = frame < static_cast<int>(s.Frames.FrameChannelTag.size()) ? s.Frames.FrameChannelTag[static_cast<size_t>(frame)]
+                                                                     : int{kTagNone};
+  if (tag > 3) tag = 1;
+  SampleMode mode = ctx_.Mode;
+  if (mode == SampleMode::DeepPlanes && slot.SlotDeepPlanes[1].Width() < ctx_.FrameW) mode = SampleMode::Bytes;
+  if (mode == SampleMode::RawPlane && slot.RawPlane.Width() < ctx_.FrameW) mode = SampleMode::TaggedBytes;
+  FloatPlane* ch = sums_.Channels.data();
+  const GeometryTable& table = s.GeometryTable;
+  const int cellsX = (ctx_.OutW - 1) / 2, cellsY = (ctx_.OutH - 1) / 2;
+  for (int y = 0; y <= cellsY; ++y)
+    for (int x = 0; x <= cellsX; ++x) {
+      float dx = 0, dy = 0;
+      if (ctx_.LocalGeometry) {
+        if (!table.Contains(x, y)) continue;
+        const TPixelGeometry& c = table(x, y);
+        if (!use_[static_cast<size_t>(c.Points[0])]) continue;
+        for (int i = 0; i < ctx_.Neighbours; ++i) {
+          const size_t p = static_cast<size_t>(c.Points[i]);
+          dx += c.Weights[i] * shiftX_[p];
+          dy += c.Weights[i] * shiftY_[p];
+        }
+      }
+      const int sx = RoundInt(dx) + ctx_.OffsetX + x - ctx_.OriginX;
+      const int sy = RoundInt(dy) + ctx_.OffsetY + y - ctx_.OriginY;
+      if (sx < 0 || sy < 0 || sx >= ctx_.FrameW || sy >= ctx_.FrameH) continue;
+      float v[3] = {0, 0, 0};  // R, G, B
+      int target = 1;
+      switch (mode) {
+        case SampleMode::Bytes: {
+          const std::uint8_t* p = slot.SlotImage.Pixel(sx, sy);
+          v[0] = p[2], v[1] = p[1], v[2] = p[0];
+          break;
+        }
+        case SampleMode::DeepPlanes:
+          for (int k = 0; k < 3; ++k) v[k] = slot.SlotDeepPlanes[static_cast<size_t>(k)](sx, sy);
+          break;
+        case SampleMode::RawPlane:
+          v[1] = slot.RawPlane(sx, sy);
+          target = tag;
+          break;
+        case SampleMode::TaggedBytes:
+          v[1] = slot.SlotImage.Pixel(sx, sy)[1];
+          target = tag;
+          break;
+      }
+      const bool three = ctx_.Colour && (mode == SampleMode::Bytes || mode == SampleMode::DeepPlanes);
+      for (const Droplet& d : droplets_) {
+        const int tx = 2 * x + d.X, ty = 2 * y + d.Y;
+        if (tx < 0 || ty < 0 || tx >= ctx_.OutW || ty >= ctx_.OutH) continue;
+        ch[target](tx, ty) += v[1] * d.Weight;
+        if (three) {
+          ch[0](tx, ty) += v[0] * d.Weight;
+          ch[2](tx, ty) += v[2] * d.Weight;
+        }
+        if (ctx_.TagCoverage) sums_.ChannelCoverage[static_cast<size_t>(target)](tx, ty) += d.Weight;
+        sums_.Coverage(tx, ty) += d.Weight;
+      }
+    }
 }
 
 }  // namespace lumivane::stack

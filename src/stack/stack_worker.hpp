@@ -9,6 +9,7 @@
 #include "input/frame_reader.hpp"
 #include "session/frame_jobs.hpp"
 #include "session/plane.hpp"
+#include "stack/frame_transforms.hpp"
 
 namespace lumivane::stack {
 
@@ -34,7 +35,22 @@ struct StackContext {
   int FrameW = 0, FrameH = 0;
   int OriginX = 0, OriginY = 0, OffsetX = 0, OffsetY = 0;
   bool TagCoverage = false;     // keep a coverage per channel (tagged modes)
+  bool Derotate = false;        // turn frames back by their rotation (8-bit pictures)
+  bool Resample = false;        // enlarge frames by Factor before adding them
+  double Factor = 1.0;
+  int Filter = 2;               // ResampleMethod
+  bool Drizzle = false;         // drop every frame pixel into a 2x grid
+  double PixFrac = 0.5;
+  bool CorrectDroplets = true;  // droplets move against the sub-pixel shift (see the .cpp)
 };
+
+// The nine droplets of a drizzled frame: offsets in the 2x grid from (2x, 2y) and weights
+// that sum to 4, moved by the sub-pixel part (fx, fy) of point 1's shift.
+struct Droplet {
+  int X = 0, Y = 0;
+  float Weight = 0;
+};
+void DropletKernel(double fx, double fy, double pixFrac, bool againstShift, Droplet (&kernel)[9]);
 
 // A job's sums: channels 0 R, 1 G, 2 B, 3 L, the coverage, and with TagCoverage one
 // coverage per channel.
@@ -54,12 +70,18 @@ class StackJob : public FrameJob {
  private:
   void StackFrame(int frame);
   void Accumulate(int frame);
+  void AccumulateResampled(int frame, float offset);
+  void AccumulateDrizzled(int frame);
 
   const StackContext& ctx_;
   StackSums& sums_;
   input::SlotReadLog& log_;
   std::vector<std::uint8_t> use_;   // per point: may steer pixels in this frame
   std::vector<float> shiftX_, shiftY_;  // per point: the stacking shift in this frame
+  Bitmap24 rotated_, resampled_;
+  FloatPlane rotatedPlane_;
+  Resampler resampler_;
+  Droplet droplets_[9];
 };
 
 }  // namespace lumivane::stack

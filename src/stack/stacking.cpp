@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/system_info.hpp"
@@ -128,7 +129,9 @@ void Stacking(Session& s) {
     }
     h.SetStatusText(kStatusActivity, "Creating memoryspace for stacked image");
   }
-  const double scale = 1.0;
+  const bool resample = c.Checked("Resampled") && !s.SingleImage;
+  const bool drizzle = c.Checked("Drizzling") && !resample && !s.SingleImage;
+  const double scale = drizzle ? 2.0 : (resample ? std::clamp(c.Double("Resamplespin"), 1.0, 4.0) : 1.0);
   const int outW = StackDimension(areaW, scale), outH = StackDimension(areaH, scale);
   s.StackImage.Display.Allocate(outW, outH);
   s.SetupImageDataSection(outW, outH);
@@ -138,8 +141,11 @@ void Stacking(Session& s) {
   g.ScaleFactor = scale;
   g.SampleOffsetX = offsetX;
   g.SampleOffsetY = offsetY;
+  char factorText[32];
+  std::snprintf(factorText, sizeof factorText, "%.1f", scale);
+  const std::string resampleText = resample ? std::string(" Resample ") + factorText : "";
   h.SetStatusText(kStatusActivity, "Final Stack size (n=" + std::to_string(count) + ") - (" + std::to_string(outW) + "x" +
-                                       std::to_string(outH) + ")");
+                                       std::to_string(outH) + ")" + resampleText);
 
   // How frames are added.
   StackContext ctx;
@@ -159,12 +165,22 @@ void Stacking(Session& s) {
   ctx.OriginY = originY;
   ctx.OffsetX = offsetX;
   ctx.OffsetY = offsetY;
+  ctx.Resample = resample;
+  ctx.Factor = scale;
+  ctx.Filter = c.Index("ResampleMethod");
+  ctx.Drizzle = drizzle;
+  ctx.PixFrac = c.Double("PixFrac");
+  ctx.CorrectDroplets = s.DrizzleAgainstShift;
+  ctx.Derotate = c.Checked("derotate1") && n > 0 && !s.NoAlignment;
+  if (resample) ctx.Mode = SampleMode::Bytes;  // resampling works on the 8-bit pictures
   ctx.TagCoverage = ctx.Mode == SampleMode::RawPlane || ctx.Mode == SampleMode::TaggedBytes;
   int jobs = std::clamp(c.Int("Cores"), 1, kWorkerSlots);
   if (s.SingleImage) jobs = 1;
   jobs = std::min(jobs, count);
+  // The table covers the stack area in frame-pixel steps, with the points where the output's
+  // pixels sample them: output pixel x shows frame pixel x + offset - origin.
   if (ctx.LocalGeometry)
-    FindNearestAlignPoints(s, {outW, outH, originX, originY, ctx.Neighbours, ctx.CorrectGeometry, jobs});
+    FindNearestAlignPoints(s, {areaW, areaH, originX - offsetX, originY - offsetY, ctx.Neighbours, ctx.CorrectGeometry, jobs});
 
   if (count == 1 && !s.SingleImage &&
       CALLMessagedlg(s, "Stacking", " Only one frame to stack, continue ??? ", "", false, kButtonsYesNo) != kResultYes)
@@ -321,7 +337,7 @@ void Stacking(Session& s) {
   s.AlignState = 4;
   s.Unfiltered_Reference_Image = disp;
   h.SetStatusText(kStatusSummary, "Stack size (n=" + std::to_string(count) + ") - (" + std::to_string(outW) + "x" +
-                                      std::to_string(outH) + ")");
+                                      std::to_string(outH) + ")" + resampleText);
   if (!failure.empty()) CALLMessagedlg(s, "Stacking", failure);
 }
 

@@ -1,78 +1,13 @@
 // Stacking against known truth: identical frames stack to the frame, frames moved by known
 // amounts stack back onto the reference, and the geometry table picks the neighbours a
 // scan of every point would pick.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <opencv2/imgcodecs.hpp>
 #include <random>
 
-#include "align/align_controls.hpp"
-#include "align/align_install.hpp"
-#include "align/frame_alignment.hpp"
-#include "align/frame_limit.hpp"
-#include "align/point_placement.hpp"
-#include "input/input_controls.hpp"
-#include "input/open_recording.hpp"
-#include "support/ser_frames.hpp"
-#include "session/session.hpp"
 #include "stack/geometry_table.hpp"
-#include "stack/stack_controls.hpp"
-#include "stack/stacking.hpp"
-#include "support/test_host.hpp"
+#include "stack_fixture.hpp"
 
 namespace lumivane::stack {
 namespace {
-
-cv::Mat Moon() {
-  static const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
-  return moon;
-}
-
-class StackRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("lv_stack_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-    input::RegisterInputControls(s.Controls);
-    align::RegisterAlignControls(s.Controls);
-    RegisterStackControls(s.Controls);
-    align::InstallAlignment(s);
-    s.SetHost(&host);
-    s.AppDir = dir.string();
-    ASSERT_FALSE(Moon().empty());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  void OpenFrames(const std::vector<cv::Mat>& frames) {
-    const std::string path = (dir / "rec.ser").string();
-    test::WriteSerFrames(path, frames);
-    ASSERT_TRUE(input::STARTFILESELECTION(s, {{path}, 0}));
-  }
-  // Points on frame 0 (all used), align, limit to every frame, stack.
-  void AlignAndStack() {
-    s.Controls.SetInt("MatrixEdgesetting", 45);
-    s.Controls.SetSliderPosition("PreviewSlider", 0);
-    align::EstimateAlignpoints(s);
-    ASSERT_GT(s.AlignPoints.PlacedCount, 5);
-    s.Controls.SetInt("NoAlignpoints", s.AlignPoints.PlacedCount, Origin::User);
-    s.Controls.SetInt("Cores", 2);
-    align::Start_Alignment(s);
-    ASSERT_EQ(s.AlignState, 3);
-    s.Controls.SetIndex("LimitMethod", 2);
-    s.Controls.SetInt("LimitNoOfFrames", s.Frames.FrameCount);
-    align::PreselectLimit(s, false);
-    align::Setlimit(s);
-    Start_Stacking(s);
-    ASSERT_EQ(s.AlignState, 4);
-  }
-
-  std::filesystem::path dir;
-  Session s;
-  test::TestHost host;
-};
 
 cv::Mat Crop(int dx, int dy, int size = 300) { return Moon()(cv::Rect(100 + dx, 100 + dy, size, size)).clone(); }
 
