@@ -59,7 +59,11 @@ void AlignController::ScanFramesClick() {
 
 void AlignController::SetLimitClick() {
   if (s_.AlignState < 2) return;
-  if (form_.RunStage(kLimit, [](Session& s) { align::Setlimit(s); })) Refresh();
+  if (form_.RunStage(kLimit, [](Session& s) {
+        align::Setlimit(s);
+        stack::Set_Stackslider(s);
+      }))
+    Refresh();
 }
 
 void AlignController::Stack_ButtonClick() {

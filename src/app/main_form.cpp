@@ -102,6 +102,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), session_(std::make_
   session_->SetHost(host_);
   session_->AppDir = QDir::currentPath().toStdString();
   align::InstallAlignment(*session_);
+  stack::InstallStacking(*session_);
   RestoreStartGroups(*session_);
   StartSession(*session_, platform::ProcessorCount());
   LoadKeyStore(*session_, true);

@@ -71,6 +71,7 @@ int Run(const cli::CommandLine& cl) {
   session.WriteSettings = false;
   // The settings of --appdir, as the window would start with them; nothing is written.
   align::InstallAlignment(session);
+  stack::InstallStacking(session);
   RestoreStartGroups(session);
   StartSession(session, platform::ProcessorCount());
   LoadKeyStore(session, false);

@@ -67,6 +67,7 @@ int StackCommand(Session& s, const CommandLine& cl, RunReport& report) {
   {
     RunReport::Timer t(report, "limit");
     align::Setlimit(s);
+    stack::Set_Stackslider(s);
   }
   {
     RunReport::Timer t(report, "stack");

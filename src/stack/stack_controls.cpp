@@ -1,6 +1,8 @@
 #include "stack/stack_controls.hpp"
 
 #include "session/controls.hpp"
+#include "session/session.hpp"
+#include "stack/stacking.hpp"
 
 namespace lumivane::stack {
 
@@ -37,6 +39,11 @@ void RegisterStackControls(Controls& c) {
   // Registered sequence export and what follows a stack.
   c.AddInt(s, "SaveAVIframerate", 1, 1000, 25, 5);
   c.AddCheck(s, "StacktoWavelet1", false);
+}
+
+void InstallStacking(Session& s) {
+  for (const char* name : {"StackSlider", "differencecutslider"})
+    s.Controls.OnChange(name, [&s](Origin) { Set_Stackslider(s); });
 }
 
 }  // namespace lumivane::stack

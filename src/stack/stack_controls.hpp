@@ -4,8 +4,12 @@
 
 namespace lumivane {
 class Controls;
-}
+class Session;
+}  // namespace lumivane
 
 namespace lumivane::stack {
 void RegisterStackControls(Controls& c);
-}
+// The change handlers of the stacking controls (the stack slider and the difference cut);
+// call once, after the controls are registered.
+void InstallStacking(Session& s);
+}  // namespace lumivane::stack

@@ -341,6 +341,44 @@ void Stacking(Session& s) {
   if (!failure.empty()) CALLMessagedlg(s, "Stacking", failure);
 }
 
+void Set_Stackslider(Session& s) {
+  Controls& c = s.Controls;
+  const int frames = s.Frames.FrameCount;
+  if (frames < 1 || s.Frames.QualityOrder.empty() || s.FramePointResults.Empty()) return;
+  SliderState st = c.Slider("StackSlider");
+  const int position = std::min(st.Position, std::max(s.LimitRank, 0));
+  if (position != st.Position) c.SetSliderPosition("StackSlider", position);
+  const int n = std::min(s.AlignPoints.AlignPointCount, s.FramePointResults.Columns() - 1);
+  std::vector<int> byRank(static_cast<size_t>(frames));
+  for (int k = 1; k <= n; ++k) {
+    // The point's frames, best first.
+    for (int f = 0; f < frames; ++f) {
+      const int r = s.FramePointResults(f, k).QualityRank;
+      if (r >= 0 && r < frames) byRank[static_cast<size_t>(r)] = f;
+    }
+    PointLimit& lim = s.PointLimits[k];
+    const float limit = lim.PointDifferenceLimit == 0.0f ? PointLimit::kUnlimitedDifference : lim.PointDifferenceLimit;
+    int counted = 0, last = 0;
+    for (int r = 0; r < frames && counted < position + 1; ++r) {
+      last = r;
+      if (s.FramePointResults(byRank[static_cast<size_t>(r)], k).Difference <= limit) ++counted;
+    }
+    lim.PointQualityRank = last;
+    lim.PointQualityLimit = s.FramePointResults(byRank[static_cast<size_t>(last)], k).Quality;
+  }
+  // The frames of ranks 0..Position that stack, and the lowest relative quality among them.
+  int used = 0;
+  for (int r = 0; r <= position && r < frames; ++r) used += !Excluded(s, FrameAtRank(s, r));
+  if (s.ViewState >= 5 && used < frames && s.FramePointResults.Contains(FrameAtRank(s, used), 1)) {
+    double q0 = s.FramePointResults(FrameAtRank(s, 0), 1).Quality;
+    if (q0 == 0) q0 = 1;
+    const double q = s.FramePointResults(FrameAtRank(s, used), 1).Quality / (q0 + 0.001) * 100.0;
+    char text[96];
+    std::snprintf(text, sizeof text, "Stacksize: %d Low quality :%.2f%%", used, q);
+    s.host().SetStatusText(kStatusSummary, text);
+  }
+}
+
 void Start_Stacking(Session& s) {
   s.CancelRequested = false;
   Controls& c = s.Controls;

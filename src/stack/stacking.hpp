@@ -16,6 +16,11 @@ void Start_Stacking(Session& s);
 // with a message and nothing stacked.
 void Stacking(Session& s);
 
+// The stack slider moved (or the limit set it): every point admits its own Position + 1
+// best frames within its difference limit (PointQualityRank, PointQualityLimit), and the
+// status shows the stack size and the lowest relative quality.
+void Set_Stackslider(Session& s);
+
 // The stack image size for an area of w x h frame pixels and a scale factor: rounded,
 // clamped to 1..6216 in each direction.
 int StackDimension(int frameDim, double scale);

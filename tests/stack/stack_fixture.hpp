@@ -37,6 +37,7 @@ class StackRun : public ::testing::Test {
     align::RegisterAlignControls(s.Controls);
     RegisterStackControls(s.Controls);
     align::InstallAlignment(s);
+    InstallStacking(s);
     s.SetHost(&host);
     s.AppDir = dir.string();
     ASSERT_FALSE(Moon().empty());
@@ -62,6 +63,7 @@ class StackRun : public ::testing::Test {
     s.Controls.SetInt("LimitNoOfFrames", s.Frames.FrameCount);
     align::PreselectLimit(s, false);
     align::Setlimit(s);
+    Set_Stackslider(s);
     Start_Stacking(s);
     ASSERT_EQ(s.AlignState, 4);
   }

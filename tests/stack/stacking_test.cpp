@@ -3,6 +3,7 @@
 // scan of every point would pick.
 #include <random>
 
+#include "codecs/bmp_writer.hpp"
 #include "stack/geometry_table.hpp"
 #include "stack_fixture.hpp"
 
@@ -44,6 +45,29 @@ TEST_F(StackRun, MovedFramesStackBackOntoTheReference) {
   EXPECT_FLOAT_EQ(s.Data.Coverage(150, 150), 5.0f);
   // The shift each frame got is the one it was moved by.
   EXPECT_FLOAT_EQ(s.FramePointResults(1, 1).StackShiftX, -4.0f);
+}
+
+TEST_F(StackRun, TaggedChannelsAverageTheirOwnFrames) {
+  // 3 red, 5 green and 2 blue frames of the same picture, as files named *_R, *_G, *_B.
+  const cv::Mat frame = Crop(0, 0, 200);
+  Bitmap24 b(200, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) b.Pixel(x, y)[0] = b.Pixel(x, y)[1] = b.Pixel(x, y)[2] = frame.at<std::uint8_t>(y, x);
+  std::vector<std::string> files;
+  int i = 0;
+  for (auto [tag, count] : {std::pair{"R", 3}, {"G", 5}, {"B", 2}})
+    for (int k = 0; k < count; ++k, ++i) {
+      files.push_back((dir / ("f" + std::to_string(i) + "_" + tag + ".bmp")).string());
+      codecs::WriteBMP(files.back(), b);
+    }
+  ASSERT_TRUE(input::STARTFILESELECTION(s, {files, 0}));
+  AlignAndStack();
+  ASSERT_TRUE(s.Controls.Checked("Colourstack"));
+  for (int ch = 0; ch < 3; ++ch)
+    for (int y = 20; y < 180; y += 7)
+      for (int x = 20; x < 180; x += 7)
+        ASSERT_NEAR(s.Data.StackPlanes[static_cast<size_t>(ch)](x, y), frame.at<std::uint8_t>(y, x), 1e-3)
+            << "channel " << ch << " at " << x << "," << y;
 }
 
 TEST_F(StackRun, NoFramesIsAMessageAndNothingStacked) {
