@@ -141,6 +141,11 @@ class Session {
   ::lumivane::AverageGeometry AverageGeometry;
   ::lumivane::PointLimits PointLimits;
 
+  // Dark frame and flat field (loaded by their own stage): per channel R, G, B the dark in
+  // 1/128 of an 8-bit sample, and the flat's correction factor, each of its file's size.
+  std::array<FloatPlane, 3> DarkPlanes;
+  std::array<FloatPlane, 3> FlatPlanes;
+
   // Stacking, sharpening and finishing.
   ::lumivane::GeometryTable GeometryTable;
   ::lumivane::StackImage StackImage;

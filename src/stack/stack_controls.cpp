@@ -30,6 +30,9 @@ void RegisterStackControls(Controls& c) {
   c.AddCheck(s, "NewIntensBalance", false, "Normalization of frame intensity");
   c.AddCheck(s, "RedBlueSwap", false, "Swap Red/Blue Channel");
   c.AddCheck(s, "derotate1", false, "De-rotate images");
+  c.AddCheck(s, "UseDarkframe", false, "Use Darkframe");
+  c.AddDouble(s, "DarkframeAdjust", 0.0, 10.0, 1.0, 0.5, 1);
+  c.Describe("DarkframeAdjust", "Darkframe Factor", "This can be used to increase/decrease the effect of a darkframe");
 
   // Resampling and drizzling (the switches and the factor are the session's).
   c.AddChoice(s, "ResampleMethod", {"Bell", "Bspline", "Lanczos", "Mitchell"}, 2);

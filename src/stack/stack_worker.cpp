@@ -130,6 +130,9 @@ void StackJob::Accumulate(int frame) {
   FloatPlane& cov = sums_.Coverage;
   const bool perChannel = ctx_.TagCoverage;
 
+  const FloatPlane& flatG = s.FlatPlanes[1];
+  const int darkW = std::min({s.DarkPlanes[0].Width(), s.DarkPlanes[1].Width(), s.DarkPlanes[2].Width()});
+  const int darkH = std::min({s.DarkPlanes[0].Height(), s.DarkPlanes[1].Height(), s.DarkPlanes[2].Height()});
   // One shift for the whole frame unless the local geometry steers every pixel.
   const int globalX = 0, globalY = 0;
   for (int y = 0; y < ctx_.OutH; ++y) {
@@ -157,31 +160,45 @@ void StackJob::Accumulate(int frame) {
         sy = globalY + y;
       }
       if (sx < 0 || sy < 0 || sx >= fw || sy >= fh) continue;
+      const float r = ctx_.Flat && sx < flatG.Width() && sy < flatG.Height() ? flatG(sx, sy) : 1.0f;
+      const bool dark = ctx_.Dark && sx < darkW && sy < darkH;
+      const float darkScale = ctx_.DarkAdjust / 128.0f;
       switch (mode) {
         case SampleMode::Bytes: {
           const std::uint8_t* p = slot.SlotImage.Pixel(sx, sy);
-          ch[1](x, y) += p[1] + b;
+          ch[1](x, y) += p[1] * r + b;
+          if (dark) ch[1](x, y) -= darkScale * s.DarkPlanes[1](sx, sy);
           if (ctx_.Colour) {
-            ch[0](x, y) += p[2] + b;
-            ch[2](x, y) += p[0] + b;
+            ch[0](x, y) += p[2] * r + b;
+            ch[2](x, y) += p[0] * r + b;
+            if (dark) {
+              ch[0](x, y) -= darkScale * s.DarkPlanes[0](sx, sy);
+              ch[2](x, y) -= darkScale * s.DarkPlanes[2](sx, sy);
+            }
           }
           break;
         }
         case SampleMode::DeepPlanes:
-          ch[1](x, y) += slot.SlotDeepPlanes[1](sx, sy) + b;
+          ch[1](x, y) += slot.SlotDeepPlanes[1](sx, sy) * r + b;
+          if (dark) ch[1](x, y) -= darkScale * s.DarkPlanes[1](sx, sy);
           if (ctx_.Colour) {
-            ch[0](x, y) += slot.SlotDeepPlanes[0](sx, sy) + b;
-            ch[2](x, y) += slot.SlotDeepPlanes[2](sx, sy) + b;
+            ch[0](x, y) += slot.SlotDeepPlanes[0](sx, sy) * r + b;
+            ch[2](x, y) += slot.SlotDeepPlanes[2](sx, sy) * r + b;
+            if (dark) {
+              ch[0](x, y) -= darkScale * s.DarkPlanes[0](sx, sy);
+              ch[2](x, y) -= darkScale * s.DarkPlanes[2](sx, sy);
+            }
           }
           break;
         case SampleMode::RawPlane:
-          ch[tag](x, y) += slot.RawPlane(sx, sy) + b;
+        case SampleMode::TaggedBytes: {
+          const float v = mode == SampleMode::RawPlane ? slot.RawPlane(sx, sy) : slot.SlotImage.Pixel(sx, sy)[1];
+          ch[tag](x, y) += v * r + b;
+          // The dark reaches the channel the sample went into.
+          if (dark) ch[tag](x, y) -= darkScale * s.DarkPlanes[1](sx, sy);
           if (perChannel) sums_.ChannelCoverage[static_cast<size_t>(tag)](x, y) += 1.0f;
           break;
-        case SampleMode::TaggedBytes:
-          ch[tag](x, y) += slot.SlotImage.Pixel(sx, sy)[1] + b;
-          if (perChannel) sums_.ChannelCoverage[static_cast<size_t>(tag)](x, y) += 1.0f;
-          break;
+        }
       }
       cov(x, y) += 1.0f;
     }
@@ -217,11 +234,15 @@ void StackJob::AccumulateResampled(int frame, float b) {
       const int sx = RoundInt(f * (dx + ctx_.OffsetX - ctx_.OriginX) + x);
       const int sy = RoundInt(f * (dy + ctx_.OffsetY - ctx_.OriginY) + y);
       if (sx < 0 || sy < 0 || sx > maxX || sy > maxY || sx >= resampled_.Width() || sy >= resampled_.Height()) continue;
+      // The flat is looked up where the enlarged position lies in the frame.
+      const int fx = static_cast<int>(sx / f), fy = static_cast<int>(sy / f);
+      const FloatPlane& flatG = s.FlatPlanes[1];
+      const float r = ctx_.Flat && fx < flatG.Width() && fy < flatG.Height() ? flatG(fx, fy) : 1.0f;
       const std::uint8_t* p = resampled_.Pixel(sx, sy);
-      ch[1](x, y) += p[1] + b;
+      ch[1](x, y) += p[1] * r + b;
       if (ctx_.Colour) {
-        ch[0](x, y) += p[2] + b;
-        ch[2](x, y) += p[0] + b;
+        ch[0](x, y) += p[2] * r + b;
+        ch[2](x, y) += p[0] * r + b;
       }
       sums_.Coverage(x, y) += 1.0f;
     }

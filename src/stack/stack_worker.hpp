@@ -42,6 +42,9 @@ struct StackContext {
   bool Drizzle = false;         // drop every frame pixel into a 2x grid
   double PixFrac = 0.5;
   bool CorrectDroplets = true;  // droplets move against the sub-pixel shift (see the .cpp)
+  bool Flat = false;            // multiply samples by the flat's green factor
+  bool Dark = false;            // subtract the dark
+  float DarkAdjust = 1.0f;
 };
 
 // The nine droplets of a drizzled frame: offsets in the 2x grid from (2x, 2y) and weights

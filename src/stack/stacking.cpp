@@ -171,6 +171,9 @@ void Stacking(Session& s) {
   ctx.Drizzle = drizzle;
   ctx.PixFrac = c.Double("PixFrac");
   ctx.CorrectDroplets = s.DrizzleAgainstShift;
+  ctx.Flat = c.Checked("UseFlatfield") && !s.FlatPlanes[1].Empty();
+  ctx.Dark = c.Checked("UseDarkframe") && !s.DarkPlanes[1].Empty();
+  ctx.DarkAdjust = static_cast<float>(c.Double("DarkframeAdjust"));
   ctx.Derotate = c.Checked("derotate1") && n > 0 && !s.NoAlignment;
   if (resample) ctx.Mode = SampleMode::Bytes;  // resampling works on the 8-bit pictures
   ctx.TagCoverage = ctx.Mode == SampleMode::RawPlane || ctx.Mode == SampleMode::TaggedBytes;

@@ -70,6 +70,39 @@ TEST_F(StackRun, TaggedChannelsAverageTheirOwnFrames) {
             << "channel " << ch << " at " << x << "," << y;
 }
 
+TEST_F(StackRun, DarkFrameAndFlatFieldWithoutAlignment) {
+  std::vector<std::string> files;
+  Bitmap24 b(40, 30);
+  std::fill(b.Data(), b.Data() + b.Bytes(), 50);
+  for (int i = 0; i < 3; ++i) {
+    files.push_back((dir / ("c" + std::to_string(i) + ".bmp")).string());
+    codecs::WriteBMP(files.back(), b);
+  }
+  ASSERT_TRUE(input::STARTFILESELECTION(s, {files, 0}));
+  for (auto& p : s.DarkPlanes) {
+    p.Allocate(40, 30);
+    p.Fill(10 * 128.0f);  // a dark of grey level 10
+  }
+  for (auto& p : s.FlatPlanes) {
+    p.Allocate(40, 30);
+    p.Fill(1.0f);
+  }
+  s.FlatPlanes[1](5, 5) = 1.25f;
+  struct Case {
+    bool dark, flat;
+    float at55, elsewhere;
+  };
+  for (const Case c : {Case{true, false, 40, 40}, Case{false, true, 62.5f, 50}, Case{false, false, 50, 50}}) {
+    s.Controls.SetChecked("UseDarkframe", c.dark);
+    s.Controls.SetChecked("UseFlatfield", c.flat);
+    align::do_noalign(s);
+    Start_Stacking(s);
+    ASSERT_EQ(s.AlignState, 4);
+    EXPECT_FLOAT_EQ(s.Data.StackPlanes[1](5, 5), c.at55) << c.dark << c.flat;
+    EXPECT_FLOAT_EQ(s.Data.StackPlanes[1](20, 20), c.elsewhere) << c.dark << c.flat;
+  }
+}
+
 TEST_F(StackRun, NoFramesIsAMessageAndNothingStacked) {
   const cv::Mat frame = Crop(0, 0, 120);
   OpenFrames({frame, frame});
@@ -124,7 +157,9 @@ TEST(GeometryTable, TheGridFindsWhatAScanOfEveryPointFinds) {
         for (int i = 0; i < K; ++i) {
           const int expect = i < static_cast<int>(chosen.size()) ? chosen[static_cast<size_t>(i)] : 0;
           ASSERT_EQ(c.Points[i], expect) << "seed " << seed << " pixel " << x << "," << y << " slot " << i;
-          if (expect) ASSERT_NEAR(c.Weights[i], raw[static_cast<size_t>(i)] / sum, 1e-6);
+          if (expect) {
+            ASSERT_NEAR(c.Weights[i], raw[static_cast<size_t>(i)] / sum, 1e-6);
+          }
         }
       }
   }
