@@ -30,6 +30,10 @@ void RegisterStackControls(Controls& c) {
   c.AddCheck(s, "NewIntensBalance", false, "Normalization of frame intensity");
   c.AddCheck(s, "RedBlueSwap", false, "Swap Red/Blue Channel");
   c.AddCheck(s, "derotate1", false, "De-rotate images");
+  // Beside the whole-pixel shifts of the design: bilinear samples at the fractional shift.
+  c.AddCheck(s, "SubpixelStack", false, "Sub-pixel stacking");
+  c.Describe("SubpixelStack", "Sub-pixel stacking",
+             "When Active every pixel is sampled at its exact shift (bilinear) instead of the nearest whole pixel");
   c.AddCheck(s, "UseDarkframe", false, "Use Darkframe");
   c.AddDouble(s, "DarkframeAdjust", 0.0, 10.0, 1.0, 0.5, 1);
   c.Describe("DarkframeAdjust", "Darkframe Factor", "This can be used to increase/decrease the effect of a darkframe");

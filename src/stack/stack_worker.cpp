@@ -126,82 +126,135 @@ void StackJob::Accumulate(int frame) {
     return;
   if (ctx_.Resample) return AccumulateResampled(frame, b);
   if (ctx_.Drizzle) return AccumulateDrizzled(frame);
-  FloatPlane* ch = sums_.Channels.data();
-  FloatPlane& cov = sums_.Coverage;
-  const bool perChannel = ctx_.TagCoverage;
+  AddFrame(s, slot, mode, tag, b);
+}
 
+namespace {
+
+// Everything the per-pixel loop reads, in locals, so that nothing is reloaded after each
+// store into the sums.
+struct RowKernel {
+  int OutW, OutH, FrameW, FrameH, Shift0X, Shift0Y, Neighbours, Tag;
+  bool Local, Derotate, Colour, Flat, Dark, PerChannel, Subpixel;
+  float Offset, DarkScale;
+  const std::uint8_t* Use;
+  const float* ShiftX;
+  const float* ShiftY;
+};
+
+// The sample (or the three) at a whole-pixel position of the frame.
+template <SampleMode M>
+inline void Sample(const WorkerSlot& slot, int sx, int sy, float* v) {
+  if constexpr (M == SampleMode::Bytes) {
+    const std::uint8_t* p = slot.SlotImage.Pixel(sx, sy);
+    v[0] = p[2], v[1] = p[1], v[2] = p[0];
+  } else if constexpr (M == SampleMode::DeepPlanes) {
+    for (int k = 0; k < 3; ++k) v[k] = slot.SlotDeepPlanes[static_cast<size_t>(k)](sx, sy);
+  } else if constexpr (M == SampleMode::RawPlane) {
+    v[1] = slot.RawPlane(sx, sy);
+  } else {
+    v[1] = slot.SlotImage.Pixel(sx, sy)[1];
+  }
+}
+
+template <SampleMode M>
+void AddRows(const RowKernel& k, const Session& s, const WorkerSlot& slot, StackSums& sums) {
+  constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
+  const int channel = kThree ? 1 : k.Tag;
+  // Held in registers for the whole loop.
+  const bool local = k.Local, derotate = k.Derotate, colour = kThree && k.Colour, flat = k.Flat, dark = k.Dark,
+             subpixel = k.Subpixel && k.Local;
+  const int outW = k.OutW, frameW = k.FrameW, frameH = k.FrameH, neighbours = k.Neighbours;
+  const int shift0X = k.Shift0X, shift0Y = k.Shift0Y;
+  const float offset = k.Offset;
+  const std::uint8_t* use = k.Use;
+  const float* shiftX = k.ShiftX;
+  const float* shiftY = k.ShiftY;
   const FloatPlane& flatG = s.FlatPlanes[1];
   const int darkW = std::min({s.DarkPlanes[0].Width(), s.DarkPlanes[1].Width(), s.DarkPlanes[2].Width()});
   const int darkH = std::min({s.DarkPlanes[0].Height(), s.DarkPlanes[1].Height(), s.DarkPlanes[2].Height()});
-  // One shift for the whole frame unless the local geometry steers every pixel.
-  const int globalX = 0, globalY = 0;
-  for (int y = 0; y < ctx_.OutH; ++y) {
-    const TPixelGeometry* cells = ctx_.LocalGeometry ? s.GeometryTable.Row(y) : nullptr;
-    for (int x = 0; x < ctx_.OutW; ++x) {
-      int sx, sy;
+  for (int y = 0; y < k.OutH; ++y) {
+    const TPixelGeometry* cells = local ? s.GeometryTable.Row(y) : nullptr;
+    float* __restrict main = sums.Channels[static_cast<size_t>(channel)].Row(y);
+    float* __restrict red = sums.Channels[0].Row(y);
+    float* __restrict blue = sums.Channels[2].Row(y);
+    float* __restrict cover = sums.Coverage.Row(y);
+    float* __restrict tagCover = k.PerChannel ? sums.ChannelCoverage[static_cast<size_t>(channel)].Row(y) : nullptr;
+    for (int x = 0; x < outW; ++x) {
+      float dx = 0, dy = 0;
       if (cells) {
         const TPixelGeometry& c = cells[x];
-        if (!use_[static_cast<size_t>(c.Points[0])]) continue;
-        float dx = 0, dy = 0;
-        if (ctx_.Derotate) {
-          dx = shiftX_[1];
-          dy = shiftY_[1];
+        if (!use[c.Points[0]]) continue;
+        if (derotate) {
+          dx = shiftX[1], dy = shiftY[1];
         } else {
-          for (int i = 0; i < ctx_.Neighbours; ++i) {
-            const size_t p = static_cast<size_t>(c.Points[i]);
-            dx += c.Weights[i] * shiftX_[p];
-            dy += c.Weights[i] * shiftY_[p];
+          for (int i = 0; i < neighbours; ++i) {
+            dx += c.Weights[i] * shiftX[c.Points[i]];
+            dy += c.Weights[i] * shiftY[c.Points[i]];
           }
         }
-        sx = RoundInt(dx) + ctx_.OffsetX + x - ctx_.OriginX;
-        sy = RoundInt(dy) + ctx_.OffsetY + y - ctx_.OriginY;
+      }
+      float v[3] = {0, 0, 0};
+      int sx, sy;
+      if (subpixel) {
+        // Bilinear between the four frame pixels around the fractional position.
+        const float fx = dx + static_cast<float>(x + shift0X), fy = dy + static_cast<float>(y + shift0Y);
+        const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+        if (ix < 0 || iy < 0 || ix + 1 >= frameW || iy + 1 >= frameH) continue;
+        const float ax = fx - ix, ay = fy - iy;
+        float q[4][3] = {};
+        Sample<M>(slot, ix, iy, q[0]);
+        Sample<M>(slot, ix + 1, iy, q[1]);
+        Sample<M>(slot, ix, iy + 1, q[2]);
+        Sample<M>(slot, ix + 1, iy + 1, q[3]);
+        for (int c = 0; c < 3; ++c)
+          v[c] = (1 - ay) * ((1 - ax) * q[0][c] + ax * q[1][c]) + ay * ((1 - ax) * q[2][c] + ax * q[3][c]);
+        sx = RoundInt(fx), sy = RoundInt(fy);
+        sx = std::min(sx, frameW - 1), sy = std::min(sy, frameH - 1);
       } else {
-        sx = globalX + x;
-        sy = globalY + y;
+        sx = (cells ? RoundInt(dx) : 0) + x + shift0X;
+        sy = (cells ? RoundInt(dy) : 0) + y + shift0Y;
+        if (sx < 0 || sy < 0 || sx >= frameW || sy >= frameH) continue;
+        Sample<M>(slot, sx, sy, v);
       }
-      if (sx < 0 || sy < 0 || sx >= fw || sy >= fh) continue;
-      const float r = ctx_.Flat && sx < flatG.Width() && sy < flatG.Height() ? flatG(sx, sy) : 1.0f;
-      const bool dark = ctx_.Dark && sx < darkW && sy < darkH;
-      const float darkScale = ctx_.DarkAdjust / 128.0f;
-      switch (mode) {
-        case SampleMode::Bytes: {
-          const std::uint8_t* p = slot.SlotImage.Pixel(sx, sy);
-          ch[1](x, y) += p[1] * r + b;
-          if (dark) ch[1](x, y) -= darkScale * s.DarkPlanes[1](sx, sy);
-          if (ctx_.Colour) {
-            ch[0](x, y) += p[2] * r + b;
-            ch[2](x, y) += p[0] * r + b;
-            if (dark) {
-              ch[0](x, y) -= darkScale * s.DarkPlanes[0](sx, sy);
-              ch[2](x, y) -= darkScale * s.DarkPlanes[2](sx, sy);
-            }
-          }
-          break;
-        }
-        case SampleMode::DeepPlanes:
-          ch[1](x, y) += slot.SlotDeepPlanes[1](sx, sy) * r + b;
-          if (dark) ch[1](x, y) -= darkScale * s.DarkPlanes[1](sx, sy);
-          if (ctx_.Colour) {
-            ch[0](x, y) += slot.SlotDeepPlanes[0](sx, sy) * r + b;
-            ch[2](x, y) += slot.SlotDeepPlanes[2](sx, sy) * r + b;
-            if (dark) {
-              ch[0](x, y) -= darkScale * s.DarkPlanes[0](sx, sy);
-              ch[2](x, y) -= darkScale * s.DarkPlanes[2](sx, sy);
-            }
-          }
-          break;
-        case SampleMode::RawPlane:
-        case SampleMode::TaggedBytes: {
-          const float v = mode == SampleMode::RawPlane ? slot.RawPlane(sx, sy) : slot.SlotImage.Pixel(sx, sy)[1];
-          ch[tag](x, y) += v * r + b;
-          // The dark reaches the channel the sample went into.
-          if (dark) ch[tag](x, y) -= darkScale * s.DarkPlanes[1](sx, sy);
-          if (perChannel) sums_.ChannelCoverage[static_cast<size_t>(tag)](x, y) += 1.0f;
-          break;
+      const float r = flat && sx < flatG.Width() && sy < flatG.Height() ? flatG(sx, sy) : 1.0f;
+      main[x] += v[1] * r + offset;
+      if (colour) {
+        red[x] += v[0] * r + offset;
+        blue[x] += v[2] * r + offset;
+      }
+      if (dark && sx < darkW && sy < darkH) {
+        // The dark reaches the channels the samples went into.
+        main[x] -= k.DarkScale * s.DarkPlanes[1](sx, sy);
+        if (colour) {
+          red[x] -= k.DarkScale * s.DarkPlanes[0](sx, sy);
+          blue[x] -= k.DarkScale * s.DarkPlanes[2](sx, sy);
         }
       }
-      cov(x, y) += 1.0f;
+      if (tagCover) tagCover[x] += 1.0f;
+      cover[x] += 1.0f;
     }
+  }
+}
+
+}  // namespace
+
+void StackJob::AddFrame(const Session& s, const WorkerSlot& slot, SampleMode mode, int tag, float offset) {
+  RowKernel k;
+  k.OutW = ctx_.OutW, k.OutH = ctx_.OutH, k.FrameW = ctx_.FrameW, k.FrameH = ctx_.FrameH;
+  // Output pixel x samples frame pixel x + offset - origin, moved by its shift.
+  k.Shift0X = ctx_.LocalGeometry ? ctx_.OffsetX - ctx_.OriginX : 0;
+  k.Shift0Y = ctx_.LocalGeometry ? ctx_.OffsetY - ctx_.OriginY : 0;
+  k.Neighbours = ctx_.Neighbours, k.Tag = tag;
+  k.Local = ctx_.LocalGeometry, k.Derotate = ctx_.Derotate, k.Colour = ctx_.Colour;
+  k.Flat = ctx_.Flat, k.Dark = ctx_.Dark, k.PerChannel = ctx_.TagCoverage, k.Subpixel = ctx_.Subpixel;
+  k.Offset = offset, k.DarkScale = ctx_.DarkAdjust / 128.0f;
+  k.Use = use_.data(), k.ShiftX = shiftX_.data(), k.ShiftY = shiftY_.data();
+  switch (mode) {
+    case SampleMode::Bytes: return AddRows<SampleMode::Bytes>(k, s, slot, sums_);
+    case SampleMode::DeepPlanes: return AddRows<SampleMode::DeepPlanes>(k, s, slot, sums_);
+    case SampleMode::RawPlane: return AddRows<SampleMode::RawPlane>(k, s, slot, sums_);
+    case SampleMode::TaggedBytes: return AddRows<SampleMode::TaggedBytes>(k, s, slot, sums_);
   }
 }
 

@@ -45,6 +45,7 @@ struct StackContext {
   bool Flat = false;            // multiply samples by the flat's green factor
   bool Dark = false;            // subtract the dark
   float DarkAdjust = 1.0f;
+  bool Subpixel = false;        // SubpixelStack: bilinear samples at the fractional shift
 };
 
 // The nine droplets of a drizzled frame: offsets in the 2x grid from (2x, 2y) and weights
@@ -73,6 +74,7 @@ class StackJob : public FrameJob {
  private:
   void StackFrame(int frame);
   void Accumulate(int frame);
+  void AddFrame(const Session& s, const WorkerSlot& slot, SampleMode mode, int tag, float offset);
   void AccumulateResampled(int frame, float offset);
   void AccumulateDrizzled(int frame);
 

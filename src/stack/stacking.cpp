@@ -174,9 +174,12 @@ void Stacking(Session& s) {
   ctx.Flat = c.Checked("UseFlatfield") && !s.FlatPlanes[1].Empty();
   ctx.Dark = c.Checked("UseDarkframe") && !s.DarkPlanes[1].Empty();
   ctx.DarkAdjust = static_cast<float>(c.Double("DarkframeAdjust"));
+  ctx.Subpixel = c.Checked("SubpixelStack");
   ctx.Derotate = c.Checked("derotate1") && n > 0 && !s.NoAlignment;
   if (resample) ctx.Mode = SampleMode::Bytes;  // resampling works on the 8-bit pictures
-  ctx.TagCoverage = ctx.Mode == SampleMode::RawPlane || ctx.Mode == SampleMode::TaggedBytes;
+  // Per-channel coverage only when frames carry tags; untagged frames all go to green.
+  ctx.TagCoverage =
+      (ctx.Mode == SampleMode::RawPlane || ctx.Mode == SampleMode::TaggedBytes) && s.Frames.AnyChannelTagged();
   int jobs = std::clamp(c.Int("Cores"), 1, kWorkerSlots);
   if (s.SingleImage) jobs = 1;
   jobs = std::min(jobs, count);

@@ -1,0 +1,134 @@
+// Stacks against the truth of simulated recordings: local geometry beats one shift per
+// frame on a distorted recording, noise falls with the square root of the frame count, and
+// the job count does not change the result.
+#include <opencv2/imgproc.hpp>
+#include <random>
+
+#include "codecs/bmp_writer.hpp"
+#include "session/rounding.hpp"
+#include "seeing.hpp"
+#include "stack_fixture.hpp"
+
+namespace lumivane::stack {
+namespace {
+
+cv::Mat Plane(const FloatPlane& p, int w, int h) {
+  cv::Mat m(h, w, CV_32F);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) m.at<float>(y, x) = p(x, y);
+  return m;
+}
+
+double Rms(const cv::Mat& a, const cv::Mat& b, int border) {
+  const cv::Rect inner(border, border, a.cols - 2 * border, a.rows - 2 * border);
+  cv::Mat fa, fb;
+  a(inner).convertTo(fa, CV_32F);
+  b(inner).convertTo(fb, CV_32F);
+  cv::Mat d = fa - fb;
+  return std::sqrt(cv::mean(d.mul(d))[0]);
+}
+
+TEST_F(StackRun, IdenticalPicturesGiveTheSameDisplayBytes) {
+  const cv::Mat frame = Moon()(cv::Rect(100, 100, 300, 240)).clone();
+  Bitmap24 b(300, 240);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 300; ++x) b.Pixel(x, y)[0] = b.Pixel(x, y)[1] = b.Pixel(x, y)[2] = frame.at<std::uint8_t>(y, x);
+  std::vector<std::string> files;
+  for (int i = 0; i < 3; ++i) {
+    files.push_back((dir / ("same" + std::to_string(i) + ".bmp")).string());
+    codecs::WriteBMP(files.back(), b);
+  }
+  ASSERT_TRUE(input::STARTFILESELECTION(s, {files, 0}));
+  AlignAndStack();
+  EXPECT_EQ(s.StackImage.Display, b);
+  EXPECT_EQ(s.StackImage.StackHigh, 255.0f);
+  EXPECT_EQ(s.Data.Stack16.Pixel(10, 10)[1], frame.at<std::uint8_t>(10, 10) * 255);
+}
+
+TEST_F(StackRun, LocalGeometryBeatsOneShiftPerFrameOnADistortedRecording) {
+  simulate::SimParams p;
+  p.Frames = 12;
+  p.Seed = 11;
+  p.BlurSigmaMinPx = p.BlurSigmaMaxPx = 0;
+  p.PhotonsAtFullScale = 0;
+  p.ReadNoise = 0;
+  p.FieldRmsMinPx = 1.5;
+  p.FieldRmsMaxPx = 2.5;
+  const cv::Mat scene = Moon()(cv::Rect(60, 60, 384, 384)).clone();
+  const cv::Mat reference = simulate::GreyReference(scene);
+  const cv::Mat fine = simulate::MakeFine(reference, p.Oversample);
+  const auto truth = simulate::MakeTruth(p, 384, 384);
+  std::vector<cv::Mat> frames;
+  for (int f = 0; f < p.Frames; ++f) {
+    cv::Mat q = simulate::Quantize(simulate::RenderOptics(reference, fine, p.Oversample, truth[static_cast<size_t>(f)]), 8), b;
+    q.convertTo(b, CV_8U);
+    frames.push_back(b);
+  }
+  OpenFrames(frames);
+  // Both stacks keep frame 0's geometry (the reference), so frame 0 is the truth they meet.
+  s.Controls.SetChecked("CorrectGeometryCheckbox", false);
+  AlignAndStack();
+  const cv::Mat local = Plane(s.Data.StackPlanes[1], 384, 384);
+  s.Controls.SetInt("NoAlignpoints", 1, Origin::User);  // one point: one shift per frame
+  align::Start_Alignment(s);
+  s.Controls.SetIndex("LimitMethod", 2);
+  align::PreselectLimit(s, false);
+  align::Setlimit(s);
+  Set_Stackslider(s);
+  Start_Stacking(s);
+  const cv::Mat global = Plane(s.Data.StackPlanes[1], 384, 384);
+  cv::Mat ref0;
+  frames[0].convertTo(ref0, CV_32F);
+  EXPECT_LT(Rms(local, ref0, 60) * 1.2, Rms(global, ref0, 60));
+}
+
+TEST_F(StackRun, NoiseFallsWithTheSquareRootOfTheFrameCount) {
+  const cv::Mat clean = Moon()(cv::Rect(150, 150, 120, 100)).clone();
+  std::mt19937 rng(4);
+  std::normal_distribution<double> noise(0, 8);
+  auto noisyFrames = [&](int n) {
+    std::vector<std::string> files;
+    for (int i = 0; i < n; ++i) {
+      Bitmap24 b(120, 100);
+      for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 120; ++x) {
+          const auto v = ClampByte(clean.at<std::uint8_t>(y, x) + noise(rng));
+          b.Pixel(x, y)[0] = b.Pixel(x, y)[1] = b.Pixel(x, y)[2] = v;
+        }
+      files.push_back((dir / ("n" + std::to_string(n) + "_" + std::to_string(i) + ".bmp")).string());
+      codecs::WriteBMP(files.back(), b);
+    }
+    return files;
+  };
+  cv::Mat ref;
+  clean.convertTo(ref, CV_32F);
+  double rms[2];
+  int i = 0;
+  for (int n : {4, 16}) {
+    ASSERT_TRUE(input::STARTFILESELECTION(s, {noisyFrames(n), 0}));
+    align::do_noalign(s);
+    Start_Stacking(s);
+    rms[i++] = Rms(Plane(s.Data.StackPlanes[1], 120, 100), ref, 2);
+  }
+  EXPECT_NEAR(rms[0] / rms[1], 2.0, 0.4);
+}
+
+TEST_F(StackRun, OneOrTwoJobsGiveTheSameStackAndSubPixelSamplingStaysClose) {
+  std::vector<cv::Mat> frames;
+  for (int f = 0; f < 6; ++f) frames.push_back(Moon()(cv::Rect(120 + f % 3, 110 - f % 2, 240, 220)).clone());
+  OpenFrames(frames);
+  s.Controls.SetInt("Cores", 1);
+  AlignAndStack();
+  const cv::Mat one = Plane(s.Data.StackPlanes[1], 240, 220);
+  s.Controls.SetInt("Cores", 2);
+  Start_Stacking(s);
+  const cv::Mat two = Plane(s.Data.StackPlanes[1], 240, 220);
+  EXPECT_EQ(cv::norm(one, two, cv::NORM_INF), 0.0);
+  s.Controls.SetChecked("SubpixelStack", true);
+  Start_Stacking(s);
+  const cv::Mat sub = Plane(s.Data.StackPlanes[1], 240, 220);
+  EXPECT_LT(Rms(sub, one, 20), 1.0);  // the measured shifts are whole pixels to within a few hundredths
+}
+
+}  // namespace
+}  // namespace lumivane::stack
