@@ -31,6 +31,9 @@ AlignController::AlignController(TMainForm& form, Session& session, PreviewView*
   connect(&form, &TMainForm::StageFinished, this, &AlignController::StageDone);
   live_->setInterval(200);
   connect(live_, &QTimer::timeout, this, &AlignController::ShowLiveFrame);
+  s_.Controls.OnChange("Showstackcount", [this](Origin) {
+    QMetaObject::invokeMethod(this, [this] { ShowStack(); }, Qt::QueuedConnection);
+  });
   Refresh();
 }
 
@@ -77,6 +80,18 @@ void AlignController::ShowStack() {
   if (!label || b.Empty()) return;
   QImage image(b.Width(), b.Height(), QImage::Format_BGR888);
   for (int y = 0; y < b.Height(); ++y) std::copy_n(b.Row(y), b.Stride(), image.scanLine(y));
+  if (s_.Controls.Checked("Showstackcount")) {
+    // The coverage in the red channel: the most covered pixel at 255.
+    const FloatPlane& cov = s_.Data.Coverage;
+    float top = 1;
+    for (int y = 0; y < b.Height() && y < cov.Height(); ++y)
+      for (int x = 0; x < b.Width() && x < cov.Width(); ++x) top = std::max(top, cov(x, y));
+    for (int y = 0; y < b.Height() && y < cov.Height(); ++y) {
+      std::uint8_t* row = image.scanLine(y);
+      for (int x = 0; x < b.Width() && x < cov.Width(); ++x)
+        row[3 * x + 2] = static_cast<std::uint8_t>(std::lround(cov(x, y) / (top + 1e-4f) * 255.0f));
+    }
+  }
   label->setPixmap(QPixmap::fromImage(image));
 }
 

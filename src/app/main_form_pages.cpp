@@ -180,7 +180,9 @@ void TMainForm::BuildPages() {
   stackForm->addRow(Check("Colourstack", "Colour"));
   stackForm->addRow(Check("Resampled", "Resampling"));
   stackForm->addRow("Resample factor", Named(new QDoubleSpinBox, "Resamplespin"));
+  stackForm->addRow("Resample filter", Named(new QComboBox, "ResampleMethod"));
   stackForm->addRow(Check("Drizzling", "Drizzling"));
+  stackForm->addRow("Droplet size", Named(new QDoubleSpinBox, "PixFrac"));
   stackForm->addRow("Frames", Slider("StackSlider"));
   stackForm->addRow("Size", Named(new QComboBox, "StackSizeOption"));
   stackForm->addRow("Nearest points", Named(new QSpinBox, "IDWPts"));
@@ -188,6 +190,9 @@ void TMainForm::BuildPages() {
   stackForm->addRow(Check("NewIntensBalance", "Normalization of frame intensity"));
   stackForm->addRow(Check("Histostretch", "Stretch"));
   stackForm->addRow(Check("RedBlueSwap", "Swap Red/Blue Channel"));
+  stackForm->addRow(Check("derotate1", "De-rotate images"));
+  stackForm->addRow(Check("SubpixelStack", "Sub-pixel stacking"));
+  stackForm->addRow(Check("Showstackcount", "Show stack count"));
   stackForm->addRow("Preset", Named(new QComboBox, "STACKNAME"));
   stackForm->addRow(Named(new QPushButton("Stack"), "Stack_Button"));
   auto* stackLeft = new QVBoxLayout;

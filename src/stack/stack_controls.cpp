@@ -35,6 +35,8 @@ void RegisterStackControls(Controls& c) {
   c.Describe("SubpixelStack", "Sub-pixel stacking",
              "When Active every pixel is sampled at its exact shift (bilinear) instead of the nearest whole pixel");
   c.AddCheck(s, "UseDarkframe", false, "Use Darkframe");
+  // Shows how many frames covered each pixel of the stack, in red.
+  c.AddCheck(s, "Showstackcount", false, "Show stack count");
   c.AddDouble(s, "DarkframeAdjust", 0.0, 10.0, 1.0, 0.5, 1);
   c.Describe("DarkframeAdjust", "Darkframe Factor", "This can be used to increase/decrease the effect of a darkframe");
 

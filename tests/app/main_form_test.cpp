@@ -156,8 +156,9 @@ void MainFormTest::stageRunsOffTheWindowThreadWithProgressAndCancel() {
   auto* status = form.findChild<QLabel*>("Statusbartext4");
   QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith("Time used: "), 5000);
   QVERIFY(form.windowTitle().startsWith("L 6:Align "));
-  QVERIFY(timerTicks > 3);  // the window kept serving events
-  QVERIFY(form.findChild<QProgressBar*>("StatusBar_ProgressBar")->value() > 0);
+  QTRY_VERIFY_WITH_TIMEOUT(timerTicks > 3, 3000);  // the window keeps serving events
+  QVERIFY(form.session().Progress.Done() < 400);    // while the stage still runs
+  QTRY_VERIFY_WITH_TIMEOUT(form.findChild<QProgressBar*>("StatusBar_ProgressBar")->value() > 0, 3000);
 
   form.host().SetResponder([](const Message& m) {
     return MessageAnswer{m.Title == "Cancelling ..." ? kResultYes : kResultOK, false};
