@@ -3,10 +3,14 @@
 the figure, the time of one run and the peak memory of the process that ran it; writes the
 same rows as JSON to BUILD/bench/results.json.
 
-Two kinds of row share the table. Kernels are the Google Benchmark programs of
+Three kinds of row share the table. Kernels are the Google Benchmark programs of
 lumivane_bench, each run in a process of its own so that its peak memory is its own. Stages
 are whole runs of lumivane-cli on recordings of the seeing simulator, which are rendered
-into BUILD/bench once and kept (rendering takes a while); delete them to render again."""
+into BUILD/bench once, with their truth and undistorted reference, and kept (rendering takes
+a while); delete them to render again. Quality rows give PSNR and SSIM (lumivane-compare)
+of the stack, and of the sharpest frame of the recording for comparison, against that
+reference."""
+import csv
 import json
 import os
 import re
@@ -23,6 +27,9 @@ MOON = REPO / "data" / "skimage_moon.png"
 ALIGN_POINTS = 200
 ALIGN_JOBS = 2
 CLOSER_DIST = 20
+
+# Pixels lumivane-compare leaves out at every border besides the shift (its default).
+CROP = 16
 
 # The recordings the stages run on: frames, the frame size (None: the image's own 512 x 512),
 # all 8-bit mono SER of seed 1.
@@ -106,48 +113,138 @@ def kernel_rows(build, extra, tmp):
 
 
 def recording(build, frames, size):
-    """The simulator's recording of the moon, rendered when it is not there (or older than the
-    image); the simulator writes it through a temporary file, so a file that is there is whole."""
+    """The simulator's recording of the moon with its truth (CSV) and its undistorted
+    reference (16-bit PNG), rendered when one of them is not there (or is older than the
+    image); the simulator writes each through a temporary file, so a file that is there is
+    whole. Returns the three paths."""
     shape = f"{size[0]}x{size[1]}" if size else "512x512"
-    path = build / "bench" / f"moon-{shape}-{frames}f-seed1-8bit.ser"
-    if path.exists() and path.stat().st_mtime >= MOON.stat().st_mtime:
-        return path
-    print(f"rendering {path} ({frames} frames of {shape}; kept for later runs) ...", file=sys.stderr, flush=True)
-    cmd = [build / "tools" / "simulate" / "lumivane-simulate", MOON, "-o", path,
-           "--frames", frames, "--seed", 1, "--bits", 8]
+    stem = f"moon-{shape}-{frames}f-seed1-8bit"
+    rec = build / "bench" / f"{stem}.ser"
+    truth = build / "bench" / f"{stem}-truth.csv"
+    reference = build / "bench" / f"{stem}-reference.png"
+    if all(p.exists() and p.stat().st_mtime >= MOON.stat().st_mtime for p in (rec, truth, reference)):
+        return rec, truth, reference
+    print(f"rendering {rec} ({frames} frames of {shape}, with its truth and reference; kept for later runs) ...",
+          file=sys.stderr, flush=True)
+    cmd = [build / "tools" / "simulate" / "lumivane-simulate", MOON, "-o", rec,
+           "--frames", frames, "--seed", 1, "--bits", 8, "--truth", truth, "--reference", reference]
     if size:
         cmd += ["--size", shape]
-    text, _ = run(cmd, "rendering " + path.name)
+    text, _ = run(cmd, "rendering " + rec.name)
     print(text.strip(), file=sys.stderr, flush=True)
-    return path
+    return rec, truth, reference
 
 
-def align_row(build, rec, tmp):
-    cli = build / "src" / "cli" / "lumivane-cli"
-    # An empty working folder: no settings file of the current folder changes the run.
+def cli_base(build, tmp):
+    """lumivane-cli in an empty working folder: no settings file of the current folder changes
+    the run."""
     appdir = tmp / "appdir"
     appdir.mkdir(exist_ok=True)
-    base = [cli, "--quiet", "--appdir", appdir, "--cores", ALIGN_JOBS]
-    placed, _ = run(base + ["--json", "points", rec, "-o", tmp / "default.lap"], "placing points on " + rec.name)
+    return [build / "src" / "cli" / "lumivane-cli", "--quiet", "--appdir", appdir, "--cores", ALIGN_JOBS]
+
+
+def placement(build, rec, tmp):
+    """The --set options of the runs on rec (the points used, and Dist when the default
+    placement puts too few on frame 0) and the default's count."""
+    placed, _ = run(cli_base(build, tmp) + ["--json", "points", rec, "-o", tmp / "default.lap"],
+                    "placing points on " + rec.name)
     default_points = json.loads(placed)["points"]
     tmp.joinpath("default.lap").unlink()
     sets = ["--set", f"NoAlignpoints={ALIGN_POINTS}"]
-    closer = default_points < ALIGN_POINTS
-    if closer:
+    if default_points < ALIGN_POINTS:
         sets += ["--set", f"Dist={CLOSER_DIST}"]
+    return sets, default_points
+
+
+def points_text(report, default_points):
+    what = f"{report['points']} points"
+    if default_points < ALIGN_POINTS:
+        what += f" (Dist {CLOSER_DIST}; the default placed {default_points})"
+    return what
+
+
+def align_row(build, rec, sets, default_points, tmp):
     report_path = tmp / "align.json"
-    _, peak = run(base + sets + ["--report", report_path, "align", rec], "aligning " + rec.name)
+    _, peak = run(cli_base(build, tmp) + sets + ["--report", report_path, "align", rec], "aligning " + rec.name)
     report = json.loads(report_path.read_text())
     seconds = report["timings"]["align"]
     fps = report["aligned_frames"] / seconds
-    what = f"{report['frames']} frames {report['width']}x{report['height']} 8-bit, {report['points']} points"
-    if closer:
-        what += f" (Dist {CLOSER_DIST}; the default placed {default_points})"
+    what = f"{report['frames']} frames {report['width']}x{report['height']} 8-bit, {points_text(report, default_points)}"
     return {"kind": "stage", "benchmark": "align (whole stage)", "input": f"{what}, {ALIGN_JOBS} jobs",
             "figure": f"{fps:,.1f} frames/s", "value": fps, "unit": "frames/s",
             "time": duration(seconds), "seconds": seconds, "peak_memory_mb": peak,
             "recording": str(rec), "aligned_frames": report["aligned_frames"], "points": report["points"],
             "replaced_points": report.get("replaced_points", 0)}
+
+
+def kept_image(build, rec, what):
+    """Where a picture of a run on rec is kept beside the recording (for looking at), and the
+    temporary name it is written under first (the extension picks the format, so it stays)."""
+    path = build / "bench" / f"{rec.stem}-{what}.png"
+    return path, path.with_name(f"{rec.stem}-{what}.tmp.png")
+
+
+def stack_row(build, rec, sets, default_points, tmp):
+    """Open, place, align, limit and stack in one run; the figure is the stage's frames
+    stacked a second. Returns the row and the stack image (kept beside the recording)."""
+    report_path = tmp / "stack.json"
+    image, partial = kept_image(build, rec, "stack")
+    _, peak = run(cli_base(build, tmp) + ["--yes"] + sets + ["--report", report_path, "stack", rec, "-o", partial],
+                  "stacking " + rec.name)
+    os.replace(partial, image)
+    report = json.loads(report_path.read_text())
+    seconds = report["timings"]["stack"]
+    fps = report["stacked_frames"] / seconds
+    what = (f"{report['stacked_frames']} of {report['frames']} frames {report['width']}x{report['height']} 8-bit, "
+            f"{points_text(report, default_points)}")
+    row = {"kind": "stage", "benchmark": "stack (whole stage)", "input": f"{what}, {ALIGN_JOBS} jobs",
+           "figure": f"{fps:,.1f} frames/s", "value": fps, "unit": "frames/s",
+           "time": duration(seconds), "seconds": seconds, "peak_memory_mb": peak,
+           "recording": str(rec), "stack_image": str(image), "frames": report["frames"],
+           "stacked_frames": report["stacked_frames"], "points": report["points"], "timings": report["timings"]}
+    return row, report
+
+
+def sharpest_frame(truth):
+    """The frame of the least blur of the truth file, and that blur (sigma, pixels)."""
+    with open(truth, newline="") as f:
+        rows = list(csv.DictReader(f))
+    best = min(rows, key=lambda r: float(r["blur_sigma"]))
+    return int(best["frame"]), float(best["blur_sigma"])
+
+
+def quality_row(build, name, image, reference, what):
+    """PSNR and SSIM of image against the reference, after the best global shift, over the
+    area both show (lumivane-compare)."""
+    text, _ = run([build / "tools" / "simulate" / "lumivane-compare", "--json", "--crop", CROP, image, reference],
+                  f"comparing {image.name} with {reference.name}")
+    c = json.loads(text)
+    psnr = c["psnr"]
+    shown = "inf" if psnr is None else f"{psnr:.2f}"
+    return {"kind": "quality", "benchmark": name,
+            "input": f"{what}; {c['width']}x{c['height']} compared, shift {c['shift_x']:+.2f},{c['shift_y']:+.2f} px",
+            "figure": f"PSNR {shown} dB, SSIM {c['ssim']:.4f}", "value": psnr, "unit": "dB",
+            "time": "-", "seconds": None, "peak_memory_mb": None,
+            "image": str(image), "reference": str(reference), "psnr": psnr, "ssim": c["ssim"],
+            "shift_x": c["shift_x"], "shift_y": c["shift_y"], "gain": c["gain"], "offset": c["offset"]}
+
+
+def stage_rows(build, rec, truth, reference, tmp):
+    """The align and stack runs of one recording, the stack's quality, and the quality of the
+    recording's sharpest frame beside it."""
+    sets, default_points = placement(build, rec, tmp)
+    rows = [align_row(build, rec, sets, default_points, tmp)]
+    stack, report = stack_row(build, rec, sets, default_points, tmp)
+    rows.append(stack)
+    rows.append(quality_row(build, "stack quality", Path(stack["stack_image"]), reference,
+                            f"stack of {report['stacked_frames']} of {report['frames']} frames vs reference"))
+    index, sigma = sharpest_frame(truth)
+    image, partial = kept_image(build, rec, f"frame{index}")
+    run(cli_base(build, tmp) + ["frame", rec, "--index", index, "-o", partial], f"reading frame {index} of {rec.name}")
+    os.replace(partial, image)
+    rows.append(quality_row(build, "best frame quality", image, reference,
+                            f"frame {index} of {report['frames']} (least blur, sigma {sigma:.2f} px) vs reference"))
+    return rows
 
 
 def main():
@@ -158,10 +255,12 @@ def main():
         tmp = Path(t)
         recordings = [recording(build, r["frames"], r["size"]) for r in RECORDINGS]
         rows, context = kernel_rows(build, extra, tmp)
-        rows += [align_row(build, rec, tmp) for rec in recordings]
+        for rec, truth, reference in recordings:
+            rows += stage_rows(build, rec, truth, reference, tmp)
 
     heads = ("benchmark", "input", "figure", "time", "peak memory")
-    cells = [(r["benchmark"], r["input"], r["figure"], r["time"], f"{r['peak_memory_mb']:,.0f} MB") for r in rows]
+    memory = lambda r: "-" if r["peak_memory_mb"] is None else f"{r['peak_memory_mb']:,.0f} MB"
+    cells = [(r["benchmark"], r["input"], r["figure"], r["time"], memory(r)) for r in rows]
     widths = [max(len(h), *(len(c[i]) for c in cells)) for i, h in enumerate(heads)]
     line = lambda c: "  ".join(f"{v:<{w}}" if i < 3 else f"{v:>{w}}" for i, (v, w) in enumerate(zip(c, widths)))
     print(line(heads))
@@ -169,10 +268,13 @@ def main():
     for c in cells:
         print(line(c))
     print(f"\ntime: one iteration of a kernel, the whole stage of a stage row; peak memory: of the "
-          f"process that ran the row.\n{context.get('num_cpus', '?')} CPUs, {context.get('date', '')}")
+          f"process that ran the row.\nquality: PSNR (peak 1.0) and SSIM against the simulator's undistorted "
+          f"reference, after the best global shift and a least-squares gain and offset, {CROP} pixels plus the "
+          f"shift left out at every border.\n{context.get('num_cpus', '?')} CPUs, {context.get('date', '')}")
     results = build / "bench" / "results.json"
     write_atomically(results, json.dumps({"rows": rows, "context": context,
-                                          "peak_memory_mb": max(r["peak_memory_mb"] for r in rows)}, indent=1))
+                                          "peak_memory_mb": max(r["peak_memory_mb"] for r in rows
+                                                                if r["peak_memory_mb"] is not None)}, indent=1))
     print(f"table written to {results}")
 
 
