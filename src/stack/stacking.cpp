@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "platform/system_info.hpp"
 #include "session/frame_jobs.hpp"
@@ -50,6 +51,38 @@ SampleMode ModeOf(const Session& s) {
 }
 
 }  // namespace
+
+std::pair<double, double> StackingRange(const RangeSource& r, double lo, double hi) {
+  const bool deep = r.Source == SourceKind::Tiff || (r.Source == SourceKind::Png && r.DeepPng);
+  const bool rawSer = r.Source == SourceKind::Ser && !r.Debayer;
+  if (r.Source == SourceKind::Fits && !r.Stretch) {
+    if (r.FitsBitpix == 8) {
+      lo = 0, hi = 255;
+    } else if (r.FitsRawStretch || r.FitsBitpix == -32) {
+      hi = PowerOfTwoAbove(hi), lo = NegativePowerBelow(lo);
+    } else if (r.FitsBitpix == 16) {
+      if (lo >= 0) lo = 0, hi = 65535;
+      else lo = -32768, hi = 32767;
+    } else if (r.FitsBitpix == 32) {
+      if (lo >= 0) lo = 0, hi = 2147483647.0;
+      else lo = -2147483648.0, hi = 2147483647.0;
+    }
+  }
+  if (rawSer && !r.Stretch) {
+    const int depth = std::clamp(r.SourceBits, 1, 16);
+    if (depth > 8 && !r.KeepSerBits) {
+      hi = PowerOfTwoAbove(hi), lo = NegativePowerBelow(lo);
+    } else {
+      const double full = std::ldexp(1.0, depth);
+      if (lo >= 0) lo = 0, hi = full;
+      else lo = -full / 2, hi = full / 2;
+    }
+  }
+  if (!deep && r.Source != SourceKind::Fits && !rawSer && !r.Stretch) lo = 0, hi = 255;
+  if (deep) hi = PowerOfTwoAbove(hi), lo = 0;
+  if (!(hi > lo)) hi = lo + 1;  // an empty stack
+  return {lo, hi};
+}
 
 void Stacking(Session& s) {
   Controls& c = s.Controls;
@@ -282,37 +315,16 @@ void Stacking(Session& s) {
         hi = std::max(hi, v), lo = std::min(lo, v);
       }
     }
-  const bool stretch = c.Checked("Histostretch");
-  const bool deep = s.Source == SourceKind::Tiff || (s.Source == SourceKind::Png && s.DeepPng);
-  const bool rawSer = s.Source == SourceKind::Ser && !c.Checked("Avidebay");
-  if (s.Source == SourceKind::Fits && !stretch) {
-    const int bitpix = s.FitsBitpix;
-    if (bitpix == 8) {
-      lo = 0, hi = 255;
-    } else if (s.FitsRawStretch || bitpix == -32) {
-      hi = PowerOfTwoAbove(hi), lo = NegativePowerBelow(lo);
-    } else if (bitpix == 16) {
-      if (lo >= 0) lo = 0, hi = 65535;
-      else lo = -32768, hi = 32767;
-    } else if (bitpix == 32) {
-      if (lo >= 0) lo = 0, hi = 2147483647.0;
-      else lo = -2147483648.0, hi = 2147483647.0;
-    }
-  }
-  if (rawSer && !stretch) {
-    const int depth = std::clamp(s.SourceBits, 1, 16);
-    const bool keep = c.Has("KeepSerBits") && c.Checked("KeepSerBits");
-    if (depth > 8 && !keep) {
-      hi = PowerOfTwoAbove(hi), lo = NegativePowerBelow(lo);
-    } else {
-      const double full = std::ldexp(1.0, depth);
-      if (lo >= 0) lo = 0, hi = full;
-      else lo = -full / 2, hi = full / 2;
-    }
-  }
-  if (!deep && s.Source != SourceKind::Fits && !rawSer && !stretch) lo = 0, hi = 255;
-  if (deep) hi = PowerOfTwoAbove(hi), lo = 0;
-  if (!(hi > lo)) hi = lo + 1;  // an empty stack
+  RangeSource src;
+  src.Source = s.Source;
+  src.Stretch = c.Checked("Histostretch");
+  src.Debayer = c.Checked("Avidebay");
+  src.KeepSerBits = c.Has("KeepSerBits") && c.Checked("KeepSerBits");
+  src.FitsRawStretch = s.FitsRawStretch;
+  src.DeepPng = s.DeepPng;
+  src.FitsBitpix = s.FitsBitpix;
+  src.SourceBits = s.SourceBits;
+  std::tie(lo, hi) = StackingRange(src, lo, hi);
   s.StackImage.StackLow = static_cast<float>(lo);
   s.StackImage.StackHigh = static_cast<float>(hi);
   h.SetStatusText(kStatusActivity, "Stacking Range : " + std::to_string(RoundInt64(lo)) + "-" + std::to_string(RoundInt64(hi)));

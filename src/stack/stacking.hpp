@@ -2,6 +2,9 @@
 // local geometry, one stack job per core, the merge, the normalisation by coverage, the
 // intensity range, and the display and 16-bit images.
 #pragma once
+#include <utility>
+
+#include "session/session.hpp"
 
 namespace lumivane {
 class Session;
@@ -20,6 +23,20 @@ void Stacking(Session& s);
 // best frames within its difference limit (PointQualityRank, PointQualityLimit), and the
 // status shows the stack size and the lowest relative quality.
 void Set_Stackslider(Session& s);
+
+// What decides the range of a stack: the source and the stretch switch.
+struct RangeSource {
+  SourceKind Source = SourceKind::Video;
+  bool Stretch = false;       // Histostretch
+  bool Debayer = false;       // Avidebay
+  bool KeepSerBits = false;
+  bool FitsRawStretch = false;
+  bool DeepPng = false;
+  int FitsBitpix = 0;
+  int SourceBits = 8;
+};
+// The range mapped to 0..255 for a stack whose values lie in lo..hi.
+std::pair<double, double> StackingRange(const RangeSource& r, double lo, double hi);
 
 // The stack image size for an area of w x h frame pixels and a scale factor: rounded,
 // clamped to 1..6216 in each direction.

@@ -188,3 +188,50 @@ TEST_F(StackRun, DerotationTurnsFramesBackOntoTheReference) {
 
 }  // namespace
 }  // namespace lumivane::stack
+
+namespace lumivane::stack {
+namespace {
+
+TEST(StackRange, TheRulesPerSource) {
+  struct Case {
+    const char* what;
+    RangeSource src;
+    double lo, hi, expectLo, expectHi;
+  };
+  auto source = [](SourceKind k) {
+    RangeSource r;
+    r.Source = k;
+    return r;
+  };
+  RangeSource stretched = source(SourceKind::Bmp);
+  stretched.Stretch = true;
+  RangeSource fits16 = source(SourceKind::Fits), fitsRaw = source(SourceKind::Fits), fits8 = source(SourceKind::Fits);
+  fits16.FitsBitpix = 16;
+  fitsRaw.FitsBitpix = 16;
+  fitsRaw.FitsRawStretch = true;
+  fits8.FitsBitpix = 8;
+  RangeSource ser8 = source(SourceKind::Ser), ser16 = source(SourceKind::Ser), serKeep = source(SourceKind::Ser);
+  ser16.SourceBits = 12;
+  serKeep.SourceBits = 12;
+  serKeep.KeepSerBits = true;
+  const Case cases[] = {
+      {"8-bit source", source(SourceKind::Bmp), 3, 200, 0, 255},
+      {"8-bit source stretched", stretched, 20, 200, 20, 200},
+      {"FITS 16-bit", fits16, 0, 1234, 0, 65535},
+      {"FITS 16-bit negative", fits16, -5, 1234, -32768, 32767},
+      {"FITS raw stretch", fitsRaw, 0, 3000, 0, 4096},
+      {"FITS 8-bit", fits8, 0, 100, 0, 255},
+      {"TIFF up to 3000", source(SourceKind::Tiff), 0, 3000, 0, 4096},
+      {"SER 8-bit", ser8, 0, 200, 0, 256},
+      {"SER 12-bit", ser16, 0, 3000, 0, 4096},
+      {"SER 12-bit kept", serKeep, 0, 3000, 0, 4096},
+  };
+  for (const Case& c : cases) {
+    const auto [lo, hi] = StackingRange(c.src, c.lo, c.hi);
+    EXPECT_EQ(lo, c.expectLo) << c.what;
+    EXPECT_EQ(hi, c.expectHi) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace lumivane::stack
