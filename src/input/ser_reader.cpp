@@ -388,8 +388,8 @@ void ReadSerFrameToSlot(Session& s, SerReaders& r, int slot, int n) {
   if (n < 0 || n >= file.Header().FrameCount) return;
   const bool fullDepth = s.StackingActive && s.Controls.Has("KeepSerBits") && s.Controls.Checked("KeepSerBits");
   WorkerSlot& ws = s.Slots[static_cast<std::size_t>(slot)];
-  // Stacking without debayering adds the raw samples alone; the 8-bit picture is not needed.
-  if (s.StackingActive && !s.Controls.Checked("Avidebay")) {
+  // A stack that adds the raw samples alone does not need the 8-bit picture.
+  if (s.StackingActive && !s.SlotPictureNeeded) {
     file.ReadFrame(n, ws.RawPlane);
     return;
   }

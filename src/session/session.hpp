@@ -163,6 +163,7 @@ class Session {
   int ViewState = 0;     // what the frame preview shows
   int SelectedTab = 0;   // stage tab shown: 0 align, 1 stack, 2 wavelet
   bool StackingActive = false;
+  bool SlotPictureNeeded = true;  // false while a stack reads only the slots' raw samples
   bool SuppressPreprocessing = false;
   int ScanBestFrame = 0;
   bool LayersDirty = false;

@@ -241,6 +241,7 @@ void Stacking(Session& s) {
   s.Progress.Start(ProgressKind::Stack, count);
   h.SetProgress(0, std::max(count - 1, 1));
   s.StackingActive = true;
+  s.SlotPictureNeeded = ctx.Mode != SampleMode::RawPlane;
   std::string failure;
   try {
     RunFrameJobs(count, jobs, [&](WorkerPool& pool, JobRange r, int i, int interval) {
@@ -249,6 +250,7 @@ void Stacking(Session& s) {
   } catch (const std::exception& e) {
     failure = e.what();
   }
+  s.SlotPictureNeeded = true;
   for (const auto& log : logs) input::MergeSlotLog(s, log);
   h.SetStatusText(kStatusActivity, "Building final Multicore Stack ");
 
@@ -407,6 +409,7 @@ void Start_Stacking(Session& s) {
   } catch (...) {
     c.SetInt("IDWPts", user);
     s.StackingActive = false;
+    s.SlotPictureNeeded = true;
     throw;
   }
   c.SetInt("IDWPts", user);
