@@ -237,6 +237,60 @@ void AddRows(const RowKernel& k, const Session& s, const WorkerSlot& slot, Stack
   }
 }
 
+// The usual case on its own: local geometry with K neighbours, whole-pixel shifts, no flat,
+// no dark, no de-rotation and no per-channel coverage. The same sums as AddRows, with
+// nothing left to decide per pixel.
+template <SampleMode M, int K>
+void AddRowsPlain(const RowKernel& k, const Session& s, const WorkerSlot& slot, StackSums& sums) {
+  constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
+  const int channel = kThree ? 1 : k.Tag;
+  const bool colour = kThree && k.Colour;
+  const int outW = k.OutW, frameW = k.FrameW, frameH = k.FrameH, shift0X = k.Shift0X, shift0Y = k.Shift0Y;
+  const float offset = k.Offset;
+  const std::uint8_t* __restrict use = k.Use;
+  const float* __restrict shiftX = k.ShiftX;
+  const float* __restrict shiftY = k.ShiftY;
+  for (int y = 0; y < k.OutH; ++y) {
+    const TPixelGeometry* __restrict cells = s.GeometryTable.Row(y);
+    float* __restrict main = sums.Channels[static_cast<size_t>(channel)].Row(y);
+    float* __restrict red = sums.Channels[0].Row(y);
+    float* __restrict blue = sums.Channels[2].Row(y);
+    float* __restrict cover = sums.Coverage.Row(y);
+    for (int x = 0; x < outW; ++x) {
+      const TPixelGeometry& c = cells[x];
+      if (!use[c.Points[0]]) continue;
+      float dx = 0, dy = 0;
+      for (int i = 0; i < K; ++i) {
+        dx += c.Weights[i] * shiftX[c.Points[i]];
+        dy += c.Weights[i] * shiftY[c.Points[i]];
+      }
+      const int sx = RoundInt(dx) + x + shift0X, sy = RoundInt(dy) + y + shift0Y;
+      if (static_cast<unsigned>(sx) >= static_cast<unsigned>(frameW) || static_cast<unsigned>(sy) >= static_cast<unsigned>(frameH))
+        continue;
+      float v[3] = {0, 0, 0};
+      Sample<M>(slot, sx, sy, v);
+      main[x] += v[1] + offset;
+      if (colour) {
+        red[x] += v[0] + offset;
+        blue[x] += v[2] + offset;
+      }
+      cover[x] += 1.0f;
+    }
+  }
+}
+
+template <SampleMode M>
+bool AddPlain(const RowKernel& k, const Session& s, const WorkerSlot& slot, StackSums& sums) {
+  if (!k.Local || k.Flat || k.Dark || k.Subpixel || k.Derotate || k.PerChannel) return false;
+  switch (k.Neighbours) {
+    case 1: AddRowsPlain<M, 1>(k, s, slot, sums); return true;
+    case 2: AddRowsPlain<M, 2>(k, s, slot, sums); return true;
+    case 3: AddRowsPlain<M, 3>(k, s, slot, sums); return true;
+    case 4: AddRowsPlain<M, 4>(k, s, slot, sums); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void StackJob::AddFrame(const Session& s, const WorkerSlot& slot, SampleMode mode, int tag, float offset) {
@@ -251,10 +305,18 @@ void StackJob::AddFrame(const Session& s, const WorkerSlot& slot, SampleMode mod
   k.Offset = offset, k.DarkScale = ctx_.DarkAdjust / 128.0f;
   k.Use = use_.data(), k.ShiftX = shiftX_.data(), k.ShiftY = shiftY_.data();
   switch (mode) {
-    case SampleMode::Bytes: return AddRows<SampleMode::Bytes>(k, s, slot, sums_);
-    case SampleMode::DeepPlanes: return AddRows<SampleMode::DeepPlanes>(k, s, slot, sums_);
-    case SampleMode::RawPlane: return AddRows<SampleMode::RawPlane>(k, s, slot, sums_);
-    case SampleMode::TaggedBytes: return AddRows<SampleMode::TaggedBytes>(k, s, slot, sums_);
+    case SampleMode::Bytes:
+      if (AddPlain<SampleMode::Bytes>(k, s, slot, sums_)) return;
+      return AddRows<SampleMode::Bytes>(k, s, slot, sums_);
+    case SampleMode::DeepPlanes:
+      if (AddPlain<SampleMode::DeepPlanes>(k, s, slot, sums_)) return;
+      return AddRows<SampleMode::DeepPlanes>(k, s, slot, sums_);
+    case SampleMode::RawPlane:
+      if (AddPlain<SampleMode::RawPlane>(k, s, slot, sums_)) return;
+      return AddRows<SampleMode::RawPlane>(k, s, slot, sums_);
+    case SampleMode::TaggedBytes:
+      if (AddPlain<SampleMode::TaggedBytes>(k, s, slot, sums_)) return;
+      return AddRows<SampleMode::TaggedBytes>(k, s, slot, sums_);
   }
 }
 

@@ -124,6 +124,15 @@ TEST_F(StackRun, OneOrTwoJobsGiveTheSameStackAndSubPixelSamplingStaysClose) {
   Start_Stacking(s);
   const cv::Mat two = Plane(s.Data.StackPlanes[1], 240, 220);
   EXPECT_EQ(cv::norm(one, two, cv::NORM_INF), 0.0);
+  // A flat of factor 1 takes the general path of the stack loop: the same sums.
+  for (auto& p : s.FlatPlanes) {
+    p.Allocate(240, 220);
+    p.Fill(1.0f);
+  }
+  s.Controls.SetChecked("UseFlatfield", true);
+  Start_Stacking(s);
+  EXPECT_EQ(cv::norm(one, Plane(s.Data.StackPlanes[1], 240, 220), cv::NORM_INF), 0.0);
+  s.Controls.SetChecked("UseFlatfield", false);
   s.Controls.SetChecked("SubpixelStack", true);
   Start_Stacking(s);
   const cv::Mat sub = Plane(s.Data.StackPlanes[1], 240, 220);
