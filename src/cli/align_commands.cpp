@@ -17,28 +17,36 @@
 
 namespace lumivane::cli {
 
-int PointsCommand(Session& s, const CommandLine& cl, RunReport& report) {
-  std::vector<std::string> files;
-  std::string out;
-  long long index = 0;
+RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::string& command, bool points, bool index) {
+  RecordingArguments r;
   const auto& a = cl.Arguments;
   for (size_t i = 0; i < a.size(); ++i) {
     auto next = [&](const char* option) {
       if (i + 1 >= a.size()) throw UsageError(std::string(option) + " needs a value");
       return a[++i];
     };
-    if (a[i] == "--index") {
+    if (index && a[i] == "--index") {
       auto v = ParseInteger(next("--index"));
       if (!v || *v < 0) throw UsageError("--index needs a frame number from 0");
-      index = *v;
+      r.Index = *v;
+    } else if (points && a[i] == "--points") {
+      r.Points = next("--points");
     } else if (a[i] == "-o") {
-      out = next("-o");
+      r.Out = next("-o");
     } else if (a[i].size() > 1 && a[i][0] == '-') {
-      throw UsageError("unknown option " + a[i] + " for points");
+      throw UsageError("unknown option " + a[i] + " for " + command);
     } else {
-      files.push_back(a[i]);
+      r.Files.push_back(a[i]);
     }
   }
+  return r;
+}
+
+int PointsCommand(Session& s, const CommandLine& cl, RunReport& report) {
+  const RecordingArguments args = ParseRecordingArguments(cl, "points", false, true);
+  const std::vector<std::string>& files = args.Files;
+  const std::string& out = args.Out;
+  const long long index = args.Index;
   if (files.empty()) throw UsageError("name the recording to open");
   if (out.empty()) throw UsageError("points needs -o FILE.lap");
   {
@@ -114,25 +122,9 @@ std::string ResultsCsv(const Session& s) {
 }  // namespace
 
 int AlignCommand(Session& s, const CommandLine& cl, RunReport& report) {
-  std::vector<std::string> files;
-  std::string out, pointsFile;
-  const auto& a = cl.Arguments;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto next = [&](const char* option) {
-      if (i + 1 >= a.size()) throw UsageError(std::string(option) + " needs a value");
-      return a[++i];
-    };
-    if (a[i] == "--points") {
-      pointsFile = next("--points");
-    } else if (a[i] == "-o") {
-      out = next("-o");
-    } else if (a[i].size() > 1 && a[i][0] == '-') {
-      throw UsageError("unknown option " + a[i] + " for align");
-    } else {
-      files.push_back(a[i]);
-    }
-  }
-  OpenAndPlacePoints(s, cl, files, pointsFile, report);
+  const RecordingArguments args = ParseRecordingArguments(cl, "align", true, false);
+  const std::string& out = args.Out;
+  OpenAndPlacePoints(s, cl, args.Files, args.Points, report);
   const auto start = std::chrono::steady_clock::now();
   AlignFrames(s, report);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -11,6 +11,15 @@ class Session;
 }  // namespace lumivane
 
 namespace lumivane::cli {
+// The arguments of a command that opens a recording: its files, -o, and where the command
+// takes them, --points FILE.lap and --index N.
+struct RecordingArguments {
+  std::vector<std::string> Files;
+  std::string Out, Points;
+  long long Index = 0;
+};
+RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::string& command, bool points, bool index);
+
 int PointsCommand(Session& s, const CommandLine& cl, RunReport& report);
 int AlignCommand(Session& s, const CommandLine& cl, RunReport& report);
 

@@ -1,15 +1,14 @@
 #include "cli/stack_commands.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 
 #include "align/frame_limit.hpp"
 #include "cli/align_commands.hpp"
 #include "codecs/bmp_writer.hpp"
 #include "codecs/png_codec.hpp"
 #include "codecs/tiff_codec.hpp"
+#include "input/source_kind.hpp"
 #include "platform/error.hpp"
 #include "session/run_report.hpp"
 #include "session/session.hpp"
@@ -19,16 +18,10 @@ namespace lumivane::cli {
 
 namespace {
 
-std::string Extension(const std::string& path) {
-  std::string e = std::filesystem::path(path).extension().string();
-  std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
-  return e;
-}
-
 // The stack image in the format of the extension: BMP the picture as shown, PNG and TIFF
 // the 16-bit image.
 void SaveStack(const Session& s, const std::string& out) {
-  const std::string e = Extension(out);
+  const std::string e = input::LowerExtension(out);
   if (e == ".bmp")
     codecs::WriteBMP(out, s.StackImage.Display);
   else if (e == ".png")
@@ -40,29 +33,13 @@ void SaveStack(const Session& s, const std::string& out) {
 }  // namespace
 
 int StackCommand(Session& s, const CommandLine& cl, RunReport& report) {
-  std::vector<std::string> files;
-  std::string out, pointsFile;
-  const auto& a = cl.Arguments;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto next = [&](const char* option) {
-      if (i + 1 >= a.size()) throw UsageError(std::string(option) + " needs a value");
-      return a[++i];
-    };
-    if (a[i] == "--points") {
-      pointsFile = next("--points");
-    } else if (a[i] == "-o") {
-      out = next("-o");
-    } else if (a[i].size() > 1 && a[i][0] == '-') {
-      throw UsageError("unknown option " + a[i] + " for stack");
-    } else {
-      files.push_back(a[i]);
-    }
-  }
+  const RecordingArguments args = ParseRecordingArguments(cl, "stack", true, false);
+  const std::string& out = args.Out;
   if (out.empty()) throw UsageError("stack needs -o OUT (.bmp, .png or .tif)");
-  const std::string e = Extension(out);
+  const std::string e = input::LowerExtension(out);
   if (e != ".bmp" && e != ".png" && e != ".tif" && e != ".tiff")
     throw UsageError("stack writes .bmp, .png (16-bit) or .tif (16-bit); \"" + e + "\" is not available yet");
-  OpenAndPlacePoints(s, cl, files, pointsFile, report);
+  OpenAndPlacePoints(s, cl, args.Files, args.Points, report);
   AlignFrames(s, report);
   {
     RunReport::Timer t(report, "limit");

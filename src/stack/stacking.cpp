@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "align/frame_limit.hpp"
 #include "platform/system_info.hpp"
 #include "session/frame_jobs.hpp"
 #include "session/rounding.hpp"
@@ -21,11 +22,6 @@ int StackDimension(int frameDim, double scale) {
 }
 
 namespace {
-
-int FrameAtRank(const Session& s, int r) {
-  const auto& o = s.Frames.QualityOrder;
-  return s.QualitySortedView && r >= 0 && r < static_cast<int>(o.size()) ? o[static_cast<size_t>(r)].Frame : r;
-}
 
 bool Excluded(const Session& s, int f) {
   return f < 0 || f >= static_cast<int>(s.Frames.Entries.size()) || s.Frames.Entries[static_cast<size_t>(f)].Excluded;
@@ -117,7 +113,7 @@ void Stacking(Session& s) {
     for (int f = 0; f <= frames - 1; ++f) list.push_back(f);  // every frame, as no alignment ranks them
   } else {
     for (int r = 0; r <= std::min(tag, frames - 1); ++r)
-      if (!Excluded(s, FrameAtRank(s, r))) list.push_back(FrameAtRank(s, r));
+      if (!Excluded(s, align::FrameAtPosition(s, r))) list.push_back(align::FrameAtPosition(s, r));
   }
   std::sort(list.begin(), list.end());
   const int count = static_cast<int>(list.size());
@@ -388,11 +384,11 @@ void Set_Stackslider(Session& s) {
   }
   // The frames of ranks 0..Position that stack, and the lowest relative quality among them.
   int used = 0;
-  for (int r = 0; r <= position && r < frames; ++r) used += !Excluded(s, FrameAtRank(s, r));
-  if (s.ViewState >= 5 && used < frames && s.FramePointResults.Contains(FrameAtRank(s, used), 1)) {
-    double q0 = s.FramePointResults(FrameAtRank(s, 0), 1).Quality;
+  for (int r = 0; r <= position && r < frames; ++r) used += !Excluded(s, align::FrameAtPosition(s, r));
+  if (s.ViewState >= 5 && used < frames && s.FramePointResults.Contains(align::FrameAtPosition(s, used), 1)) {
+    double q0 = s.FramePointResults(align::FrameAtPosition(s, 0), 1).Quality;
     if (q0 == 0) q0 = 1;
-    const double q = s.FramePointResults(FrameAtRank(s, used), 1).Quality / (q0 + 0.001) * 100.0;
+    const double q = s.FramePointResults(align::FrameAtPosition(s, used), 1).Quality / (q0 + 0.001) * 100.0;
     char text[96];
     std::snprintf(text, sizeof text, "Stacksize: %d Low quality :%.2f%%", used, q);
     s.host().SetStatusText(kStatusSummary, text);

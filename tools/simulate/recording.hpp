@@ -48,7 +48,7 @@ struct RecordingResult {
 // Sees every frame as written: CV_16U samples, the mosaic for a Bayer recording.
 using FrameSink = std::function<void(int n, const cv::Mat& samples)>;
 
-// Checks that the output can take the spec (a Bayer mosaic only in a SER, a Y800 AVI only
+// Checks that the output can take what is asked of it (a Bayer mosaic only in a SER, a Y800 AVI only
 // 8 bits, 8 or 16 bits a sample, 1 .. 8 times oversampling, at least one frame, a frame
 // size of 1 .. 16384 on each side or 0 x 0); throws
 // Error saying what does not fit, naming the simulator's option.
