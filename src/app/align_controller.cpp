@@ -62,11 +62,7 @@ void AlignController::ScanFramesClick() {
 
 void AlignController::SetLimitClick() {
   if (s_.AlignState < 2) return;
-  if (form_.RunStage(kLimit, [](Session& s) {
-        align::Setlimit(s);
-        stack::Set_Stackslider(s);
-      }))
-    Refresh();
+  if (form_.RunStage(kLimit, [](Session& s) { stack::SetLimitAndStackSlider(s); })) Refresh();
 }
 
 void AlignController::Stack_ButtonClick() {

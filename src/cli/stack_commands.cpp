@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "align/frame_limit.hpp"
 #include "cli/align_commands.hpp"
 #include "codecs/bmp_writer.hpp"
 #include "codecs/png_codec.hpp"
@@ -43,8 +42,7 @@ int StackCommand(Session& s, const CommandLine& cl, RunReport& report) {
   AlignFrames(s, report);
   {
     RunReport::Timer t(report, "limit");
-    align::Setlimit(s);
-    stack::Set_Stackslider(s);
+    stack::SetLimitAndStackSlider(s);
   }
   {
     RunReport::Timer t(report, "stack");

@@ -395,6 +395,11 @@ void Set_Stackslider(Session& s) {
   }
 }
 
+void SetLimitAndStackSlider(Session& s) {
+  align::Setlimit(s);
+  Set_Stackslider(s);
+}
+
 void Start_Stacking(Session& s) {
   s.CancelRequested = false;
   Controls& c = s.Controls;

@@ -38,6 +38,10 @@ struct RangeSource {
 // The range mapped to 0..255 for a stack whose values lie in lo..hi.
 std::pair<double, double> StackingRange(const RangeSource& r, double lo, double hi);
 
+// The limit button as the front ends run it: the limit, then the stack slider's per-point
+// limits.
+void SetLimitAndStackSlider(Session& s);
+
 // The stack image size for an area of w x h frame pixels and a scale factor: rounded,
 // clamped to 1..6216 in each direction.
 int StackDimension(int frameDim, double scale);
