@@ -38,6 +38,15 @@ RECORDINGS = [
     {"frames": 200, "size": None},
 ]
 
+# Stacks of the first recording's kind in other forms, each beside the default stack: how
+# they sample (the --set options), and recordings of other depths and colour (simulator
+# options; a raw Bayer recording is stacked debayered, in colour).
+STACK_VARIANTS = [
+    {"what": "sub-pixel sampling", "sets": ["--set", "SubpixelStack=1"], "render": []},
+    {"what": "16-bit", "sets": [], "render": ["--bits", "16"]},
+    {"what": "colour (RGGB debayered)", "sets": ["--set", "Avidebay=1"], "render": ["--bayer", "RGGB"]},
+]
+
 
 def run(cmd, what):
     """Runs cmd to its end and returns its stdout and its peak resident memory in MB, taken
@@ -112,13 +121,16 @@ def kernel_rows(build, extra, tmp):
     return rows, context
 
 
-def recording(build, frames, size):
+def recording(build, frames, size, render=()):
     """The simulator's recording of the moon with its truth (CSV) and its undistorted
     reference (16-bit PNG), rendered when one of them is not there (or is older than the
     image); the simulator writes each through a temporary file, so a file that is there is
-    whole. Returns the three paths."""
+    whole. `render` holds further simulator options (depth, Bayer pattern). Returns the three
+    paths."""
     shape = f"{size[0]}x{size[1]}" if size else "512x512"
-    stem = f"moon-{shape}-{frames}f-seed1-8bit"
+    options = dict(zip(render[::2], render[1::2]))
+    kind = f"{options.get('--bits', 8)}bit" + (f"-{options['--bayer'].lower()}" if "--bayer" in options else "")
+    stem = f"moon-{shape}-{frames}f-seed1-{kind}"
     rec = build / "bench" / f"{stem}.ser"
     truth = build / "bench" / f"{stem}-truth.csv"
     reference = build / "bench" / f"{stem}-reference.png"
@@ -127,7 +139,9 @@ def recording(build, frames, size):
     print(f"rendering {rec} ({frames} frames of {shape}, with its truth and reference; kept for later runs) ...",
           file=sys.stderr, flush=True)
     cmd = [build / "tools" / "simulate" / "lumivane-simulate", MOON, "-o", rec,
-           "--frames", frames, "--seed", 1, "--bits", 8, "--truth", truth, "--reference", reference]
+           "--frames", frames, "--seed", 1, "--truth", truth, "--reference", reference] + list(render)
+    if "--bits" not in options:
+        cmd += ["--bits", 8]
     if size:
         cmd += ["--size", shape]
     text, _ = run(cmd, "rendering " + rec.name)
@@ -184,18 +198,21 @@ def kept_image(build, rec, what):
     return path, path.with_name(f"{rec.stem}-{what}.tmp.png")
 
 
-def stack_row(build, rec, sets, default_points, tmp):
+def stack_row(build, rec, sets, default_points, tmp, variant=None):
     """Open, place, align, limit and stack in one run; the figure is the stage's frames
     stacked a second. Returns the row and the stack image (kept beside the recording)."""
     report_path = tmp / "stack.json"
-    image, partial = kept_image(build, rec, "stack")
+    image, partial = kept_image(build, rec, "stack" + ("-" + re.sub(r"[^a-z0-9]+", "-", variant["what"]) if variant else ""))
+    if variant:
+        sets = sets + variant["sets"]
     _, peak = run(cli_base(build, tmp) + ["--yes"] + sets + ["--report", report_path, "stack", rec, "-o", partial],
                   "stacking " + rec.name)
     os.replace(partial, image)
     report = json.loads(report_path.read_text())
     seconds = report["timings"]["stack"]
     fps = report["stacked_frames"] / seconds
-    what = (f"{report['stacked_frames']} of {report['frames']} frames {report['width']}x{report['height']} 8-bit, "
+    depth = "8-bit" if not variant else variant["what"] if variant["render"] else f"8-bit, {variant['what']}"
+    what = (f"{report['stacked_frames']} of {report['frames']} frames {report['width']}x{report['height']} {depth}, "
             f"{points_text(report, default_points)}")
     row = {"kind": "stage", "benchmark": "stack (whole stage)", "input": f"{what}, {ALIGN_JOBS} jobs",
            "figure": f"{fps:,.1f} frames/s", "value": fps, "unit": "frames/s",
@@ -247,6 +264,19 @@ def stage_rows(build, rec, truth, reference, tmp):
     return rows
 
 
+def variant_rows(build, first, tmp):
+    """The stack of each variant of the first recording's kind, with its quality."""
+    rows = []
+    for v in STACK_VARIANTS:
+        rec, _, reference = recording(build, first["frames"], first["size"], v["render"]) if v["render"] else first["paths"]
+        sets, default_points = placement(build, rec, tmp)
+        stack, report = stack_row(build, rec, sets, default_points, tmp, v)
+        rows.append(stack)
+        rows.append(quality_row(build, f"stack quality ({v['what']})", Path(stack["stack_image"]), reference,
+                                f"stack of {report['stacked_frames']} of {report['frames']} frames vs reference"))
+    return rows
+
+
 def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/release")
     extra = sys.argv[2:]
@@ -255,8 +285,10 @@ def main():
         tmp = Path(t)
         recordings = [recording(build, r["frames"], r["size"]) for r in RECORDINGS]
         rows, context = kernel_rows(build, extra, tmp)
-        for rec, truth, reference in recordings:
+        for i, (rec, truth, reference) in enumerate(recordings):
             rows += stage_rows(build, rec, truth, reference, tmp)
+            if i == 0:
+                rows += variant_rows(build, dict(RECORDINGS[0], paths=(rec, truth, reference)), tmp)
 
     heads = ("benchmark", "input", "figure", "time", "peak memory")
     memory = lambda r: "-" if r["peak_memory_mb"] is None else f"{r['peak_memory_mb']:,.0f} MB"

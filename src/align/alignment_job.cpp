@@ -112,7 +112,6 @@ AlignJob::AlignJob(Session& s, JobRange r, int index, int interval, const AlignC
 }
 
 void AlignJob::Execute() {
-  cv::setNumThreads(1);  // the pool supplies the parallelism
   for (int f = FirstFrame; f <= LastFrame; ++f) {
     if (!ctx_.Enabled[static_cast<size_t>(f)]) continue;
     if (CancelRequested()) return;

@@ -110,6 +110,10 @@ void AlignLK(Session& s) {
   std::vector<std::uint8_t> aligned(static_cast<size_t>(count), 0);
   std::vector<input::SlotReadLog> logs(static_cast<size_t>(jobs));
   std::string failure;
+  // The pool supplies the parallelism: OpenCV calls in the jobs run on the job's thread.
+  // Set here, on the main thread, before any job runs: OpenCV rebuilds its own thread
+  // arena on every change, which is not safe while other threads use it.
+  if (cv::getNumThreads() != 1) cv::setNumThreads(1);
   try {
     RunFrameJobs(count, jobs, [&](WorkerPool& pool, JobRange r, int i, int interval) {
       pool.Add<AlignJob>(s, r, i, interval, ctx, aligned, logs[static_cast<size_t>(i)]);

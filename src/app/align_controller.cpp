@@ -11,6 +11,7 @@
 #include "app/points_controller.hpp"
 #include "app/preview_view.hpp"
 #include "session/session.hpp"
+#include "stack/stack_slider.hpp"
 #include "stack/stacking.hpp"
 
 namespace lumivane {
@@ -33,6 +34,9 @@ AlignController::AlignController(TMainForm& form, Session& session, PreviewView*
   connect(live_, &QTimer::timeout, this, &AlignController::ShowLiveFrame);
   s_.Controls.OnChange("Showstackcount", [this](Origin) {
     QMetaObject::invokeMethod(this, [this] { ShowStack(); }, Qt::QueuedConnection);
+  });
+  s_.Controls.OnChange("StackSlider", [this](Origin o) {
+    if (o == Origin::User) QMetaObject::invokeMethod(this, [this] { ShowSliderPicture(); }, Qt::QueuedConnection);
   });
   Refresh();
 }
@@ -70,13 +74,18 @@ void AlignController::Stack_ButtonClick() {
   if (form_.RunStage(kStack, [](Session& s) { stack::Start_Stacking(s); })) Refresh();
 }
 
-void AlignController::ShowStack() {
+void AlignController::ShowStack() { ShowBitmap(s_.StackImage.Display, s_.Controls.Checked("Showstackcount")); }
+
+void AlignController::ShowSliderPicture() {
+  if (!form_.StageRunning()) ShowBitmap(s_.StackSliderPicture, false);
+}
+
+void AlignController::ShowBitmap(const Bitmap24& b, bool coverage) {
   auto* label = form_.findChild<QLabel*>("Stack_Image");
-  const Bitmap24& b = s_.StackImage.Display;
   if (!label || b.Empty()) return;
   QImage image(b.Width(), b.Height(), QImage::Format_BGR888);
   for (int y = 0; y < b.Height(); ++y) std::copy_n(b.Row(y), b.Stride(), image.scanLine(y));
-  if (s_.Controls.Checked("Showstackcount")) {
+  if (coverage) {
     // The coverage in the red channel: the most covered pixel at 255.
     const FloatPlane& cov = s_.Data.Coverage;
     float top = 1;
@@ -113,7 +122,10 @@ void AlignController::StageDone(const QString& name, bool) {
   live_->stop();
   Refresh();
   points_.Refresh();
-  if (name == kLimit && s_.StageReached >= 1) form_.Tab_pagesChange(kTabStack);
+  if (name == kLimit && s_.StageReached >= 1) {
+    form_.Tab_pagesChange(kTabStack);
+    ShowSliderPicture();
+  }
   form_.ShowFrame(s_.Controls.Slider("PreviewSlider").Position);
 }
 

@@ -8,6 +8,7 @@ class QTimer;
 
 namespace lumivane {
 
+class Bitmap24;
 class PointsController;
 class PreviewView;
 class Session;
@@ -29,6 +30,9 @@ class AlignController : public QObject {
   void StageDone(const QString& name, bool succeeded);
   void ShowLiveFrame();
   void ShowStack();
+  // The frame at the stack slider with the points' shifts, in the stack view.
+  void ShowSliderPicture();
+  void ShowBitmap(const Bitmap24& b, bool coverage);
 
   TMainForm& form_;
   Session& s_;

@@ -11,6 +11,7 @@
 #include "platform/error.hpp"
 #include "session/run_report.hpp"
 #include "session/session.hpp"
+#include "stack/stack_slider.hpp"
 #include "stack/stacking.hpp"
 
 namespace lumivane::cli {

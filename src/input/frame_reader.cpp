@@ -31,9 +31,11 @@ void FillDeepFrame(Image16& deep, const Image16& samples) {
   for (int y = 0; y < h; ++y) std::copy_n(samples.Row(y), static_cast<size_t>(w) * 3, deep.Row(y));
 }
 
-// The slot planes from a 16-bit image: plane value = sample (+ extra fraction).
-void FillSlotPlanes(WorkerSlot& slot, const Image16& samples, const Bitmap24* fraction) {
-  const int w = samples.Width(), h = samples.Height();
+// The slot planes from the w x h corner of a 16-bit image: plane value = sample (+ extra
+// fraction). w and h of 0 take the whole image.
+void FillSlotPlanes(WorkerSlot& slot, const Image16& samples, const Bitmap24* fraction, int w = 0, int h = 0) {
+  w = w > 0 ? std::min(w, samples.Width()) : samples.Width();
+  h = h > 0 ? std::min(h, samples.Height()) : samples.Height();
   for (auto& p : slot.SlotDeepPlanes)
     if (p.Width() < w || p.Height() < h) p.Allocate(w, h);
     else p.Clear();
@@ -226,7 +228,9 @@ void ReadFrameToSlot(Session& s, int slot, int n, SlotReadLog& log) {
     if (!readers) throw Error("The video readers are not set up: open the recording first");
     VideoReader& r = readers->Slots[static_cast<size_t>(slot)];
     EnsureOpen(r, ref.File, ModeOf(s));
-    r.ReadFrame(ref.Local, ws.SlotImage, nullptr);
+    r.ReadFrame(ref.Local, ws.SlotImage, &ws.SlotDeepFrame);
+    // 16- and 48-bit frames are stacked at their full depth.
+    if (r.Info().HiVideo) FillSlotPlanes(ws, ws.SlotDeepFrame, nullptr, ws.SlotImage.Width(), ws.SlotImage.Height());
   } else {
     if (n < 0 || n >= kFileNameSlots) throw Error(" Frame number wrong. ");
     const std::string& file = s.Frames.FrameFileNames[static_cast<size_t>(n)];

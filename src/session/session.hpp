@@ -41,6 +41,7 @@ struct WorkerSlot {
   Bitmap24 SlotImage;
   std::array<FloatPlane, 3> SlotDeepPlanes;  // red, green, blue at full depth
   FloatPlane RawPlane;
+  Image16 SlotDeepFrame;  // a 16- or 48-bit video frame as read, before it fills the planes
 };
 
 // Items of the status list of active options, in their order.
@@ -149,6 +150,10 @@ class Session {
   // Stacking, sharpening and finishing.
   ::lumivane::GeometryTable GeometryTable;
   ::lumivane::StackImage StackImage;
+  // The frame the stack slider points at, with every point's shift drawn on it (shown on
+  // the Stack page while the slider moves; the stack itself stays in StackImage).
+  Bitmap24 StackSliderPicture;
+  int StackSliderFrame = -1;  // its frame number (-1: none yet)
   ::lumivane::LayerSet LayerSet;
   ::lumivane::ProcessedImage ProcessedImage;
   ::lumivane::CropRect CropRect;

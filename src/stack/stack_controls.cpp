@@ -2,7 +2,7 @@
 
 #include "session/controls.hpp"
 #include "session/session.hpp"
-#include "stack/stacking.hpp"
+#include "stack/stack_slider.hpp"
 
 namespace lumivane::stack {
 

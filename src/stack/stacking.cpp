@@ -40,6 +40,7 @@ double NegativePowerBelow(double v) { return v >= 0 ? 0.0 : -PowerOfTwoAbove(-v)
 SampleMode ModeOf(const Session& s) {
   SampleMode m = SampleMode::Bytes;
   if (s.Source == SourceKind::Tiff || (s.Source == SourceKind::Png && s.DeepPng)) m = SampleMode::DeepPlanes;
+  if (s.Source == SourceKind::Video && s.HiVideo && !s.Controls.Checked("Avidebay")) m = SampleMode::DeepPlanes;
   if (s.Frames.AnyChannelTagged()) m = SampleMode::TaggedBytes;
   if (s.Source == SourceKind::Fits || (s.Source == SourceKind::Ser && !s.Controls.Checked("Avidebay")))
     m = SampleMode::RawPlane;
@@ -49,7 +50,10 @@ SampleMode ModeOf(const Session& s) {
 }  // namespace
 
 std::pair<double, double> StackingRange(const RangeSource& r, double lo, double hi) {
-  const bool deep = r.Source == SourceKind::Tiff || (r.Source == SourceKind::Png && r.DeepPng);
+  // 16- and 48-bit video is stacked at full depth (unless debayered, which works on the
+  // 8-bit picture), so it takes the range of the other deep sources.
+  const bool deepVideo = r.Source == SourceKind::Video && r.HiVideo && !r.Debayer;
+  const bool deep = r.Source == SourceKind::Tiff || (r.Source == SourceKind::Png && r.DeepPng) || deepVideo;
   const bool rawSer = r.Source == SourceKind::Ser && !r.Debayer;
   if (r.Source == SourceKind::Fits && !r.Stretch) {
     if (r.FitsBitpix == 8) {
@@ -320,6 +324,7 @@ void Stacking(Session& s) {
   src.KeepSerBits = c.Has("KeepSerBits") && c.Checked("KeepSerBits");
   src.FitsRawStretch = s.FitsRawStretch;
   src.DeepPng = s.DeepPng;
+  src.HiVideo = s.HiVideo;
   src.FitsBitpix = s.FitsBitpix;
   src.SourceBits = s.SourceBits;
   std::tie(lo, hi) = StackingRange(src, lo, hi);
@@ -355,49 +360,6 @@ void Stacking(Session& s) {
   h.SetStatusText(kStatusSummary, "Stack size (n=" + std::to_string(count) + ") - (" + std::to_string(outW) + "x" +
                                       std::to_string(outH) + ")" + resampleText);
   if (!failure.empty()) CALLMessagedlg(s, "Stacking", failure);
-}
-
-void Set_Stackslider(Session& s) {
-  Controls& c = s.Controls;
-  const int frames = s.Frames.FrameCount;
-  if (frames < 1 || s.Frames.QualityOrder.empty() || s.FramePointResults.Empty()) return;
-  SliderState st = c.Slider("StackSlider");
-  const int position = std::min(st.Position, std::max(s.LimitRank, 0));
-  if (position != st.Position) c.SetSliderPosition("StackSlider", position);
-  const int n = std::min(s.AlignPoints.AlignPointCount, s.FramePointResults.Columns() - 1);
-  std::vector<int> byRank(static_cast<size_t>(frames));
-  for (int k = 1; k <= n; ++k) {
-    // The point's frames, best first.
-    for (int f = 0; f < frames; ++f) {
-      const int r = s.FramePointResults(f, k).QualityRank;
-      if (r >= 0 && r < frames) byRank[static_cast<size_t>(r)] = f;
-    }
-    PointLimit& lim = s.PointLimits[k];
-    const float limit = lim.PointDifferenceLimit == 0.0f ? PointLimit::kUnlimitedDifference : lim.PointDifferenceLimit;
-    int counted = 0, last = 0;
-    for (int r = 0; r < frames && counted < position + 1; ++r) {
-      last = r;
-      if (s.FramePointResults(byRank[static_cast<size_t>(r)], k).Difference <= limit) ++counted;
-    }
-    lim.PointQualityRank = last;
-    lim.PointQualityLimit = s.FramePointResults(byRank[static_cast<size_t>(last)], k).Quality;
-  }
-  // The frames of ranks 0..Position that stack, and the lowest relative quality among them.
-  int used = 0;
-  for (int r = 0; r <= position && r < frames; ++r) used += !Excluded(s, align::FrameAtPosition(s, r));
-  if (s.ViewState >= 5 && used < frames && s.FramePointResults.Contains(align::FrameAtPosition(s, used), 1)) {
-    double q0 = s.FramePointResults(align::FrameAtPosition(s, 0), 1).Quality;
-    if (q0 == 0) q0 = 1;
-    const double q = s.FramePointResults(align::FrameAtPosition(s, used), 1).Quality / (q0 + 0.001) * 100.0;
-    char text[96];
-    std::snprintf(text, sizeof text, "Stacksize: %d Low quality :%.2f%%", used, q);
-    s.host().SetStatusText(kStatusSummary, text);
-  }
-}
-
-void SetLimitAndStackSlider(Session& s) {
-  align::Setlimit(s);
-  Set_Stackslider(s);
 }
 
 void Start_Stacking(Session& s) {

@@ -19,11 +19,6 @@ void Start_Stacking(Session& s);
 // with a message and nothing stacked.
 void Stacking(Session& s);
 
-// The stack slider moved (or the limit set it): every point admits its own Position + 1
-// best frames within its difference limit (PointQualityRank, PointQualityLimit), and the
-// status shows the stack size and the lowest relative quality.
-void Set_Stackslider(Session& s);
-
 // What decides the range of a stack: the source and the stretch switch.
 struct RangeSource {
   SourceKind Source = SourceKind::Video;
@@ -32,15 +27,12 @@ struct RangeSource {
   bool KeepSerBits = false;
   bool FitsRawStretch = false;
   bool DeepPng = false;
+  bool HiVideo = false;       // 16- or 48-bit video
   int FitsBitpix = 0;
   int SourceBits = 8;
 };
 // The range mapped to 0..255 for a stack whose values lie in lo..hi.
 std::pair<double, double> StackingRange(const RangeSource& r, double lo, double hi);
-
-// The limit button as the front ends run it: the limit, then the stack slider's per-point
-// limits.
-void SetLimitAndStackSlider(Session& s);
 
 // The stack image size for an area of w x h frame pixels and a scale factor: rounded,
 // clamped to 1..6216 in each direction.

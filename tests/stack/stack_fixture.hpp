@@ -16,6 +16,7 @@
 #include "input/open_recording.hpp"
 #include "session/session.hpp"
 #include "stack/stack_controls.hpp"
+#include "stack/stack_slider.hpp"
 #include "stack/stacking.hpp"
 #include "support/ser_frames.hpp"
 #include "support/test_host.hpp"

@@ -214,6 +214,9 @@ TEST(StackRange, TheRulesPerSource) {
   ser16.SourceBits = 12;
   serKeep.SourceBits = 12;
   serKeep.KeepSerBits = true;
+  RangeSource video16 = source(SourceKind::Video), video16Debayered = source(SourceKind::Video);
+  video16.HiVideo = video16Debayered.HiVideo = true;
+  video16Debayered.Debayer = true;
   const Case cases[] = {
       {"8-bit source", source(SourceKind::Bmp), 3, 200, 0, 255},
       {"8-bit source stretched", stretched, 20, 200, 20, 200},
@@ -225,6 +228,8 @@ TEST(StackRange, TheRulesPerSource) {
       {"SER 8-bit", ser8, 0, 200, 0, 256},
       {"SER 12-bit", ser16, 0, 3000, 0, 4096},
       {"SER 12-bit kept", serKeep, 0, 3000, 0, 4096},
+      {"16-bit video", video16, 0, 40000, 0, 65536},
+      {"16-bit video debayered (8-bit picture)", video16Debayered, 0, 200, 0, 255},
   };
   for (const Case& c : cases) {
     const auto [lo, hi] = StackingRange(c.src, c.lo, c.hi);

@@ -3,6 +3,8 @@
 // scan of every point would pick.
 #include <random>
 
+#include "avi_writer.hpp"
+#include "input/frame_reader.hpp"
 #include "codecs/bmp_writer.hpp"
 #include "stack/geometry_table.hpp"
 #include "stack_fixture.hpp"
@@ -25,6 +27,36 @@ TEST_F(StackRun, IdenticalFramesStackToTheFrame) {
   EXPECT_TRUE(s.LayersDirty);
 }
 
+TEST_F(StackRun, SixteenBitVideoStacksAtFullDepth) {
+  // Grey 16-bit DIB frames (rows bottom up, 2 bytes a sample): the moon times 200 plus a
+  // low byte the 8-bit picture cannot hold.
+  const cv::Mat frame = Crop(0, 0, 200);
+  simulate::AviContent avi;
+  avi.Width = avi.Height = 200;
+  avi.BitCount = 16;
+  std::vector<std::uint8_t> bytes(200 * 200 * 2);
+  auto sample = [&](int x, int y) { return frame.at<std::uint8_t>(y, x) * 200 + (x + y) % 7; };
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const int v = sample(x, y);
+      bytes[static_cast<size_t>(((199 - y) * 200 + x) * 2)] = static_cast<std::uint8_t>(v & 255);
+      bytes[static_cast<size_t>(((199 - y) * 200 + x) * 2 + 1)] = static_cast<std::uint8_t>(v >> 8);
+    }
+  avi.Frames.assign(4, bytes);
+  const std::string path = (dir / "deep.avi").string();
+  simulate::WriteAviFile(path, avi);
+  ASSERT_TRUE(input::STARTFILESELECTION(s, {{path}, 0}));
+  ASSERT_TRUE(s.HiVideo);
+  AlignAndStack();
+  const FloatPlane& g = s.Data.StackPlanes[1];
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) ASSERT_FLOAT_EQ(g(x, y), sample(x, y)) << x << "," << y;
+  // The source's own range, not 0..255.
+  EXPECT_EQ(s.StackImage.StackLow, 0.0f);
+  EXPECT_EQ(s.StackImage.StackHigh, 65536.0f);
+  EXPECT_NEAR(s.StackImage.Display.Pixel(100, 100)[1], sample(100, 100) * 255.0 / 65536, 1.0);
+}
+
 TEST_F(StackRun, MovedFramesStackBackOntoTheReference) {
   const std::vector<cv::Point> shifts = {{0, 0}, {4, -3}, {-6, 2}, {2, 7}, {-3, -5}};
   std::vector<cv::Mat> frames;
@@ -45,6 +77,28 @@ TEST_F(StackRun, MovedFramesStackBackOntoTheReference) {
   EXPECT_FLOAT_EQ(s.Data.Coverage(150, 150), 5.0f);
   // The shift each frame got is the one it was moved by.
   EXPECT_FLOAT_EQ(s.FramePointResults(1, 1).StackShiftX, -4.0f);
+
+  // The stack slider's picture: the frame at the slider, its pixels untouched except for a
+  // yellow circle at every point (moved by the point's shift) and a green shift line.
+  const int frame = align::FrameAtPosition(s, s.Controls.Slider("StackSlider").Position);
+  ASSERT_EQ(s.StackSliderFrame, frame);
+  const Bitmap24& pic = s.StackSliderPicture;
+  input::ReadFrame(s, frame);
+  const Bitmap24& shown = s.Work.Bitmap;
+  int yellow = 0, other = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const std::uint8_t* p = pic.Pixel(x, y);
+      if (std::equal(p, p + 3, shown.Pixel(x, y))) continue;
+      if (p[0] == 0 && p[1] == 255 && p[2] == 255) ++yellow;
+      else if (!(p[0] == 0 && p[1] == 255 && p[2] == 0)) ++other;
+    }
+  EXPECT_GT(yellow, 20 * s.AlignPoints.AlignPointCount);
+  EXPECT_EQ(other, 0);
+  const PointShift& r = s.FramePointResults(frame, 1);
+  const AlignPoint& p1 = s.AlignPoints[1];
+  const std::uint8_t* right = pic.Pixel(static_cast<int>(p1.X) + r.ShiftX + 5, static_cast<int>(p1.Y) - 1 + r.ShiftY);
+  EXPECT_TRUE(right[1] == 255 && right[2] == 255) << "circle of point 1";
 }
 
 TEST_F(StackRun, TaggedChannelsAverageTheirOwnFrames) {

@@ -1,0 +1,139 @@
+#include "stack/stack_slider.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "align/frame_limit.hpp"
+#include "align/point_coords.hpp"
+#include "input/frame_reader.hpp"
+#include "platform/error.hpp"
+#include "session/session.hpp"
+
+namespace lumivane::stack {
+namespace {
+
+// The marker of a point whose track failed.
+constexpr float kFailedDifference = 1.0e7f;
+
+bool Excluded(const Session& s, int f) {
+  return f < 0 || f >= static_cast<int>(s.Frames.Entries.size()) || s.Frames.Entries[static_cast<size_t>(f)].Excluded;
+}
+
+// Each point admits its own Position + 1 best frames within its difference limit.
+void SetPointLimits(Session& s, int position) {
+  const int frames = s.Frames.FrameCount;
+  const int n = std::min(s.AlignPoints.AlignPointCount, s.FramePointResults.Columns() - 1);
+  std::vector<int> byRank(static_cast<size_t>(frames));
+  for (int k = 1; k <= n; ++k) {
+    // The point's frames, best first.
+    for (int f = 0; f < frames; ++f) {
+      const int r = s.FramePointResults(f, k).QualityRank;
+      if (r >= 0 && r < frames) byRank[static_cast<size_t>(r)] = f;
+    }
+    PointLimit& lim = s.PointLimits[k];
+    const float limit = lim.PointDifferenceLimit == 0.0f ? PointLimit::kUnlimitedDifference : lim.PointDifferenceLimit;
+    int counted = 0, last = 0;
+    for (int r = 0; r < frames && counted < position + 1; ++r) {
+      last = r;
+      if (s.FramePointResults(byRank[static_cast<size_t>(r)], k).Difference <= limit) ++counted;
+    }
+    lim.PointQualityRank = last;
+    lim.PointQualityLimit = s.FramePointResults(byRank[static_cast<size_t>(last)], k).Quality;
+  }
+}
+
+// The frame at the slider with a yellow circle at every point's shifted position and a
+// green line five times the shift long from there.
+void DrawSliderPicture(Session& s, int frame) {
+  if (s.IndexedSource && s.Controls.Slider("StackSlider").Tag < 2) return;
+  if (s.IndexedSource) s.host().SetStatusText(kStatusActivity, "Processing bitmap: " + std::to_string(frame));
+  try {
+    input::ReadFrame(s, frame);
+  } catch (const Error& e) {
+    s.host().SetStatusText(kStatusActivity, e.what());
+    return;
+  }
+  const Bitmap24& work = s.Work.Bitmap;
+  if (work.Empty()) return;
+  s.StackSliderPicture = work;
+  s.StackSliderFrame = frame;
+  Bitmap24& pic = s.StackSliderPicture;
+  cv::Mat view(pic.Height(), pic.Width(), CV_8UC3, pic.Row(0), pic.Stride());
+  const int n = std::min(s.AlignPoints.AlignPointCount, s.FramePointResults.Columns() - 1);
+  for (int k = 1; k <= n; ++k) {
+    if (!s.FramePointResults.Contains(frame, k)) continue;
+    const PointShift& r = s.FramePointResults(frame, k);
+    const cv::Point2f at = align::FeatureFromPoint(s.AlignPoints[k]);
+    const cv::Point from(RoundInt(at.x + r.ShiftX), RoundInt(at.y + r.ShiftY));
+    const cv::Point to(RoundInt(at.x + 5.0f * r.ShiftX), RoundInt(at.y + 5.0f * r.ShiftY));
+    cv::circle(view, from, 5, cv::Scalar(0, 255, 255), 1, cv::LINE_8);
+    cv::line(view, from, to, cv::Scalar(0, 255, 0), 1, cv::LINE_8);
+  }
+}
+
+}  // namespace
+
+DifferenceRange StackDifferenceRange(Session& s) {
+  DifferenceRange d{1.0e37, 0.0};
+  const int ranks = static_cast<int>(s.Frames.QualityOrder.size());
+  int tag = s.Controls.Slider("StackSlider").Tag;
+  if (tag > ranks - 1) tag = ranks - 1;
+  for (int r = 0; r < tag; ++r) {
+    const int f = align::FrameAtPosition(s, r);
+    if (Excluded(s, f) || !s.FramePointResults.Contains(f, 1)) continue;
+    const double v = s.FramePointResults(f, 1).Difference;
+    if (v != kFailedDifference) d.Max = std::max(d.Max, v);
+    d.Min = std::min(d.Min, v);
+  }
+  if (d.Min >= d.Max) d.Min = d.Max - 1;
+  return d;
+}
+
+void Set_Stackslider(Session& s) {
+  static bool running = false;
+  if (running) return;
+  Controls& c = s.Controls;
+  const int frames = s.Frames.FrameCount;
+  if (frames < 1 || s.Frames.QualityOrder.empty() || s.FramePointResults.Empty()) return;
+  running = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{running};
+
+  SliderState st = c.Slider("StackSlider");
+  const int position = std::min(st.Position, std::max(s.LimitRank, 0));
+  if (position != st.Position) c.SetSliderPosition("StackSlider", position);
+  SetPointLimits(s, position);
+
+  // The frames of ranks 0..Position that stack within the difference cut, and the lowest
+  // relative quality among them.
+  DifferenceRange d = StackDifferenceRange(s);
+  if (d.Max < 0) d.Max = 0;
+  const double cut = d.Min + (d.Max - d.Min) * c.Slider("differencecutslider").Position / 1000.0;
+  int used = 0;
+  for (int r = 0; r <= position && r < frames; ++r) {
+    const int f = align::FrameAtPosition(s, r);
+    if (!Excluded(s, f) && s.FramePointResults.Contains(f, 1) && s.FramePointResults(f, 1).Difference <= cut) ++used;
+  }
+  if (s.ViewState >= 5 && used < frames && s.FramePointResults.Contains(align::FrameAtPosition(s, used), 1)) {
+    double q0 = s.FramePointResults(align::FrameAtPosition(s, 0), 1).Quality;
+    if (q0 == 0) q0 = 1;
+    const double q = s.FramePointResults(align::FrameAtPosition(s, used), 1).Quality / (q0 + 0.001) * 100.0;
+    char text[96];
+    std::snprintf(text, sizeof text, "Stacksize: %d Low quality :%.2f%%", used, q);
+    s.host().SetStatusText(kStatusSummary, text);
+  }
+  DrawSliderPicture(s, align::FrameAtPosition(s, position));
+}
+
+void SetLimitAndStackSlider(Session& s) {
+  align::Setlimit(s);
+  Set_Stackslider(s);
+}
+
+}  // namespace lumivane::stack
