@@ -27,6 +27,7 @@
 #include <QTabWidget>
 
 #include "app/align_controller.hpp"
+#include "app/wavelet_controller.hpp"
 #include "app/control_binder.hpp"
 #include "app/points_controller.hpp"
 #include "app/preview_view.hpp"
@@ -46,6 +47,7 @@
 #include "finish/finish_controls.hpp"
 #include "stack/stack_controls.hpp"
 #include "wavelet/wavelet_controls.hpp"
+#include "wavelet/wavelet_stage.hpp"
 #include "input/open_recording.hpp"
 #include "input/source_kind.hpp"
 
@@ -103,6 +105,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), session_(std::make_
   session_->AppDir = QDir::currentPath().toStdString();
   align::InstallAlignment(*session_);
   stack::InstallStacking(*session_);
+  wavelet::InstallWavelets(*session_);
   RestoreStartGroups(*session_);
   StartSession(*session_, platform::ProcessorCount());
   LoadKeyStore(*session_, true);
@@ -113,6 +116,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), session_(std::make_
   points_ = new PointsController(*this, *session_, Loaded_Image);
   align_ = new AlignController(*this, *session_, Loaded_Image, *points_);
   connect(points_, &PointsController::PointsChanged, align_, &AlignController::Refresh);
+  wavelet_ = new WaveletController(*this, *session_);
 
   // Toggles re-apply the panels of the tab that is shown.
   session_->Controls.Observe([this](const std::string& name, Origin) {
@@ -264,8 +268,10 @@ void TMainForm::SetBusy(bool busy) {
   Tab_pages->setEnabled(!busy);
   for (int i = 0; i < PageControl1->count(); ++i)
     if (i <= kTabWavelet) PageControl1->setTabEnabled(i, !busy || i == PageControl1->currentIndex());
-  for (const char* name : {"ProcessButton", "Cores", "Avi_processing_mode", "Avidebay"})
+  for (const char* name : {"ProcessButton", "DoAll", "Cores", "Avi_processing_mode", "Avidebay"})
     if (QWidget* w = findChild<QWidget*>(name)) w->setEnabled(!busy);
+  // The panels change what a running stage reads.
+  for (auto& [name, dock] : panels_) dock->setEnabled(!busy);
   CancelButton->setEnabled(busy);
   PauseButton->setEnabled(busy);
 }

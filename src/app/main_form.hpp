@@ -26,6 +26,7 @@ class QTabWidget;
 namespace lumivane {
 
 class AlignController;
+class WaveletController;
 class ControlBinder;
 class PointsController;
 class PreviewView;
@@ -117,6 +118,7 @@ class TMainForm : public QMainWindow {
   PreviewView* Loaded_Image = nullptr;
   PointsController* points_ = nullptr;
   AlignController* align_ = nullptr;
+  WaveletController* wavelet_ = nullptr;
   QLabel* FrameLabel = nullptr;
 
   std::map<std::string, QDockWidget*> panels_;

@@ -25,6 +25,7 @@
 #include <tuple>
 
 #include "app/align_panels.hpp"
+#include "app/wavelet_panels.hpp"
 #include "app/main_form.hpp"
 #include "app/named_widget.hpp"
 #include "app/preview_view.hpp"
@@ -230,6 +231,10 @@ void TMainForm::BuildPages() {
   ProcessButton = Named(new QPushButton("Process"), "ProcessButton");
   waveletForm->addWidget(ProcessButton);
   waveletForm->addWidget(Named(new QLabel("Press Process to apply the layer settings"), "Showbuttonp3"));
+  auto* doAll = Named(new QPushButton("Do All"), "DoAll");
+  doAll->setToolTip("Sharpen the whole image, one processing area after the other");
+  waveletForm->addWidget(doAll);
+  waveletForm->addWidget(Check("Showprocessingarea", "Show Processing Area"));
   waveletForm->addWidget(Check("ProcessViewfull", "Show Full Image"));
   waveletForm->addWidget(Check("Colourprocess2", "Colour"));
   waveletForm->addWidget(new QLabel("Processing area"));
@@ -304,6 +309,12 @@ void TMainForm::BuildPanels() {
       dock->setWidget(BuildAdvancedAlignPanel());
     } else if (std::string(name) == "Filter_Panel") {
       dock->setWidget(BuildPrefilterPanel());
+    } else if (std::string(name) == "WaveletSection_panel") {
+      dock->setWidget(BuildWaveletLayersPanel());
+    } else if (std::string(name) == "WaveletFilter_Panel") {
+      dock->setWidget(BuildWaveletFilterPanel());
+    } else if (std::string(name) == "Layer1Filterpanel") {
+      dock->setWidget(BuildDenoisePanel());
     } else if (std::string(name) == "Gamma_Panel") {
       auto* body = new QWidget;
       auto* layout = new QVBoxLayout(body);

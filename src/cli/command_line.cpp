@@ -28,12 +28,15 @@ const char* const kUsage =
     "  stack RECORDING... [--points FILE.lap] -o OUT\n"
     "                      open, place points, align, limit (the limit controls), stack, save the\n"
     "                      stack image (.bmp as shown, .png or .tif 16-bit)\n"
+    "  process RECORDING... [--points FILE.lap] -o OUT\n"
+    "                      as stack, then sharpen the whole image with the wavelet controls\n"
+    "                      (e.g. --set Layer1Slider=30) and save it (.bmp, .png or .tif 16-bit)\n"
     "  points RECORDING... [--index N] -o FILE.lap\n"
     "                      place alignment points automatically on frame N (default 0), save them\n"
     "  settings            every control with its value, range, default and settings group\n"
     "  version             the program's version\n"
     "\n"
-    "Commands still being built: process, batch, demo.\n"
+    "Commands still being built: batch, demo.\n"
     "\n"
     "Exit codes: 0 done; 1 the work failed (message on stderr); 2 the command line is wrong.\n";
 

@@ -15,6 +15,7 @@
 #include "finish/finish_controls.hpp"
 #include "stack/stack_controls.hpp"
 #include "wavelet/wavelet_controls.hpp"
+#include "wavelet/wavelet_stage.hpp"
 #include "lumivane_version.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
@@ -31,7 +32,7 @@ using namespace lumivane;
 
 namespace {
 
-const std::vector<std::string> kPlannedCommands = {"process", "batch", "demo"};
+const std::vector<std::string> kPlannedCommands = {"batch", "demo"};
 
 int Settings(Session& s, const cli::CommandLine& cl) {
   auto rows = ListControls(s.Controls);
@@ -72,6 +73,7 @@ int Run(const cli::CommandLine& cl) {
   // The settings of --appdir, as the window would start with them; nothing is written.
   align::InstallAlignment(session);
   stack::InstallStacking(session);
+  wavelet::InstallWavelets(session);
   RestoreStartGroups(session);
   StartSession(session, platform::ProcessorCount());
   LoadKeyStore(session, false);
@@ -106,6 +108,8 @@ int Run(const cli::CommandLine& cl) {
     rc = cli::AlignCommand(session, cl, report);
   } else if (cl.Command == "stack") {
     rc = cli::StackCommand(session, cl, report);
+  } else if (cl.Command == "process") {
+    rc = cli::ProcessCommand(session, cl, report);
   } else if (cl.Command == "points") {
     rc = cli::PointsCommand(session, cl, report);
   } else {

@@ -155,6 +155,10 @@ class Session {
   Bitmap24 StackSliderPicture;
   int StackSliderFrame = -1;  // its frame number (-1: none yet)
   ::lumivane::LayerSet LayerSet;
+  ::lumivane::WaveletKernels WaveletKernels;
+  ::lumivane::DenoiseState Denoise;
+  ::lumivane::DisplayHistograms DisplayHistograms;
+  bool SchemeLoading = false;  // a wavelet scheme is being applied: no decomposition meanwhile
   ::lumivane::ProcessedImage ProcessedImage;
   ::lumivane::CropRect CropRect;
   ::lumivane::GammaLUT GammaLUT;

@@ -8,12 +8,10 @@
 
 namespace lumivane::wavelet {
 
-std::string FilterName(int row, int column) {
-  return "Filter" + std::to_string(row) + std::to_string(column);
-}
+std::string FilterName(int x, int y) { return "Filter" + std::to_string(x) + std::to_string(y); }
 
-int DefaultFilterValue(int row, int column) {
-  const int ring = std::max(std::abs(row - 2), std::abs(column - 2));
+int DefaultFilterValue(int x, int y) {
+  const int ring = std::max(std::abs(x - 2), std::abs(y - 2));
   return ring == 0 ? 50 : ring == 1 ? 6 : 0;
 }
 
@@ -26,10 +24,10 @@ void RegisterWaveletControls(Controls& c) {
   c.AddInt(s, "Multiplicant", 0, 32, 0);
 
   // Default filter method: the 5x5 kernel, integer entries without bounds.
-  for (int row = 0; row < 5; ++row)
-    for (int column = 0; column < 5; ++column)
-      c.AddInt(s, FilterName(row, column), std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
-               DefaultFilterValue(row, column));
+  for (int x = 0; x < 5; ++x)
+    for (int y = 0; y < 5; ++y)
+      c.AddInt(s, FilterName(x, y), std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+               DefaultFilterValue(x, y));
 
   // Gaussian method: width of each layer and of its pre-blur (0 = no pre-blur).
   for (const char* name : kGaussLayerNames) c.AddDouble(s, name, 0.0, 300.0, 0.1, 0.01, 3);
@@ -44,6 +42,30 @@ void RegisterWaveletControls(Controls& c) {
   c.AddCheck(s, "HoldWavelets", false);
 
   c.AddCheck(s, "Showprocessingarea", false, "Show Processing Area");
+  c.AddCheck(s, "MexHat", false);
+
+  // "Set layers": Gausslayer L = Gauss * (Gaussstart + (L - 1) * Gaussstep).
+  c.AddDouble(s, "Gauss", 0.05, 5.0, 0.1, 0.02, 2);
+  c.AddDouble(s, "Gaussstart", 0.5, 10.0, 1.0, 0.1, 1);
+  c.AddDouble(s, "Gaussstep", -1.0, 10.0, 0.0, 0.1, 1);
+
+  // Layer-1 denoising (a percentage of the layer's values around its mode) and deringing.
+  c.AddCheck(s, "Denoisethreshold", false, "De-noising");
+  c.AddSlider(s, "NoiseTrackbar", 0, 1000, 0);
+  c.AddDouble(s, "RxSpinEdit6", 0.0, 100.0, 0.0, 1.0, 1);
+  c.AddCheck(s, "Softthresh", true, "Soft");
+  c.AddCheck(s, "DeringingThreshold", false, "De-ringing");
+  c.AddCheck(s, "Dark_side", true, "Dark side");
+  c.AddCheck(s, "Bright_side", false, "Bright side");
+  c.AddSlider(s, "Waveletthresh", 0, 300, 10);
+  c.AddSlider(s, "WaveletthreshBright", 0, 300, 10);
+
+  // What the processed picture shows: the three channels, and mirrored views.
+  c.AddCheck(s, "Showred", true, "Red");
+  c.AddCheck(s, "Showgreen", true, "Green");
+  c.AddCheck(s, "Showblue", true, "Blue");
+  c.AddCheck(s, "FlipXWave", false, "Flip X");
+  c.AddCheck(s, "FlipYWave", false, "Flip Y");
 }
 
 }  // namespace lumivane::wavelet

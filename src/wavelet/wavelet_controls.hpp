@@ -20,10 +20,11 @@ inline constexpr std::array<const char*, 6> kGaussLayerNames = {"Gausslayer1", "
 inline constexpr std::array<const char*, 6> kBlurLayerNames = {"BlurLayer1", "Blurlayer2", "Blurlayer3",
                                                                "Blurlayer4", "Blurlayer5", "Blurlayer6"};
 
-// "Filter" + row + column of the default filter's 5x5 kernel, 0..4 each.
-std::string FilterName(int row, int column);
+// "Filter" + X + Y: the default filter's tap at (X - 2, Y - 2), X and Y 0..4 ("Filter31" is
+// one to the right and one up).
+std::string FilterName(int x, int y);
 // Value of that kernel entry as the window starts: 50 in the centre, 6 around it, 0 outside.
-int DefaultFilterValue(int row, int column);
+int DefaultFilterValue(int x, int y);
 
 void RegisterWaveletControls(Controls& c);
 

@@ -296,6 +296,16 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   QCOMPARE(s.AlignState, 4);
   QCOMPARE(s.StageReached, 3);
   QVERIFY(!form.findChild<QLabel*>("Stack_Image")->pixmap().isNull());
+  // The stack goes through the wavelet stage at once: the picture is there, unchanged at
+  // weight 1; a layer slider sharpens it; Do All covers the whole image.
+  QVERIFY(!form.findChild<QLabel*>("Process_Image")->pixmap().isNull());
+  QCOMPARE(s.ProcessedImage.DisplayBitmap, s.StackImage.Display);
+  form.findChild<QSlider*>("Layer1Slider")->setValue(60);
+  QTRY_COMPARE(form.findChild<QPushButton*>("Layer1button")->text(), QString("6.0"));
+  QVERIFY(s.ProcessedImage.DisplayBitmap != s.StackImage.Display);
+  form.findChild<QPushButton*>("DoAll")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 6, 10000);
+  QVERIFY(s.ProcessedImage.FullyProcessed);
   s.ResultSaved = true;
   QDir(dir).removeRecursively();
 }
@@ -412,6 +422,16 @@ void MainFormTest::screenshot() {
     form.findChild<QPushButton*>("Stack_Button")->click();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
     QVERIFY(form.grab().save(stackOut));
+    // The Wavelet page with its layers panel, sharpened.
+    const QString waveletOut = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_WAVELET"));
+    if (!waveletOut.isEmpty()) {
+      form.Tab_pagesChange(kTabWavelet);
+      form.session().Controls.SetChecked("Showprocessingarea", true, Origin::User);
+      form.findChild<QSlider*>("Layer1Slider")->setValue(80);
+      form.findChild<QSlider*>("Layer2slider")->setValue(30);
+      QTest::qWait(200);
+      QVERIFY(form.grab().save(waveletOut));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -216,5 +217,27 @@ TEST(Cli, PointsArePlacedAndSaved) {
   EXPECT_NE(st.out.find("into 200x170"), std::string::npos) << st.out;
   EXPECT_TRUE(std::filesystem::exists(stacked));
   EXPECT_EQ(RunCli("--yes stack" + three + " -o " + (dir / "stack.jpg").string()).code, 2);
+
+  // Processing them: at weight 1 the picture is the stack's; a heavier first layer changes
+  // it; the report has the wavelet stage.
+  auto bytes = [](const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  const std::string sets = "--yes --set LimitMethod=2 --set LimitNoOfFrames=3 ";
+  ASSERT_EQ(RunCli(sets + "stack" + three + " --points " + lap + " -o " + (dir / "stack.bmp").string()).code, 0);
+  Result plain = RunCli(sets + "--report " + report + " process" + three + " --points " + lap + " -o " +
+                        (dir / "plain.bmp").string());
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_NE(plain.out.find("processed 3 of 3 frames"), std::string::npos) << plain.out;
+  EXPECT_EQ(bytes((dir / "plain.bmp").string()), bytes((dir / "stack.bmp").string()));
+  std::ifstream processReport(report);
+  std::stringstream ps;
+  ps << processReport.rdbuf();
+  EXPECT_NE(ps.str().find("\"wavelet\": "), std::string::npos) << ps.str();
+  ASSERT_EQ(RunCli(sets + "--set Layer1Slider=50 process" + three + " --points " + lap + " -o " +
+                   (dir / "sharp.bmp").string()).code, 0);
+  EXPECT_NE(bytes((dir / "sharp.bmp").string()), bytes((dir / "stack.bmp").string()));
+  EXPECT_EQ(RunCli("--yes process" + three).code, 2);  // no -o
   std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,175 @@
+#include "app/wavelet_controller.hpp"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+
+#include "app/main_form.hpp"
+#include "session/session.hpp"
+#include "session/stage_tabs.hpp"
+#include "wavelet/wavelet_controls.hpp"
+#include "wavelet/wavelet_stage.hpp"
+
+namespace lumivane {
+
+namespace {
+
+const QString kDoAll = "Do All";
+constexpr const char* kLayerButtons[6] = {"Layer1button", "layer2button", "layer3button",
+                                          "layer4button", "layer5button", "layer6button"};
+
+bool WaveletControl(const std::string& name) {
+  for (const char* n : wavelet::kLayerSliderNames)
+    if (name == n) return true;
+  static const char* others[] = {"Showprocessingarea", "ProcessViewfull", "Waveletscheme", "LevelStep", "Multiplicant",
+                                 "ConvolveMethod", "Processarea", "Denoisethreshold", "DeringingThreshold",
+                                 "Softthresh", "Dark_side", "Bright_side", "Waveletthresh", "WaveletthreshBright",
+                                 "RxSpinEdit6", "Showred", "Showgreen", "Showblue", "FlipXWave", "FlipYWave"};
+  for (const char* n : others)
+    if (name == n) return true;
+  return name.rfind("Gausslayer", 0) == 0 || name.rfind("Blurlayer", 0) == 0 || name == "BlurLayer1" ||
+         name.rfind("Showlayer", 0) == 0 || name == "ShowLayer1";
+}
+
+}  // namespace
+
+WaveletController::WaveletController(TMainForm& form, Session& session)
+    : QObject(&form), form_(form), s_(session), repaint_(new QTimer(this)) {
+  picture_ = form.findChild<QLabel*>("Process_Image");
+  if (picture_) {
+    picture_->installEventFilter(this);
+    picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+  auto button = [&](const char* name, auto slot) {
+    if (auto* b = form.findChild<QPushButton*>(name)) connect(b, &QPushButton::clicked, this, slot);
+  };
+  button("ProcessButton", [this] { Process(); });
+  button("DoAll", [this] { DoAllClick(); });
+  button("Setfilterlayers", [this] { Guarded(&wavelet::SetFilterlayers); });
+  button("Gaussian", [this] { Guarded(&wavelet::SetGaussian); });
+  button("ResetWavelets", [this] { Guarded(&wavelet::ResetWavelets); });
+  button("SetWaveletButton", [this] { Guarded(&wavelet::Setwavelet); });
+  button("ResetWaveletbutton", [this] { Guarded(&wavelet::ResetWaveletFilter); });
+  for (int i = 0; i < 6; ++i) {
+    auto* b = form.findChild<QPushButton*>(kLayerButtons[i]);
+    if (!b) continue;
+    connect(b, &QPushButton::pressed, this, [this, i] {
+      if (form_.StageRunning() || s_.ProcessedImage.DisplayBitmap.Empty()) return;
+      s_.Unfiltered_Reference_Image = s_.ProcessedImage.DisplayBitmap;
+      wavelet::PreviewLayer(s_, i + 1);
+      Show();
+    });
+    connect(b, &QPushButton::released, this, [this] {
+      if (form_.StageRunning() || s_.Unfiltered_Reference_Image.Width() != s_.ProcessedImage.DisplayBitmap.Width()) return;
+      s_.ProcessedImage.DisplayBitmap = s_.Unfiltered_Reference_Image;
+      Show();
+    });
+  }
+  if (auto* b = form.findChild<QAbstractButton*>("Denoiselayer1"))
+    connect(b, &QAbstractButton::toggled, this, [this](bool on) {
+      if (!on || form_.StageRunning()) return;
+      wavelet::ComputeMaxRinging(s_);
+      wavelet::calcstatslayer1(s_);
+      wavelet::Change_Layers(s_);
+      Show();
+    });
+  // Many changes in a row (a slider dragged) are shown once.
+  repaint_->setSingleShot(true);
+  repaint_->setInterval(0);
+  connect(repaint_, &QTimer::timeout, this, &WaveletController::Show);
+  s_.Controls.Observe([this](const std::string& name, Origin) {
+    if (WaveletControl(name)) QMetaObject::invokeMethod(repaint_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+  });
+  connect(&form, &TMainForm::StageFinished, this, &WaveletController::StageDone);
+  Captions();
+}
+
+void WaveletController::Guarded(void (*fn)(Session&)) {
+  if (form_.StageRunning()) return;
+  fn(s_);
+  Show();
+}
+
+void WaveletController::Process() {
+  if (form_.StageRunning()) return;
+  wavelet::Calc_Waveletlayers(s_);
+  Show();
+}
+
+void WaveletController::DoAllClick() {
+  if (s_.StageReached < 3) return;
+  form_.RunStage(kDoAll, [](Session& s) { wavelet::CALL_DOALL(s); });
+}
+
+void WaveletController::StageDone(const QString& name, bool) {
+  if (name == "Stack" && s_.StageReached >= 3) Process();
+  if (name == kDoAll) Show();
+}
+
+void WaveletController::Captions() {
+  for (int i = 0; i < 6; ++i)
+    if (auto* b = form_.findChild<QPushButton*>(kLayerButtons[i]))
+      b->setText(QString::fromStdString(
+          wavelet::LayerWeightCaption(s_.Controls.Slider(wavelet::kLayerSliderNames[static_cast<size_t>(i)]).Position / 10.0)));
+  if (auto* l = form_.findChild<QLabel*>("CentreGaussian")) {
+    QString radii = "Radius:";
+    for (int l2 = 1; l2 <= kWaveletLayers; ++l2) radii += " " + QString::number(s_.WaveletKernels.GaussRadius[static_cast<size_t>(l2)]);
+    l->setText(radii);
+  }
+  if (auto* l = form_.findChild<QLabel*>("CentreWavelet"))
+    l->setText("centre :" + QString::number(std::lround(s_.WaveletKernels.FilterKernel[12] * 100.0)) + " %");
+}
+
+void WaveletController::Show() {
+  Captions();
+  const Bitmap24& b = s_.ProcessedImage.DisplayBitmap;
+  if (!picture_ || b.Empty() || form_.StageRunning()) return;
+  QImage image(b.Width(), b.Height(), QImage::Format_BGR888);
+  for (int y = 0; y < b.Height(); ++y) std::copy_n(b.Row(y), b.Stride(), image.scanLine(y));
+  if (s_.Controls.Checked("Showprocessingarea")) {
+    // The area's corners, drawn on the view only (the picture is what gets saved).
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(Qt::white);
+    const int x0 = s_.Area.OriginX, y0 = s_.Area.OriginY;
+    const int x1 = x0 + s_.Area.Width - 1, y1 = y0 + s_.Area.Height - 1;
+    for (auto [cx, cy, dx, dy] : {std::array<int, 4>{x0, y0, 1, 1}, {x1, y0, -1, 1}, {x0, y1, 1, -1}, {x1, y1, -1, -1}}) {
+      p.drawLine(cx + 10 * dx, cy, cx, cy);
+      p.drawLine(cx, cy, cx, cy + 10 * dy);
+    }
+  }
+  viewScale_ = 1.0;
+  if (s_.Controls.Checked("ProcessViewfull")) {
+    if (auto* scroll = form_.findChild<QScrollArea*>("Scrollbox_Wavelet")) {
+      const QSize box = scroll->viewport()->size();
+      viewScale_ = std::max({static_cast<double>(b.Width()) / std::max(box.width() - 30, 1),
+                             static_cast<double>(b.Height()) / std::max(box.height() - 30, 1), 1.0});
+      image = image.scaled(static_cast<int>(b.Width() / viewScale_), static_cast<int>(b.Height() / viewScale_),
+                           Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+  }
+  picture_->setPixmap(QPixmap::fromImage(image));
+}
+
+bool WaveletController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == picture_ && event->type() == QEvent::MouseButtonPress) {
+    auto* m = static_cast<QMouseEvent*>(event);
+    if (m->button() == Qt::LeftButton && m->modifiers() == Qt::NoModifier && !form_.StageRunning() &&
+        !s_.ProcessedImage.DisplayBitmap.Empty()) {
+      const QPointF at = m->position() * viewScale_;
+      int x = static_cast<int>(at.x()), y = static_cast<int>(at.y());
+      if (s_.Controls.Checked("FlipXWave")) x = s_.Data.StackSizeW - 1 - x;
+      if (s_.Controls.Checked("FlipYWave")) y = s_.Data.StackSizeH - 1 - y;
+      wavelet::MoveProcessingArea(s_, x, y);
+      Show();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace lumivane

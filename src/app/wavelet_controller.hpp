@@ -1,0 +1,41 @@
+// The Wavelet page: the processed picture (a click centres the processing area there),
+// the Process and Do All buttons, the layer preview buttons and the kernel buttons of the
+// wavelet panels; the picture follows every change of a wavelet or display control.
+#pragma once
+#include <QObject>
+
+class QLabel;
+class QTimer;
+
+namespace lumivane {
+
+class Session;
+class TMainForm;
+
+class WaveletController : public QObject {
+  Q_OBJECT
+ public:
+  WaveletController(TMainForm& form, Session& session);
+
+  // Decomposes (when the layers are dirty), recombines and shows; after a stack.
+  void Process();
+  void DoAllClick();
+  // Shows the processed picture (with the area's corner marks when asked for).
+  void Show();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void StageDone(const QString& name, bool succeeded);
+  void Captions();
+  void Guarded(void (*fn)(Session&));
+
+  TMainForm& form_;
+  Session& s_;
+  QLabel* picture_ = nullptr;
+  QTimer* repaint_ = nullptr;
+  double viewScale_ = 1.0;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,243 @@
+#include "wavelet/decomposition.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/system_info.hpp"
+#include "session/controls.hpp"
+#include "session/session.hpp"
+#include "wavelet/colour_inputs.hpp"
+#include "wavelet/row_runner.hpp"
+#include "wavelet/wavelet_controls.hpp"
+
+namespace lumivane::wavelet {
+
+LayerSettings ReadLayerSettings(const Session& s) {
+  const Controls& c = s.Controls;
+  LayerSettings st;
+  st.Scheme = ReadStepScheme(c);
+  st.Method = c.Index("ConvolveMethod");
+  st.Linked = st.Method == 1 && c.Checked("LinkLayers1");
+  for (int l = 1; l <= kWaveletLayers; ++l) {
+    const size_t i = static_cast<size_t>(l);
+    st.Step[i] = LayerStep(st.Scheme, l);
+    st.Shown[i] = c.Checked(kShowLayerNames[i - 1]);
+    st.Weight[i] = static_cast<float>(c.Slider(kLayerSliderNames[i - 1]).Position / 10.0);
+    st.PreBlur[i] = c.Double(kBlurLayerNames[i - 1]) > 0;
+  }
+  const bool colour = c.Checked("Colourstack") && !c.Checked("LRGB2");
+  st.FirstChannel = colour ? 0 : 1;
+  st.LastChannel = colour ? 2 : 1;
+  st.Threads = std::clamp(c.Has("Cores") ? c.Int("Cores") : 1, 1, std::max(1, platform::ProcessorCount()));
+  return st;
+}
+
+int LayerReach(const LayerSettings& st, const WaveletKernels& k, int layer) {
+  const size_t i = static_cast<size_t>(layer);
+  if (st.Method == 0) return 2 * st.Step[i];
+  return (k.GaussRadius[i] + (st.PreBlur[i] ? k.BlurRadius[i] : 0)) * st.Step[i];
+}
+
+int SeamMargin(const LayerSettings& st, const WaveletKernels& k) {
+  // Every pass reads the work planes; the first reads the prepared image, which is right
+  // everywhere, each later one reads what earlier passes left right only inside the area.
+  int margin = 0, first = -1;
+  auto pass = [&](int reach) {
+    if (first < 0) first = reach;
+    margin += reach;
+  };
+  for (int l = 1; l <= kWaveletLayers; ++l) {
+    const size_t i = static_cast<size_t>(l);
+    if (st.Method == 0) {
+      pass(2 * st.Step[i]);
+      continue;
+    }
+    if (st.PreBlur[i]) pass(k.BlurRadius[i] * st.Step[i]);
+    pass(k.GaussRadius[i] * st.Step[i]);
+  }
+  return margin - first;
+}
+
+AreaRect PrepareRegion(const Session& s, const LayerSettings& st) {
+  const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
+  const AreaRect r = AreaRect::Of(s.Area, w, h);
+  int reach = 0;
+  for (int l = 1; l <= kWaveletLayers; ++l) reach = std::max(reach, LayerReach(st, s.WaveletKernels, l));
+  return {std::max(r.x0 - reach, 0), std::max(r.y0 - reach, 0), std::min(r.x1 + reach, w - 1),
+          std::min(r.y1 + reach, h - 1)};
+}
+
+void PrepareChannels(Session& s, const AreaRect& region) {
+  const Controls& c = s.Controls;
+  ImageDataSection& d = s.Data;
+  const int w = d.StackSizeW, h = d.StackSizeH;
+  const auto& R = d.StackPlanes[0];
+  const auto& G = d.StackPlanes[1];
+  const auto& B = d.StackPlanes[2];
+  auto& work = d.WaveletPlanes;
+  const ChannelShift rs = s.RgbAlignment.RedShift, bs = s.RgbAlignment.BlueShift;
+  auto inside = [w, h](int x, int y) { return x >= 0 && x < w && y >= 0 && y < h; };
+  const bool colour = c.Checked("Colourstack");
+  const bool lrgb = colour && c.Checked("LRGB2");
+  const ChannelSwitches show = ReadChannelSwitches(c);
+  const LumWeights lw = ReadLumWeights(c);
+  const bool lumiFile = lrgb && c.Has("LumiChannelUse") && c.Checked("LumiChannelUse");
+  for (int y = region.y0; y <= region.y1; ++y) {
+    float* g = work[1].Row(y);
+    if (!colour) {
+      std::copy(G.Row(y) + region.x0, G.Row(y) + region.x1 + 1, g + region.x0);
+      continue;
+    }
+    for (int x = region.x0; x <= region.x1; ++x) {
+      const int rx = x + rs.dx, ry = y + rs.dy, bx = x + bs.dx, by = y + bs.dy;
+      if (lrgb) {
+        if (lumiFile) {
+          g[x] = d.AuxPlane(x, y);
+          continue;
+        }
+        double v = 0;
+        if (show.Green) v += lw.G * G(x, y);
+        if (show.Red && inside(rx, ry)) v += lw.R * R(rx, ry);
+        if (show.Blue && inside(bx, by)) v += lw.B * B(bx, by);
+        g[x] = static_cast<float>(v);
+      } else {
+        g[x] = G(x, y);
+        work[0](x, y) = inside(rx, ry) ? R(rx, ry) : 0.0f;
+        work[2](x, y) = inside(bx, by) ? B(bx, by) : 0.0f;
+      }
+    }
+  }
+}
+
+void PrepareChannels(Session& s) {
+  PrepareChannels(s, {0, 0, s.Data.StackSizeW - 1, s.Data.StackSizeH - 1});
+}
+
+namespace {
+
+// One channel of one layer: the planes and the reach of the passes.
+struct LayerPass {
+  FloatPlane& work;
+  FloatPlane& scratch;
+  FloatPlane& detail;
+  AreaRect r;
+  int w, h, step, threads;
+};
+
+// scratch = work smoothed along rows with taps[-radius..radius] (rows first..last).
+void RowPass(const LayerPass& p, const float* taps, int radius, int first, int last) {
+  const int width = p.r.x1 - p.r.x0 + 1;
+  RunRows(p.threads, first, last, [&](int y0, int y1, int) {
+    std::vector<double> acc(static_cast<size_t>(width));
+    for (int y = y0; y <= y1; ++y) {
+      std::fill(acc.begin(), acc.end(), 0.0);
+      const float* in = p.work.Row(y);
+      for (int k = -radius; k <= radius; ++k) {
+        const double t = taps[k];
+        const int off = k * p.step;
+        const int xs = std::max(p.r.x0, -off), xe = std::min(p.r.x1, p.w - 1 - off);
+        double* a = acc.data() - p.r.x0;
+        for (int x = xs; x <= xe; ++x) a[x] += t * in[x + off];
+      }
+      float* out = p.scratch.Row(y) + p.r.x0;
+      for (int x = 0; x < width; ++x) out[x] = static_cast<float>(acc[static_cast<size_t>(x)]);
+    }
+  });
+}
+
+// The column pass over the area: each pixel's sum of scratch taps goes to `emit`.
+template <class Emit>
+void ColumnPass(const LayerPass& p, const float* taps, int radius, Emit emit) {
+  const int width = p.r.x1 - p.r.x0 + 1;
+  RunRows(p.threads, p.r.y0, p.r.y1, [&](int y0, int y1, int) {
+    std::vector<double> acc(static_cast<size_t>(width));
+    for (int y = y0; y <= y1; ++y) {
+      std::fill(acc.begin(), acc.end(), 0.0);
+      for (int k = -radius; k <= radius; ++k) {
+        const int yy = y + k * p.step;
+        if (yy < 0 || yy >= p.h) continue;
+        const double t = taps[k];
+        const float* in = p.scratch.Row(yy) + p.r.x0;
+        for (int x = 0; x < width; ++x) acc[static_cast<size_t>(x)] += t * in[x];
+      }
+      emit(y, acc.data());
+    }
+  });
+}
+
+void FilterLayer(const LayerPass& p, const std::array<float, kFilterKernelTaps>& kernel) {
+  const int width = p.r.x1 - p.r.x0 + 1;
+  RunRows(p.threads, p.r.y0, p.r.y1, [&](int y0, int y1, int) {
+    std::vector<double> acc(static_cast<size_t>(width));
+    for (int y = y0; y <= y1; ++y) {
+      std::fill(acc.begin(), acc.end(), 0.0);
+      double* a = acc.data() - p.r.x0;
+      for (int i = -2; i <= 2; ++i) {
+        const int off = i * p.step;
+        const int xs = std::max(p.r.x0, -off), xe = std::min(p.r.x1, p.w - 1 - off);
+        for (int j = -2; j <= 2; ++j) {
+          const double t = kernel[static_cast<size_t>((j + 2) * 5 + (i + 2))];
+          const int yy = y + j * p.step;
+          if (!(t > 0) || yy < 0 || yy >= p.h) continue;
+          const float* in = p.work.Row(yy);
+          for (int x = xs; x <= xe; ++x) a[x] += t * in[x + off];
+        }
+      }
+      const float* in = p.work.Row(y);
+      float* sc = p.scratch.Row(y);
+      float* det = p.detail.Row(y - p.r.y0) - p.r.x0;
+      for (int x = p.r.x0; x <= p.r.x1; ++x) {
+        sc[x] = static_cast<float>(a[x]);
+        det[x] = static_cast<float>(in[x] - a[x]);
+      }
+    }
+  });
+  for (int y = p.r.y0; y <= p.r.y1; ++y)
+    std::copy(p.scratch.Row(y) + p.r.x0, p.scratch.Row(y) + p.r.x1 + 1, p.work.Row(y) + p.r.x0);
+}
+
+// Rows of the area and of the kernel's reach along rows, then the column pass; each output
+// pixel's sum goes to `emit`.
+template <class Emit>
+void SeparablePass(const LayerPass& p, const float* taps, int radius, Emit emit) {
+  RowPass(p, taps, radius, std::max(p.r.y0 - radius * p.step, 0), std::min(p.r.y1 + radius * p.step, p.h - 1));
+  ColumnPass(p, taps, radius, emit);
+}
+
+void GaussianLayer(const LayerPass& p, const WaveletKernels& k, int layer, bool preBlur, bool linked, float weight) {
+  const size_t l = static_cast<size_t>(layer);
+  if (preBlur)
+    SeparablePass(p, k.BlurKernels[l].data() + kKernelHalfWidth, k.BlurRadius[l], [&](int y, const double* sum) {
+      float* out = p.work.Row(y) + p.r.x0;
+      for (int x = 0; x <= p.r.x1 - p.r.x0; ++x) out[x] = static_cast<float>(sum[x]);
+    });
+  SeparablePass(p, k.GaussKernels[l].data() + kKernelHalfWidth, k.GaussRadius[l], [&](int y, const double* sum) {
+    float* work = p.work.Row(y) + p.r.x0;
+    float* det = p.detail.Row(y - p.r.y0);
+    for (int x = 0; x <= p.r.x1 - p.r.x0; ++x) {
+      const float smooth = static_cast<float>(sum[x]);
+      const float d = work[x] - smooth;
+      det[x] = d;
+      work[x] = linked ? smooth + d * weight : smooth;
+    }
+  });
+}
+
+}  // namespace
+
+void ComputeLayer(Session& s, const LayerSettings& st, int layer) {
+  ImageDataSection& d = s.Data;
+  const AreaRect r = AreaRect::Of(s.Area, d.StackSizeW, d.StackSizeH);
+  if (r.Empty()) return;
+  const size_t l = static_cast<size_t>(layer);
+  const float weight = st.Shown[l] ? st.Weight[l] : 0.0f;
+  for (int c = st.FirstChannel; c <= st.LastChannel; ++c) {
+    const size_t ci = static_cast<size_t>(c);
+    LayerPass p{d.WaveletPlanes[ci], d.WaveletScratch, s.LayerSet.DetailLayers[l][ci], r, d.StackSizeW, d.StackSizeH,
+                st.Step[l], st.Threads};
+    if (st.Method == 0) FilterLayer(p, s.WaveletKernels.FilterKernel);
+    else GaussianLayer(p, s.WaveletKernels, layer, st.PreBlur[l], st.Linked, weight);
+  }
+}
+
+}  // namespace lumivane::wavelet

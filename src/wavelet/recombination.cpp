@@ -1,0 +1,291 @@
+#include "wavelet/recombination.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "session/controls.hpp"
+#include "session/rounding.hpp"
+#include "session/session.hpp"
+#include "wavelet/colour_inputs.hpp"
+#include "wavelet/row_runner.hpp"
+
+namespace lumivane::wavelet {
+
+namespace {
+
+bool On(const Controls& c, const char* name) { return c.Has(name) && c.Checked(name); }
+
+// What the display pass reads, with neutral values for tools that are not there.
+struct DisplayInputs {
+  double Contrast = 1, Brightness = 0;
+  double Low = 0, High = 255;
+  std::array<double, 3> StretchLow{0, 0, 0}, StretchHigh{255, 255, 255};
+  std::array<double, 3> Offset{0, 0, 0}, Factor{1, 1, 1};
+  double Hue = 0, Sat = 0, Light = 0;
+  bool Colourise = false;
+  std::array<double, 3> ColouriseRgb{0, 0, 0};
+  bool BlackWhite = false;
+  ChannelSwitches Show;
+  LumWeights Weights;
+  bool Mask = false, GammaMasking = false;
+  bool FlipX = false, FlipY = false;
+};
+
+double SliderOr(const Controls& c, const char* name, double fallback) {
+  return c.Has(name) ? c.Slider(name).Position : fallback;
+}
+
+DisplayInputs ReadDisplayInputs(const Session& s) {
+  const Controls& c = s.Controls;
+  DisplayInputs in;
+  in.Contrast = SliderOr(c, "ContrastSlider", 250) / 250.0;
+  in.Brightness = SliderOr(c, "Brightnessslider", 0) / 4.0;
+  in.Low = s.StackImage.StackLow;
+  in.High = s.StackImage.StackHigh;
+  for (int k = 0; k < 3; ++k) {
+    in.StretchLow[static_cast<size_t>(k)] = s.StretchBounds.StretchLow[static_cast<size_t>(k + 1)];
+    in.StretchHigh[static_cast<size_t>(k)] = s.StretchBounds.StretchHigh[static_cast<size_t>(k + 1)];
+  }
+  const char* offsets[3] = {"RedSlider", "GreenSlider", "blueslider"};
+  const char* factors[3] = {"Rbalance", "Gbalance", "Bbalance"};
+  for (size_t k = 0; k < 3; ++k) {
+    in.Offset[k] = SliderOr(c, offsets[k], 0);
+    in.Factor[k] = c.Has(factors[k]) ? c.Double(factors[k]) : 1.0;
+  }
+  in.Hue = SliderOr(c, "HueSlider", 0) / 100.0;
+  in.Sat = SliderOr(c, "SaturationSlider", 0) / 100.0;
+  in.Light = SliderOr(c, "Lightnessslider", 0) / 100.0;
+  in.Colourise = On(c, "Colourizing");
+  in.ColouriseRgb = {SliderOr(c, "RedLRGBSlider", 0) / 1000.0 * 255, SliderOr(c, "GreenLRGBSlider", 0) / 1000.0 * 255,
+                     SliderOr(c, "BLueLRGBSlider", 0) / 1000.0 * 255};
+  in.BlackWhite = On(c, "CreateBW");
+  in.Show = ReadChannelSwitches(c);
+  in.Weights = ReadLumWeights(c);
+  in.Mask = On(c, "CreateMask") && On(c, "MaskUsed") && s.Data.AuxPlane.Width() >= s.Data.StackSizeW;
+  in.GammaMasking = s.GammaMaskMarker == 1001;
+  in.FlipX = On(c, "FlipXWave");
+  in.FlipY = On(c, "FlipYWave");
+  return in;
+}
+
+std::uint8_t Byte(double v) { return static_cast<std::uint8_t>(std::clamp(RoundInt(v), 0, 255)); }
+std::uint16_t Deep(double v) { return static_cast<std::uint16_t>(RoundInt(std::clamp(v, 0.0, 65535.0))); }
+
+// Histograms of one band of rows, merged after the pass.
+using Counts = std::array<std::array<std::int32_t, kDisplayHistogramBins>, 4>;
+
+void Count(std::array<std::int32_t, kDisplayHistogramBins>& h, double v) {
+  if (v >= 0 && v <= 255) ++h[static_cast<size_t>(RoundInt(v))];
+}
+
+}  // namespace
+
+float LocalDeviation(const FloatPlane& plane, int w, int h, int x, int y) {
+  if (!(2 < x && 2 < y && x + 2 < w && y + 2 < h)) return 0.0f;
+  const float centre = plane(x, y);
+  double sum = 0;
+  for (int j = -2; j <= 2; ++j) {
+    const float* row = plane.Row(y + j);
+    for (int i = -2; i <= 2; ++i) sum += std::fabs(centre - row[x + i]);
+  }
+  return static_cast<float>(sum / 16.0);
+}
+
+void Recombine(Session& s, const LayerSettings& st) {
+  const Controls& c = s.Controls;
+  ImageDataSection& d = s.Data;
+  const int w = d.StackSizeW, h = d.StackSizeH;
+  const AreaRect r = AreaRect::Of(s.Area, w, h);
+  if (r.Empty()) return;
+  const bool denoise = On(c, "Denoisethreshold");
+  const bool soft = !c.Has("Softthresh") || c.Checked("Softthresh");
+  const bool dering = On(c, "DeringingThreshold");
+  const bool dark = On(c, "Dark_side"), bright = On(c, "Bright_side");
+  const double ringing = s.Denoise.MaxRinging / 100.0;
+  const double tDark = (300 - (c.Has("Waveletthresh") ? c.Slider("Waveletthresh").Position : 0)) / 10.0 * ringing;
+  const double tBright =
+      (300 - (c.Has("WaveletthreshBright") ? c.Slider("WaveletthreshBright").Position : 0)) / 10.0 * ringing;
+  const bool mask = On(c, "CreateMask") && On(c, "MaskUsed") && d.AuxPlane.Width() >= w;
+  for (int ch = st.FirstChannel; ch <= st.LastChannel; ++ch) {
+    const size_t ci = static_cast<size_t>(ch);
+    const ChannelDenoiseStats& stats = s.Denoise.DenoiseStats[ci];
+    const FloatPlane& work = d.WaveletPlanes[ci];
+    const FloatPlane& stack = d.StackPlanes[ci];
+    auto& layers = s.LayerSet.DetailLayers;
+    FloatPlane& result = s.LayerSet.ResultPlanes()[ci];
+    RunRows(st.Threads, r.y0, r.y1, [&](int y0, int y1, int) {
+      for (int y = y0; y <= y1; ++y) {
+        const int ay = y - r.y0;
+        for (int x = r.x0; x <= r.x1; ++x) {
+          const int ax = x - r.x0;
+          const double base = work(x, y);
+          double j = base;
+          for (int l = 1; l <= kWaveletLayers; ++l) {
+            if (!st.Shown[static_cast<size_t>(l)]) continue;
+            double k = layers[static_cast<size_t>(l)][ci](ax, ay);
+            if (l == 1 && denoise && k != 0) {
+              if (soft) k = k <= stats.Low ? k - stats.Low : (k <= stats.High ? 0.0 : k - stats.High);
+              else if (k > stats.Low && k < stats.High) k = 0;
+            }
+            const double wgt = st.Weight[static_cast<size_t>(l)];
+            j += mask ? ((wgt - 1) * d.AuxPlane(x, y) + 1) * k : wgt * k;
+          }
+          if (dering) {
+            const double dev = LocalDeviation(stack, w, h, x, y);
+            if (dark && dev > tDark && j < base) j = base + (j - base) / (dev / (tDark + 0.1) + 0.001);
+            if (bright && dev > tBright && j > base) j = base + (j - base) / (dev / (tBright + 0.1) + 0.001);
+          }
+          result(ax, ay) = static_cast<float>(j);
+        }
+      }
+    });
+  }
+}
+
+int UpdateMargin(const LayerSettings& st, const WaveletKernels& k) {
+  return std::max(RoundInt(5.0 * st.Scheme.Multiplicant + st.Scheme.LevelStep) + 3, SeamMargin(st, k));
+}
+
+AreaRect UpdateRect(const AreaRect& a, int w, int h, int margin) {
+  return {a.x0 == 0 ? 0 : a.x0 + margin, a.y0 == 0 ? 0 : a.y0 + margin, a.x1 == w - 1 ? a.x1 : a.x1 - margin,
+          a.y1 == h - 1 ? a.y1 : a.y1 - margin};
+}
+
+void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
+  ImageDataSection& d = s.Data;
+  const int w = d.StackSizeW, h = d.StackSizeH;
+  const AreaRect r = AreaRect::Of(s.Area, w, h);
+  s.DisplayHistograms.Clear();
+  if (u.Empty() || r.Empty()) return;
+  const DisplayInputs in = ReadDisplayInputs(s);
+  const Controls& c = s.Controls;
+  const bool colour = c.Checked("Colourstack");
+  const bool lrgb = colour && c.Checked("LRGB2");
+  const double sc = 65000.0 * in.Contrast / ((in.High - in.Low) + 1e-6);
+  const auto& gamma = s.GammaLUT;
+  const auto& result = s.LayerSet.ResultPlanes();
+  Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
+  Image16& deep = d.Processed16;
+  const bool tools = in.Hue != 0 || in.Sat != 0 || in.Light != 0;
+  const ChannelShift rs = s.RgbAlignment.RedShift, bs = s.RgbAlignment.BlueShift;
+  const int bands = std::max(st.Threads, 1);
+  std::vector<Counts> counts(static_cast<size_t>(bands) + 1);
+  for (auto& cs : counts)
+    for (auto& hh : cs) hh.fill(0);
+
+  // Steps 1-4 of one channel: the display value (before the byte's rounding).
+  auto tone = [&](int ch, double v, double m, bool useMask) {
+    const size_t ci = static_cast<size_t>(ch);
+    const int idx = std::clamp(RoundInt((v - in.Low) * sc), 0, 64999);
+    const double g = gamma[ch][static_cast<size_t>(idx)] * 255;
+    double out = g + in.Brightness;
+    if (useMask && in.GammaMasking) out = (g - idx / 255.0) * m + idx / 255.0 + in.Brightness;
+    out = (out - in.StretchLow[ci]) / (in.StretchHigh[ci] - in.StretchLow[ci]) * 255;
+    if (out > 255) out = 255;
+    return (in.Offset[ci] + out) * in.Factor[ci];
+  };
+
+  RunRows(st.Threads, u.y0, u.y1, [&](int y0, int y1, int band) {
+    Counts& hist = counts[static_cast<size_t>(band)];
+    for (int y = y0; y <= y1; ++y) {
+      const int dy = in.FlipY ? h - 1 - y : y;
+      std::uint8_t* brow = bmp.Row(dy);
+      std::uint16_t* drow = deep.Row(dy);
+      const int ay = y - r.y0;
+      const bool histRow = y >= 5 && y <= h - 5;
+      for (int x = u.x0; x <= u.x1; ++x) {
+        const int dx = in.FlipX ? w - 1 - x : x;
+        std::uint8_t* px = brow + 3 * dx;   // B G R
+        std::uint16_t* pd = drow + 3 * dx;  // R G B
+        const int ax = x - r.x0;
+        const bool histPixel = histRow && x >= 5 && x <= w - 5;
+        const double m = in.Mask ? d.AuxPlane(x, y) : 0.0;
+        std::array<double, 3> val{};
+        if (lrgb) {
+          const int idx = std::max(0, std::min(RoundInt((result[1](ax, ay) - in.Low) * sc), 64999));
+          double lv = gamma[1][static_cast<size_t>(idx)] * 255 + in.Brightness;
+          lv = (lv - in.StretchLow[1]) / (in.StretchHigh[1] - in.StretchLow[1]) * 255;
+          const int rx = x + rs.dx, ry = y + rs.dy, bx = x + bs.dx, by = y + bs.dy;
+          const double cr = rx >= 0 && rx < w && ry >= 0 && ry < h ? d.StackPlanes[0](rx, ry) : 0.0;
+          const double cg = d.StackPlanes[1](x, y);
+          const double cb = bx >= 0 && bx < w && by >= 0 && by < h ? d.StackPlanes[2](bx, by) : 0.0;
+          const double sum = cr + cg + cb + 1e-6;
+          const double q[3] = {cr / sum, cg / sum, cb / sum};
+          for (size_t k = 0; k < 3; ++k) {
+            val[k] = (q[k] * 3 * lv + in.Offset[k]) * in.Factor[k];
+            px[2 - k] = Byte(val[k]);
+            pd[k] = Deep(val[k] * 255);
+          }
+        } else if (colour) {
+          for (int ch : {1, 0, 2}) {
+            const size_t ci = static_cast<size_t>(ch);
+            val[ci] = tone(ch, result[ci](ax, ay), m, in.Mask);
+            pd[ci] = Deep(val[ci] * 255);
+            const bool shown = ch == 0 ? in.Show.Red : ch == 1 ? in.Show.Green : in.Show.Blue;
+            px[2 - ci] = shown ? Byte(val[ci]) : 0;
+          }
+        } else {
+          const double v = tone(1, result[1](ax, ay), m, in.Mask);
+          if (histPixel) Count(hist[DisplayHistograms::kGreen], v);
+          const std::uint16_t g = Deep(v * 255);
+          pd[0] = pd[1] = pd[2] = g;
+          px[0] = px[1] = px[2] = Byte(g / 255.0);
+          if (in.Colourise) {
+            const Hsv cc = RgbToHsv(in.ColouriseRgb[0], in.ColouriseRgb[1], in.ColouriseRgb[2]);
+            const double grey = g / 255.0;
+            const double sat = grey < 220 ? cc.S : (255 - grey) * cc.S / 35;
+            const auto rgb = HsvToRgb(cc.H, sat, grey);
+            for (size_t k = 0; k < 3; ++k) {
+              px[2 - k] = Byte(rgb[k]);
+              pd[k] = Deep(rgb[k] * 255);
+            }
+          }
+          if (tools && (px[0] | px[1] | px[2]) != 0) {
+            const Hsv p = RgbToHsv(px[2], px[1], px[0]);
+            const auto rgb = HsvToRgb(std::clamp(0.5 + in.Hue / 2, 0.0, 1.0), std::clamp(0.5 + in.Sat / 2, 0.0, 1.0),
+                                      std::clamp(p.V + in.Light * 255, 0.0, 255.0));
+            for (size_t k = 0; k < 3; ++k) {
+              px[2 - k] = Byte(rgb[k]);
+              pd[k] = Deep(rgb[k] * 255);
+            }
+          }
+          continue;
+        }
+        // Colour and LRGB: the colour tools, the histograms, black and white.
+        if (tools && val[0] + val[1] + val[2] > 0) {
+          const Hsv p = RgbToHsv(val[0], val[1], val[2]);
+          const auto rgb = HsvToRgb(std::clamp(p.H + in.Hue, 0.0, 1.0), std::clamp(p.S + in.Sat, 0.0, 1.0),
+                                    std::clamp(p.V + in.Light * 255, 0.0, 255.0));
+          for (size_t k = 0; k < 3; ++k) {
+            val[k] = rgb[k];
+            px[2 - k] = Byte(rgb[k]);
+            pd[k] = Deep(rgb[k] * 255);
+          }
+        }
+        if (histPixel) {
+          for (size_t k = 0; k < 3; ++k) Count(hist[k], val[k]);
+          Count(hist[DisplayHistograms::kLuminance], RoundInt(0.11 * val[2] + 0.59 * val[1] + 0.29 * val[0]));
+        }
+        if (in.BlackWhite) {
+          double yv = (in.Show.Green ? val[1] * in.Weights.G : 0) + (in.Show.Red ? val[0] * in.Weights.R : 0) +
+                      (in.Show.Blue ? val[2] * in.Weights.B : 0);
+          yv = std::clamp(yv, 0.0, 255.0);
+          px[0] = px[1] = px[2] = Byte(yv);
+          pd[0] = pd[1] = pd[2] = Deep(yv * 255);
+        }
+      }
+    }
+  });
+  for (const Counts& cs : counts)
+    for (size_t k = 0; k < 4; ++k)
+      for (size_t b = 0; b < kDisplayHistogramBins; ++b) s.DisplayHistograms.Counts[k][b] += cs[k][b];
+  if (!colour) {
+    // A grey image shows the same histogram in every channel.
+    auto& hs = s.DisplayHistograms.Counts;
+    hs[DisplayHistograms::kRed] = hs[DisplayHistograms::kBlue] = hs[DisplayHistograms::kLuminance] =
+        hs[DisplayHistograms::kGreen];
+  }
+}
+
+}  // namespace lumivane::wavelet

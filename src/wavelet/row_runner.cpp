@@ -1,0 +1,58 @@
+#include "wavelet/row_runner.hpp"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/error.hpp"
+#include "session/worker_pool.hpp"
+
+namespace lumivane::wavelet {
+namespace {
+
+// Below this many rows a pass runs on the calling thread.
+constexpr int kRowsWorthSplitting = 16;
+
+class BandJob : public ThreadJob {
+ public:
+  BandJob(const std::function<void(int, int, int)>& fn, int first, int last, int band)
+      : fn_(fn), first_(first), last_(last), band_(band) {}
+  void Execute() override { fn_(first_, last_, band_); }
+
+ private:
+  const std::function<void(int, int, int)>& fn_;
+  int first_, last_, band_;
+};
+
+}  // namespace
+
+void RunRows(int threads, int first, int last, const std::function<void(int, int, int)>& fn) {
+  const int rows = last - first + 1;
+  if (rows <= 0) return;
+  const int bands = std::clamp(std::min(threads, rows / kRowsWorthSplitting), 1, 64);
+  if (bands == 1) {
+    fn(first, last, 0);
+    return;
+  }
+  static std::mutex mutex;
+  static std::map<int, std::unique_ptr<WorkerPool>> pools;
+  std::lock_guard lock(mutex);
+  auto& pool = pools[bands];
+  if (!pool) {
+    pool = std::make_unique<WorkerPool>(bands);
+    pool->JobFreeMode = 0;
+  }
+  pool->ClearJobs();
+  for (int b = 0; b < bands; ++b) {
+    const int from = first + static_cast<int>(static_cast<long long>(rows) * b / bands);
+    const int to = first + static_cast<int>(static_cast<long long>(rows) * (b + 1) / bands) - 1;
+    pool->Add<BandJob>(fn, from, to, b);
+  }
+  pool->Run(true);
+  auto errors = pool->Errors();
+  pool->ClearJobs();
+  if (!errors.empty()) throw Error(errors.front());
+}
+
+}  // namespace lumivane::wavelet

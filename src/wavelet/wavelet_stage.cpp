@@ -1,0 +1,442 @@
+#include "wavelet/wavelet_stage.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "session/controls.hpp"
+#include "session/rounding.hpp"
+#include "session/session.hpp"
+#include "wavelet/colour_inputs.hpp"
+#include "wavelet/decomposition.hpp"
+#include "wavelet/recombination.hpp"
+#include "wavelet/wavelet_controls.hpp"
+#include "wavelet/wavelet_kernels.hpp"
+
+namespace lumivane::wavelet {
+
+namespace {
+
+constexpr int kWorkMargin = 10;  // work planes are 10 elements larger than the image
+
+bool HasStack(const Session& s) {
+  const ImageDataSection& d = s.Data;
+  return d.StackSizeW > 0 && d.StackSizeH > 0 && d.StackPlanes[1].Width() >= d.StackSizeW &&
+         d.StackPlanes[1].Height() >= d.StackSizeH;
+}
+
+// The picture outside the area shows the unsharpened stack, in both the picture and its
+// 16-bit twin, so that a 16-bit save shows what the screen shows.
+void ShowStackOutsideArea(Session& s) {
+  const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
+  const Bitmap24& stack = s.StackImage.Display;
+  Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
+  const bool flipX = s.Controls.Has("FlipXWave") && s.Controls.Checked("FlipXWave");
+  const bool flipY = s.Controls.Has("FlipYWave") && s.Controls.Checked("FlipYWave");
+  if (stack.Width() != w || stack.Height() != h) return;
+  for (int y = 0; y < h; ++y) {
+    const int dy = flipY ? h - 1 - y : y;
+    const std::uint8_t* src = stack.Row(y);
+    const std::uint16_t* src16 = s.Data.Stack16.Row(y);
+    std::uint8_t* dst = bmp.Row(dy);
+    std::uint16_t* dst16 = s.Data.Processed16.Row(dy);
+    if (!flipX) {
+      std::copy_n(src, static_cast<size_t>(w) * 3, dst);
+      std::copy_n(src16, static_cast<size_t>(w) * 3, dst16);
+      continue;
+    }
+    for (int x = 0; x < w; ++x) {
+      std::copy_n(src + 3 * x, 3, dst + 3 * (w - 1 - x));
+      std::copy_n(src16 + 3 * x, 3, dst16 + 3 * (w - 1 - x));
+    }
+  }
+}
+
+void Status(Session& s, const std::string& text) { s.host().SetStatusText(kStatusActivity, text); }
+
+void DecomposeArea(Session& s, const LayerSettings& st, const std::string& prefix) {
+  for (int l = 1; l <= kWaveletLayers; ++l) {
+    Status(s, prefix.empty() ? "Calculating Layer " + std::to_string(l) : prefix);
+    ComputeLayer(s, st, l);
+  }
+}
+
+void WriteStepCaptions(Session& s) {
+  const StepScheme scheme = ReadStepScheme(s.Controls);
+  for (int l = 1; l <= kWaveletLayers; ++l) {
+    const char* name = kShowLayerNames[static_cast<size_t>(l - 1)];
+    s.Controls.Describe(name, LayerCaption(scheme, l), s.Controls.Info(name).Hint);
+  }
+}
+
+void Caption(Session& s, const char* name, const std::string& caption) {
+  if (s.Controls.Has(name)) s.Controls.Describe(name, caption, s.Controls.Info(name).Hint);
+}
+
+}  // namespace
+
+void SetupWaveletBuffers(Session& s) {
+  ImageDataSection& d = s.Data;
+  const int w = d.StackSizeW, h = d.StackSizeH;
+  for (auto& p : d.WaveletPlanes)
+    if (p.Width() != w || p.Height() != h) p.Allocate(w, h, kWorkMargin);
+  if (d.WaveletScratch.Width() != w || d.WaveletScratch.Height() != h) d.WaveletScratch.Allocate(w, h, kWorkMargin);
+  const int area = std::max({s.AreaSize, s.Area.Width, s.Area.Height});
+  if (s.LayerSet.AreaSize() != area) s.LayerSet.Allocate(area);
+  Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
+  if (bmp.Width() != w || bmp.Height() != h) bmp.Allocate(w, h);
+  if (d.Processed16.Width() != w || d.Processed16.Height() != h) d.Processed16.Allocate(w, h);
+  if (d.Stack16.Width() != w || d.Stack16.Height() != h) d.Stack16.Allocate(w, h);
+}
+
+void Calc_Waveletlayers(Session& s) {
+  if (s.SchemeLoading || !HasStack(s)) return;
+  SetupWaveletBuffers(s);
+  ShowStackOutsideArea(s);
+  if (s.LayersDirty) {
+    const LayerSettings st = ReadLayerSettings(s);
+    PrepareChannels(s);
+    DecomposeArea(s, st, "");
+    s.LayersDirty = false;
+  }
+  Status(s, "Calculating wavelets done");
+  Change_Layers(s);
+}
+
+void Change_Layers(Session& s) {
+  if (!HasStack(s)) return;
+  SetupWaveletBuffers(s);
+  Controls& c = s.Controls;
+  if (c.Has("DeringingThreshold") && c.Checked("DeringingThreshold")) {
+    Caption(s, "Dark_side", c.Checked("Dark_side") ? "Dark side: " + std::to_string(c.Slider("Waveletthresh").Position) : "Dark side");
+    Caption(s, "Bright_side",
+            c.Checked("Bright_side") ? "Bright side: " + std::to_string(c.Slider("WaveletthreshBright").Position) : "Bright side");
+  }
+  if (c.Has("Denoisethreshold"))
+    Caption(s, "Denoisethreshold",
+            c.Checked("Denoisethreshold") ? "De-noising: " + std::to_string(c.Slider("NoiseTrackbar").Position) : "De-noising");
+  const LayerSettings st = ReadLayerSettings(s);
+  Recombine(s, st);
+  const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
+  const AreaRect area = AreaRect::Of(s.Area, w, h);
+  DisplayPass(s, st, UpdateRect(area, w, h, UpdateMargin(st, s.WaveletKernels)));
+}
+
+void Start_LayerCHange(Session& s) {
+  Status(s, "layer setting changed");
+  if (s.Controls.Has("Autoprocessbox") && s.Controls.Checked("Autoprocessbox")) Change_Layers(s);
+  s.ProcessedImage.FullyProcessed = !(s.Area.Width < s.Data.StackSizeW || s.Area.Height < s.Data.StackSizeH);
+}
+
+void MoveProcessingArea(Session& s, int x, int y) {
+  s.Area.OriginX = std::max(x - s.Area.Width / 2, 0);
+  s.Area.OriginY = std::max(y - s.Area.Height / 2, 0);
+  if (!HasStack(s)) return;
+  SetupWaveletBuffers(s);
+  ShowStackOutsideArea(s);
+  const LayerSettings st = ReadLayerSettings(s);
+  PrepareChannels(s, PrepareRegion(s, st));
+  DecomposeArea(s, st, "X1= " + std::to_string(s.Area.OriginX) + " Y1=" + std::to_string(s.Area.OriginY));
+  s.LayersDirty = false;
+  Change_Layers(s);
+}
+
+void ProcessareaChange(Session& s) {
+  const std::string text = s.Controls.Text("Processarea");
+  const int size = std::atoi(text.c_str());
+  if (size < 16) return;
+  s.AreaSize = size;
+  s.Area.Width = s.Area.Height = size;
+  s.LayerSet.Allocate(size);
+  s.LayersDirty = true;
+}
+
+std::vector<int> TileOrigins(int size, int area, int margin) {
+  if (area >= size) return {0};
+  const int step = area - 2 * margin;
+  if (step <= 0) return {};
+  std::vector<int> origins;
+  for (int o = 0;; o += step) {
+    origins.push_back(o);
+    if (o + area >= size) break;
+  }
+  return origins;
+}
+
+int TileMargin(Session& s) {
+  const LayerSettings st = ReadLayerSettings(s);
+  return std::max(RoundInt(st.Scheme.LevelStep + 5.0 * st.Scheme.Multiplicant) + 10, UpdateMargin(st, s.WaveletKernels));
+}
+
+bool CALL_DOALL(Session& s) {
+  if (!HasStack(s)) return false;
+  const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
+  const int margin = TileMargin(s);
+  const std::vector<int> xs = TileOrigins(w, s.Area.Width, margin), ys = TileOrigins(h, s.Area.Height, margin);
+  if (xs.empty() || ys.empty()) {
+    CALLMessagedlg(s, "Do All", "The processing area is too small to tile the image: choose a larger processing area");
+    return false;
+  }
+  s.CancelRequested = false;
+  SetupWaveletBuffers(s);
+  s.ProcessedImage.FullyProcessed = true;
+  ShowStackOutsideArea(s);
+  const ProcessingArea kept = s.Area;
+  const LayerSettings st = ReadLayerSettings(s);
+  PrepareChannels(s);
+  const int tiles = static_cast<int>(xs.size() * ys.size());
+  s.host().SetProgress(0, tiles);
+  int done = 0;
+  for (int ty : ys) {
+    for (int tx : xs) {
+      if (s.CancelRequested) break;
+      s.Area.OriginX = tx;
+      s.Area.OriginY = ty;
+      s.host().SetProgress(++done, tiles);
+      Status(s, "position X1= " + std::to_string(tx) + " Y1=" + std::to_string(ty));
+      DecomposeArea(s, st, "position X1= " + std::to_string(tx) + " Y1=" + std::to_string(ty));
+      Change_Layers(s);
+      // The next tile reads the prepared image around it, not this tile's residual.
+      PrepareChannels(s, PrepareRegion(s, st));
+      s.host().Refresh();
+    }
+    if (s.CancelRequested) break;
+  }
+  s.Area = kept;
+  PrepareChannels(s, PrepareRegion(s, st));
+  DecomposeArea(s, st, "");
+  s.LayersDirty = false;
+  // The area's own update leaves its inner margins as the tiles made them.
+  const AreaRect area = AreaRect::Of(s.Area, w, h);
+  Recombine(s, st);
+  DisplayPass(s, st, UpdateRect(area, w, h, UpdateMargin(st, s.WaveletKernels)));
+  Status(s, "Do_all processing");
+  if (s.CancelRequested) s.ProcessedImage.FullyProcessed = false;
+  return true;
+}
+
+void SetGaussian(Session& s) {
+  Controls& c = s.Controls;
+  c.SetIndex("ConvolveMethod", 1);
+  s.LayersDirty = true;
+  const std::string radii = BuildGaussianKernels(c, s.WaveletKernels);
+  if (c.Has("CentreGaussian")) Caption(s, "CentreGaussian", "Radius:" + radii);
+  Calc_Waveletlayers(s);
+}
+
+void Setwavelet(Session& s) {
+  Controls& c = s.Controls;
+  c.SetIndex("ConvolveMethod", 0);
+  s.LayersDirty = true;
+  const std::string centre = BuildFilterKernel(c, s.WaveletKernels);
+  if (c.Has("CentreWavelet")) Caption(s, "CentreWavelet", centre);
+  Calc_Waveletlayers(s);
+}
+
+void ResetWavelets(Session& s) {
+  Controls& c = s.Controls;
+  c.SetInt("LevelStep", 1);
+  c.SetInt("Multiplicant", 0);
+  s.LayersDirty = true;
+  for (const char* n : kLayerSliderNames) c.SetSliderPosition(n, 10);
+  for (const char* n : kGaussLayerNames) c.SetDouble(n, 0.1);
+  for (const char* n : kBlurLayerNames) c.SetDouble(n, 0.0);
+  WriteStepCaptions(s);
+  BuildGaussianKernels(c, s.WaveletKernels);
+  Calc_Waveletlayers(s);
+}
+
+void ResetWaveletFilter(Session& s) {
+  Controls& c = s.Controls;
+  for (int x = 0; x < 5; ++x)
+    for (int y = 0; y < 5; ++y) c.SetInt(FilterName(x, y), DefaultFilterValue(x, y));
+  BuildFilterKernel(c, s.WaveletKernels);
+  Calc_Waveletlayers(s);
+}
+
+void SetFilterlayers(Session& s) {
+  Controls& c = s.Controls;
+  if (c.Double("Gauss") == 0) c.SetDouble("Gauss", 0.05);
+  const float gauss = static_cast<float>(c.Double("Gauss")), start = static_cast<float>(c.Double("Gaussstart")),
+              step = static_cast<float>(c.Double("Gaussstep"));
+  for (int l = 1; l <= kWaveletLayers; ++l)
+    c.SetDouble(kGaussLayerNames[static_cast<size_t>(l - 1)], gauss * (start + static_cast<float>(l - 1) * step));
+  SetGaussian(s);
+}
+
+void ComputeMaxRinging(Session& s) {
+  const ImageDataSection& d = s.Data;
+  const int w = d.StackSizeW, h = d.StackSizeH;
+  float top = 0;
+  for (int c = 0; c < 3; ++c) {
+    const FloatPlane& p = d.StackPlanes[static_cast<size_t>(c)];
+    if (p.Width() < w || p.Height() < h) continue;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) top = std::max(top, LocalDeviation(p, w, h, x, y));
+  }
+  s.Denoise.MaxRinging = top;
+}
+
+void calcstatslayer1(Session& s) {
+  const int aw = std::min(s.Area.Width, s.LayerSet.AreaSize()), ah = std::min(s.Area.Height, s.LayerSet.AreaSize());
+  for (size_t c = 0; c < 3; ++c) {
+    const FloatPlane& layer = s.LayerSet.DetailLayers[1][c];
+    ChannelDenoiseStats& st = s.Denoise.DenoiseStats[c];
+    st.Min = 1e10f;
+    st.Max = -1e10f;
+    for (int y = 0; y < ah; ++y)
+      for (int x = 0; x < aw; ++x) {
+        st.Min = std::min(st.Min, layer(x, y));
+        st.Max = std::max(st.Max, layer(x, y));
+      }
+    float bin = (st.Max - st.Min) / 10000.0f;
+    if (!(bin > 0)) bin = 0.001f;
+    auto& hist = s.Denoise.Layer1Histogram[c];
+    std::fill(hist.begin(), hist.end(), 0);
+    for (int y = 0; y < ah; ++y)
+      for (int x = 0; x < aw; ++x) {
+        const int b = RoundInt((layer(x, y) - st.Min) / bin);
+        if (b >= 0 && b < kLayer1HistogramBins) ++hist[static_cast<size_t>(b)];
+      }
+  }
+}
+
+void DenoiseThresholds(Session& s) {
+  const Controls& c = s.Controls;
+  const int percent = static_cast<int>(c.Has("RxSpinEdit6") ? c.Double("RxSpinEdit6") : 0);
+  for (size_t ch = 0; ch < 3; ++ch) {
+    const auto& hist = s.Denoise.Layer1Histogram[ch];
+    ChannelDenoiseStats& st = s.Denoise.DenoiseStats[ch];
+    float bin = (st.Max - st.Min) / 10000.0f;
+    if (!(bin > 0)) bin = 0.001f;
+    long long total = 0;
+    int mode = 0;
+    for (int b = 0; b < kLayer1HistogramBins; ++b) {
+      total += hist[static_cast<size_t>(b)];
+      if (hist[static_cast<size_t>(b)] > hist[static_cast<size_t>(mode)]) mode = b;
+    }
+    // Bins beyond the table count 0; the walk ends when both sides are used up.
+    auto count = [&](int b) { return b >= 0 && b < kLayer1HistogramBins ? hist[static_cast<size_t>(b)] : 0; };
+    long long f = count(mode);
+    int n = 0;
+    while (true) {
+      const int up = mode + n + 1, down = mode - n - 1;
+      if (up >= kLayer1HistogramBins && down < 0) break;
+      f += count(up) + count(down);
+      if (static_cast<double>(percent) * static_cast<double>(total) / 100.0 >= static_cast<double>(f)) ++n;
+      else break;
+    }
+    st.Low = -(n + 1) * bin;
+    st.High = (n + 1) * bin;
+  }
+}
+
+void PreviewLayer(Session& s, int layer) {
+  const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
+  const AreaRect r = AreaRect::Of(s.Area, w, h);
+  if (r.Empty() || layer < 1 || layer > kWaveletLayers) return;
+  const auto& planes = s.LayerSet.DetailLayers[static_cast<size_t>(layer)];
+  const bool mix = s.Controls.Has("Colourprocess2") && s.Controls.Checked("Colourprocess2");
+  const LumWeights lw = ReadLumWeights(s.Controls);
+  auto value = [&](int ax, int ay) {
+    if (!mix) return static_cast<double>(planes[1](ax, ay));
+    return static_cast<double>(lw.G * planes[1](ax, ay) + lw.R * planes[0](ax, ay) + lw.B * planes[2](ax, ay));
+  };
+  double lo = 1e30, hi = -1e30;
+  for (int y = r.y0 + 10; y <= r.y1 - 10; ++y)
+    for (int x = r.x0 + 10; x <= r.x1 - 10; ++x) {
+      const double t = value(x - r.x0, y - r.y0);
+      lo = std::min(lo, t);
+      hi = std::max(hi, t);
+    }
+  double range = hi - lo;
+  if (!(range > 0)) range = 1, lo = std::min(lo, 0.0);
+  const bool flipX = s.Controls.Has("FlipXWave") && s.Controls.Checked("FlipXWave");
+  const bool flipY = s.Controls.Has("FlipYWave") && s.Controls.Checked("FlipYWave");
+  Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
+  for (int y = r.y0; y <= r.y1; ++y)
+    for (int x = r.x0; x <= r.x1; ++x) {
+      const double t = value(x - r.x0, y - r.y0);
+      const int v = std::clamp(RoundInt((t - lo) / range * 255), 0, 255);
+      std::uint8_t* px = bmp.Pixel(flipX ? w - 1 - x : x, flipY ? h - 1 - y : y);
+      px[0] = 0;
+      px[1] = static_cast<std::uint8_t>(t > 0 ? v : 0);
+      px[2] = static_cast<std::uint8_t>(t < 0 ? 255 - v : 0);
+    }
+}
+
+std::string LayerWeightCaption(double weight, bool moving) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%.10g", std::round(weight * 10) / 10);
+  const std::string text = std::string(number) + ".00";
+  const size_t n = moving || weight >= 10 || weight < 0 ? 4 : 3;
+  return text.substr(0, n);
+}
+
+void InstallWavelets(Session& s) {
+  Controls& c = s.Controls;
+  BuildFilterKernel(c, s.WaveletKernels);
+  BuildGaussianKernels(c, s.WaveletKernels);
+  WriteStepCaptions(s);
+  auto on = [&](const std::string& name, std::function<void(Session&)> fn) {
+    c.OnChange(name, [&s, fn](Origin) { fn(s); });
+  };
+  for (const char* n : kGaussLayerNames) on(n, [](Session& ss) { SetGaussian(ss); });
+  for (const char* n : kBlurLayerNames) on(n, [](Session& ss) { SetGaussian(ss); });
+  on("LinkLayers1", [](Session& ss) { SetGaussian(ss); });
+  on("ConvolveMethod", [](Session& ss) {
+    if (ss.Controls.Index("ConvolveMethod") == 0) {
+      ss.Controls.SetChecked("LinkLayers1", false);
+      Setwavelet(ss);
+    } else {
+      SetGaussian(ss);
+    }
+    Start_LayerCHange(ss);
+  });
+  on("Waveletscheme", [](Session& ss) {
+    ss.LayersDirty = true;
+    WriteStepCaptions(ss);
+    Calc_Waveletlayers(ss);
+  });
+  for (const char* n : {"LevelStep", "Multiplicant"})
+    on(n, [](Session& ss) {
+      ss.LayersDirty = true;
+      WriteStepCaptions(ss);
+      if (ss.Controls.Index("ConvolveMethod") == 1) SetGaussian(ss);
+      else Calc_Waveletlayers(ss);
+    });
+  for (const char* n : kShowLayerNames) on(n, [](Session& ss) { Calc_Waveletlayers(ss); });
+  for (const char* n : kLayerSliderNames)
+    on(n, [](Session& ss) {
+      if (ss.Controls.Checked("LinkLayers1")) {
+        SetGaussian(ss);
+        return;
+      }
+      Start_LayerCHange(ss);
+      Change_Layers(ss);
+    });
+  for (const char* n : {"Gauss", "Gaussstart", "Gaussstep"}) on(n, [](Session& ss) { SetFilterlayers(ss); });
+  on("Processarea", [](Session& ss) {
+    ProcessareaChange(ss);
+    Calc_Waveletlayers(ss);
+  });
+  on("Denoisethreshold", [](Session& ss) {
+    calcstatslayer1(ss);
+    DenoiseThresholds(ss);
+    Change_Layers(ss);
+  });
+  on("RxSpinEdit6", [](Session& ss) {
+    DenoiseThresholds(ss);
+    Change_Layers(ss);
+  });
+  on("NoiseTrackbar", [](Session& ss) { ss.Controls.SetDouble("RxSpinEdit6", ss.Controls.Slider("NoiseTrackbar").Position / 10.0, Origin::User); });
+  on("DeringingThreshold", [](Session& ss) {
+    if (ss.Denoise.MaxRinging == 0) ComputeMaxRinging(ss);
+    Change_Layers(ss);
+  });
+  for (const char* n : {"Softthresh", "Dark_side", "Bright_side", "Waveletthresh", "WaveletthreshBright", "Showred",
+                        "Showgreen", "Showblue", "FlipXWave", "FlipYWave"})
+    on(n, [](Session& ss) { Change_Layers(ss); });
+}
+
+}  // namespace lumivane::wavelet

@@ -1,0 +1,83 @@
+// A session with the wavelet and finishing controls and a stack set straight into its
+// image data section, as stacking leaves it (8-bit range 0..255 unless told otherwise).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <opencv2/imgcodecs.hpp>
+
+#include "finish/finish_controls.hpp"
+#include "session/rounding.hpp"
+#include "session/session.hpp"
+#include "support/test_host.hpp"
+#include "wavelet/wavelet_controls.hpp"
+#include "wavelet/wavelet_stage.hpp"
+
+namespace lumivane::wavelet {
+
+inline cv::Mat Moon() {
+  static const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  return moon;
+}
+
+class WaveletRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterWaveletControls(s.Controls);
+    finish::RegisterFinishControls(s.Controls);
+    s.SetHost(&host);
+    InstallWavelets(s);
+    for (const char* n : kLayerSliderNames) s.Controls.SetSliderPosition(n, 10);
+  }
+
+  // A w x h stack whose channel c (0 red, 1 green, 2 blue) at (x, y) is value(c, x, y).
+  void SetStack(int w, int h, bool colour, const std::function<float(int, int, int)>& value) {
+    ImageDataSection& d = s.Data;
+    d.StackSizeW = w;
+    d.StackSizeH = h;
+    for (auto& p : d.StackPlanes) p.Allocate(w, h, 10);
+    d.Stack16.Allocate(w, h);
+    d.Processed16.Allocate(w, h);
+    s.StackImage.Display.Allocate(w, h);
+    s.StackImage.StackLow = 0;
+    s.StackImage.StackHigh = 255;
+    s.Controls.SetChecked("Colourstack", colour);
+    const double sc = 255.0 / (255 + 1e-6);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const float v = value(colour ? c : 1, x, y);
+          d.StackPlanes[static_cast<size_t>(c)](x, y) = v;
+          const int byte = RoundInt(v * sc);
+          s.StackImage.Display.Pixel(x, y)[2 - c] = static_cast<std::uint8_t>(std::clamp(byte, 0, 255));
+          d.Stack16.Pixel(x, y)[c] = static_cast<std::uint16_t>(std::clamp(RoundInt(v * sc * 255), 0, 65535));
+        }
+    s.Area.Width = std::min(s.AreaSize, w);
+    s.Area.Height = std::min(s.AreaSize, h);
+    s.Area.OriginX = (w - s.Area.Width) / 2;
+    s.Area.OriginY = (h - s.Area.Height) / 2;
+    s.LayersDirty = true;
+  }
+  void SetMoonStack(int w, int h, bool colour = false) {
+    const cv::Mat m = Moon();
+    SetStack(w, h, colour, [&](int c, int x, int y) {
+      return static_cast<float>(m.at<std::uint8_t>(y % m.rows, x % m.cols) * (c == 1 ? 1.0 : c == 0 ? 0.8 : 0.6));
+    });
+  }
+  void SetAreaSize(int size) {
+    s.AreaSize = size;
+    s.Area.Width = std::min(size, s.Data.StackSizeW);
+    s.Area.Height = std::min(size, s.Data.StackSizeH);
+    s.Area.OriginX = (s.Data.StackSizeW - s.Area.Width) / 2;
+    s.Area.OriginY = (s.Data.StackSizeH - s.Area.Height) / 2;
+    s.LayerSet.Allocate(size);
+    s.LayersDirty = true;
+  }
+
+  Session s;
+  test::TestHost host;
+};
+
+}  // namespace lumivane::wavelet
