@@ -7,6 +7,7 @@
 #include "session/controls.hpp"
 #include "session/session.hpp"
 #include "wavelet/colour_inputs.hpp"
+#include "wavelet/row_kernels.hpp"
 #include "wavelet/row_runner.hpp"
 #include "wavelet/wavelet_controls.hpp"
 
@@ -136,11 +137,9 @@ void RowPass(const LayerPass& p, const float* taps, int radius, int first, int l
         const double t = taps[k];
         const int off = k * p.step;
         const int xs = std::max(p.r.x0, -off), xe = std::min(p.r.x1, p.w - 1 - off);
-        double* a = acc.data() - p.r.x0;
-        for (int x = xs; x <= xe; ++x) a[x] += t * in[x + off];
+        if (xe >= xs) AddScaled(acc.data() + (xs - p.r.x0), in + xs + off, t, xe - xs + 1);
       }
-      float* out = p.scratch.Row(y) + p.r.x0;
-      for (int x = 0; x < width; ++x) out[x] = static_cast<float>(acc[static_cast<size_t>(x)]);
+      StoreRow(p.scratch.Row(y) + p.r.x0, acc.data(), width);
     }
   });
 }
@@ -156,9 +155,7 @@ void ColumnPass(const LayerPass& p, const float* taps, int radius, Emit emit) {
       for (int k = -radius; k <= radius; ++k) {
         const int yy = y + k * p.step;
         if (yy < 0 || yy >= p.h) continue;
-        const double t = taps[k];
-        const float* in = p.scratch.Row(yy) + p.r.x0;
-        for (int x = 0; x < width; ++x) acc[static_cast<size_t>(x)] += t * in[x];
+        AddScaled(acc.data(), p.scratch.Row(yy) + p.r.x0, taps[k], width);
       }
       emit(y, acc.data());
     }
@@ -179,8 +176,7 @@ void FilterLayer(const LayerPass& p, const std::array<float, kFilterKernelTaps>&
           const double t = kernel[static_cast<size_t>((j + 2) * 5 + (i + 2))];
           const int yy = y + j * p.step;
           if (!(t > 0) || yy < 0 || yy >= p.h) continue;
-          const float* in = p.work.Row(yy);
-          for (int x = xs; x <= xe; ++x) a[x] += t * in[x + off];
+          if (xe >= xs) AddScaled(a + xs, p.work.Row(yy) + xs + off, t, xe - xs + 1);
         }
       }
       const float* in = p.work.Row(y);

@@ -8,6 +8,7 @@
 #include "session/rounding.hpp"
 #include "session/session.hpp"
 #include "wavelet/colour_inputs.hpp"
+#include "wavelet/row_kernels.hpp"
 #include "wavelet/row_runner.hpp"
 
 namespace lumivane::wavelet {
@@ -69,14 +70,15 @@ DisplayInputs ReadDisplayInputs(const Session& s) {
   return in;
 }
 
-std::uint8_t Byte(double v) { return static_cast<std::uint8_t>(std::clamp(RoundInt(v), 0, 255)); }
-std::uint16_t Deep(double v) { return static_cast<std::uint16_t>(RoundInt(std::clamp(v, 0.0, 65535.0))); }
+// Rounded and clamped; the argument is clamped first so that rounding stays in range.
+std::uint8_t Byte(double v) { return static_cast<std::uint8_t>(std::clamp(RoundEven(std::clamp(v, -1.0, 256.0)), 0, 255)); }
+std::uint16_t Deep(double v) { return static_cast<std::uint16_t>(RoundEven(std::clamp(v, 0.0, 65535.0))); }
 
 // Histograms of one band of rows, merged after the pass.
 using Counts = std::array<std::array<std::int32_t, kDisplayHistogramBins>, 4>;
 
 void Count(std::array<std::int32_t, kDisplayHistogramBins>& h, double v) {
-  if (v >= 0 && v <= 255) ++h[static_cast<size_t>(RoundInt(v))];
+  if (v >= 0 && v <= 255) ++h[static_cast<size_t>(RoundEven(v))];
 }
 
 }  // namespace
@@ -107,6 +109,7 @@ void Recombine(Session& s, const LayerSettings& st) {
   const double tBright =
       (300 - (c.Has("WaveletthreshBright") ? c.Slider("WaveletthreshBright").Position : 0)) / 10.0 * ringing;
   const bool mask = On(c, "CreateMask") && On(c, "MaskUsed") && d.AuxPlane.Width() >= w;
+  const int width = r.x1 - r.x0 + 1;
   for (int ch = st.FirstChannel; ch <= st.LastChannel; ++ch) {
     const size_t ci = static_cast<size_t>(ch);
     const ChannelDenoiseStats& stats = s.Denoise.DenoiseStats[ci];
@@ -115,29 +118,45 @@ void Recombine(Session& s, const LayerSettings& st) {
     auto& layers = s.LayerSet.DetailLayers;
     FloatPlane& result = s.LayerSet.ResultPlanes()[ci];
     RunRows(st.Threads, r.y0, r.y1, [&](int y0, int y1, int) {
+      // Row by row: the residual, then each layer in order, weighted.
+      std::vector<double> acc(static_cast<size_t>(width));
+      std::vector<float> thresholded(static_cast<size_t>(width));
       for (int y = y0; y <= y1; ++y) {
         const int ay = y - r.y0;
-        for (int x = r.x0; x <= r.x1; ++x) {
-          const int ax = x - r.x0;
-          const double base = work(x, y);
-          double j = base;
-          for (int l = 1; l <= kWaveletLayers; ++l) {
-            if (!st.Shown[static_cast<size_t>(l)]) continue;
-            double k = layers[static_cast<size_t>(l)][ci](ax, ay);
-            if (l == 1 && denoise && k != 0) {
-              if (soft) k = k <= stats.Low ? k - stats.Low : (k <= stats.High ? 0.0 : k - stats.High);
-              else if (k > stats.Low && k < stats.High) k = 0;
+        const float* base = work.Row(y) + r.x0;
+        LoadRow(acc.data(), base, width);
+        for (int l = 1; l <= kWaveletLayers; ++l) {
+          if (!st.Shown[static_cast<size_t>(l)]) continue;
+          const float* k = layers[static_cast<size_t>(l)][ci].Row(ay);
+          if (l == 1 && denoise) {
+            for (int x = 0; x < width; ++x) {
+              float v = k[x];
+              if (v != 0) {
+                if (soft) v = v <= stats.Low ? v - stats.Low : (v <= stats.High ? 0.0f : v - stats.High);
+                else if (v > stats.Low && v < stats.High) v = 0;
+              }
+              thresholded[static_cast<size_t>(x)] = v;
             }
-            const double wgt = st.Weight[static_cast<size_t>(l)];
-            j += mask ? ((wgt - 1) * d.AuxPlane(x, y) + 1) * k : wgt * k;
+            k = thresholded.data();
           }
-          if (dering) {
-            const double dev = LocalDeviation(stack, w, h, x, y);
-            if (dark && dev > tDark && j < base) j = base + (j - base) / (dev / (tDark + 0.1) + 0.001);
-            if (bright && dev > tBright && j > base) j = base + (j - base) / (dev / (tBright + 0.1) + 0.001);
+          const double wgt = st.Weight[static_cast<size_t>(l)];
+          if (mask) {
+            const float* m = d.AuxPlane.Row(y) + r.x0;
+            for (int x = 0; x < width; ++x) acc[static_cast<size_t>(x)] += ((wgt - 1) * m[x] + 1) * k[x];
+          } else {
+            AddScaled(acc.data(), k, wgt, width);
           }
-          result(ax, ay) = static_cast<float>(j);
         }
+        if (dering) {
+          for (int x = 0; x < width; ++x) {
+            double& j = acc[static_cast<size_t>(x)];
+            const double b = base[x];
+            const double dev = LocalDeviation(stack, w, h, x + r.x0, y);
+            if (dark && dev > tDark && j < b) j = b + (j - b) / (dev / (tDark + 0.1) + 0.001);
+            if (bright && dev > tBright && j > b) j = b + (j - b) / (dev / (tBright + 0.1) + 0.001);
+          }
+        }
+        StoreRow(result.Row(ay), acc.data(), width);
       }
     });
   }
@@ -154,20 +173,20 @@ AreaRect UpdateRect(const AreaRect& a, int w, int h, int margin) {
 
 void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
   ImageDataSection& d = s.Data;
-  const int w = d.StackSizeW, h = d.StackSizeH;
-  const AreaRect r = AreaRect::Of(s.Area, w, h);
+  const int width = d.StackSizeW, height = d.StackSizeH;
+  const AreaRect r = AreaRect::Of(s.Area, width, height);
   s.DisplayHistograms.Clear();
   if (u.Empty() || r.Empty()) return;
-  const DisplayInputs in = ReadDisplayInputs(s);
+  const DisplayInputs inputs = ReadDisplayInputs(s);
   const Controls& c = s.Controls;
-  const bool colour = c.Checked("Colourstack");
-  const bool lrgb = colour && c.Checked("LRGB2");
-  const double sc = 65000.0 * in.Contrast / ((in.High - in.Low) + 1e-6);
+  const bool colourStack = c.Checked("Colourstack");
+  const bool lrgbStack = colourStack && c.Checked("LRGB2");
+  const double toneScale = 65000.0 * inputs.Contrast / ((inputs.High - inputs.Low) + 1e-6);
   const auto& gamma = s.GammaLUT;
   const auto& result = s.LayerSet.ResultPlanes();
   Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
   Image16& deep = d.Processed16;
-  const bool tools = in.Hue != 0 || in.Sat != 0 || in.Light != 0;
+  const bool anyTool = inputs.Hue != 0 || inputs.Sat != 0 || inputs.Light != 0;
   const ChannelShift rs = s.RgbAlignment.RedShift, bs = s.RgbAlignment.BlueShift;
   const int bands = std::max(st.Threads, 1);
   std::vector<Counts> counts(static_cast<size_t>(bands) + 1);
@@ -175,19 +194,38 @@ void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
     for (auto& hh : cs) hh.fill(0);
 
   // Steps 1-4 of one channel: the display value (before the byte's rounding).
-  auto tone = [&](int ch, double v, double m, bool useMask) {
-    const size_t ci = static_cast<size_t>(ch);
-    const int idx = std::clamp(RoundInt((v - in.Low) * sc), 0, 64999);
-    const double g = gamma[ch][static_cast<size_t>(idx)] * 255;
-    double out = g + in.Brightness;
-    if (useMask && in.GammaMasking) out = (g - idx / 255.0) * m + idx / 255.0 + in.Brightness;
-    out = (out - in.StretchLow[ci]) / (in.StretchHigh[ci] - in.StretchLow[ci]) * 255;
-    if (out > 255) out = 255;
-    return (in.Offset[ci] + out) * in.Factor[ci];
+  // Steps 1-4 of one channel: the display value (before the byte's rounding). Kept in
+  // locals of each band so that the byte stores cannot make the compiler reload them.
+  struct Tone {
+    const double* lut;
+    double low, scale, brightness, stretchLow, stretchRange, offset, factor;
+    bool masking;
+    double operator()(double v, double m) const {
+      const int idx = std::clamp(RoundEven(std::clamp((v - low) * scale, -1.0, 65000.0)), 0, 64999);
+      const double g = lut[idx] * 255;
+      double out = g + brightness;
+      if (masking) out = (g - idx / 255.0) * m + idx / 255.0 + brightness;
+      out = (out - stretchLow) / stretchRange * 255;
+      if (out > 255) out = 255;
+      return (offset + out) * factor;
+    }
   };
+  std::array<Tone, 3> tones;
+  for (size_t c = 0; c < 3; ++c)
+    tones[c] = {gamma[static_cast<int>(c)].data(), inputs.Low, toneScale, inputs.Brightness, inputs.StretchLow[c],
+                inputs.StretchHigh[c] - inputs.StretchLow[c], inputs.Offset[c], inputs.Factor[c],
+                inputs.Mask && inputs.GammaMasking};
 
   RunRows(st.Threads, u.y0, u.y1, [&](int y0, int y1, int band) {
     Counts& hist = counts[static_cast<size_t>(band)];
+    // Everything the loop reads, as locals of the band (see Tone).
+    const DisplayInputs in = inputs;
+    const bool colour = colourStack, lrgb = lrgbStack, tools = anyTool;
+    const double sc = toneScale;
+    const int w = width, h = height;
+    const Tone red = tones[0], green = tones[1], blue = tones[2];
+    const bool showRed = in.Show.Red, showGreen = in.Show.Green, showBlue = in.Show.Blue;
+    const FloatPlane &resultRed = result[0], &resultGreen = result[1], &resultBlue = result[2];
     for (int y = y0; y <= y1; ++y) {
       const int dy = in.FlipY ? h - 1 - y : y;
       std::uint8_t* brow = bmp.Row(dy);
@@ -203,7 +241,7 @@ void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
         const double m = in.Mask ? d.AuxPlane(x, y) : 0.0;
         std::array<double, 3> val{};
         if (lrgb) {
-          const int idx = std::max(0, std::min(RoundInt((result[1](ax, ay) - in.Low) * sc), 64999));
+          const int idx = std::clamp(RoundEven(std::clamp((result[1](ax, ay) - in.Low) * sc, -1.0, 65000.0)), 0, 64999);
           double lv = gamma[1][static_cast<size_t>(idx)] * 255 + in.Brightness;
           lv = (lv - in.StretchLow[1]) / (in.StretchHigh[1] - in.StretchLow[1]) * 255;
           const int rx = x + rs.dx, ry = y + rs.dy, bx = x + bs.dx, by = y + bs.dy;
@@ -218,15 +256,17 @@ void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
             pd[k] = Deep(val[k] * 255);
           }
         } else if (colour) {
-          for (int ch : {1, 0, 2}) {
-            const size_t ci = static_cast<size_t>(ch);
-            val[ci] = tone(ch, result[ci](ax, ay), m, in.Mask);
-            pd[ci] = Deep(val[ci] * 255);
-            const bool shown = ch == 0 ? in.Show.Red : ch == 1 ? in.Show.Green : in.Show.Blue;
-            px[2 - ci] = shown ? Byte(val[ci]) : 0;
-          }
+          val[1] = green(resultGreen(ax, ay), m);
+          val[0] = red(resultRed(ax, ay), m);
+          val[2] = blue(resultBlue(ax, ay), m);
+          pd[0] = Deep(val[0] * 255);
+          pd[1] = Deep(val[1] * 255);
+          pd[2] = Deep(val[2] * 255);
+          px[2] = showRed ? Byte(val[0]) : 0;
+          px[1] = showGreen ? Byte(val[1]) : 0;
+          px[0] = showBlue ? Byte(val[2]) : 0;
         } else {
-          const double v = tone(1, result[1](ax, ay), m, in.Mask);
+          const double v = green(resultGreen(ax, ay), m);
           if (histPixel) Count(hist[DisplayHistograms::kGreen], v);
           const std::uint16_t g = Deep(v * 255);
           pd[0] = pd[1] = pd[2] = g;
@@ -265,7 +305,7 @@ void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
         }
         if (histPixel) {
           for (size_t k = 0; k < 3; ++k) Count(hist[k], val[k]);
-          Count(hist[DisplayHistograms::kLuminance], RoundInt(0.11 * val[2] + 0.59 * val[1] + 0.29 * val[0]));
+          Count(hist[DisplayHistograms::kLuminance], RoundEven(std::clamp(0.11 * val[2] + 0.59 * val[1] + 0.29 * val[0], -1.0, 256.0)));
         }
         if (in.BlackWhite) {
           double yv = (in.Show.Green ? val[1] * in.Weights.G : 0) + (in.Show.Red ? val[0] * in.Weights.R : 0) +
@@ -280,7 +320,7 @@ void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
   for (const Counts& cs : counts)
     for (size_t k = 0; k < 4; ++k)
       for (size_t b = 0; b < kDisplayHistogramBins; ++b) s.DisplayHistograms.Counts[k][b] += cs[k][b];
-  if (!colour) {
+  if (!colourStack) {
     // A grey image shows the same histogram in every channel.
     auto& hs = s.DisplayHistograms.Counts;
     hs[DisplayHistograms::kRed] = hs[DisplayHistograms::kBlue] = hs[DisplayHistograms::kLuminance] =

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/error.hpp"
 #include "session/worker_pool.hpp"
@@ -38,21 +39,27 @@ void RunRows(int threads, int first, int last, const std::function<void(int, int
   static std::mutex mutex;
   static std::map<int, std::unique_ptr<WorkerPool>> pools;
   std::lock_guard lock(mutex);
+  // The calling thread takes band 0 while the pool's workers take the others.
   auto& pool = pools[bands];
   if (!pool) {
-    pool = std::make_unique<WorkerPool>(bands);
+    pool = std::make_unique<WorkerPool>(bands - 1);
     pool->JobFreeMode = 0;
   }
   pool->ClearJobs();
-  for (int b = 0; b < bands; ++b) {
-    const int from = first + static_cast<int>(static_cast<long long>(rows) * b / bands);
-    const int to = first + static_cast<int>(static_cast<long long>(rows) * (b + 1) / bands) - 1;
-    pool->Add<BandJob>(fn, from, to, b);
+  auto from = [&](int b) { return first + static_cast<int>(static_cast<long long>(rows) * b / bands); };
+  for (int b = 1; b < bands; ++b) pool->Add<BandJob>(fn, from(b), from(b + 1) - 1, b);
+  pool->Run(false);
+  std::string failure;
+  try {
+    fn(first, from(1) - 1, 0);
+  } catch (const std::exception& e) {
+    failure = e.what();
   }
-  pool->Run(true);
+  pool->Wait();
   auto errors = pool->Errors();
   pool->ClearJobs();
-  if (!errors.empty()) throw Error(errors.front());
+  if (failure.empty() && !errors.empty()) failure = errors.front();
+  if (!failure.empty()) throw Error(failure);
 }
 
 }  // namespace lumivane::wavelet
