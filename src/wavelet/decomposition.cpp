@@ -83,10 +83,15 @@ void PrepareChannels(Session& s, const AreaRect& region) {
   const ChannelSwitches show = ReadChannelSwitches(c);
   const LumWeights lw = ReadLumWeights(c);
   const bool lumiFile = lrgb && c.Has("LumiChannelUse") && c.Checked("LumiChannelUse");
+  const bool unshifted = rs.dx == 0 && rs.dy == 0 && bs.dx == 0 && bs.dy == 0;
   for (int y = region.y0; y <= region.y1; ++y) {
     float* g = work[1].Row(y);
-    if (!colour) {
+    if (!colour || (!lrgb && unshifted)) {
       std::copy(G.Row(y) + region.x0, G.Row(y) + region.x1 + 1, g + region.x0);
+      if (colour) {
+        std::copy(R.Row(y) + region.x0, R.Row(y) + region.x1 + 1, work[0].Row(y) + region.x0);
+        std::copy(B.Row(y) + region.x0, B.Row(y) + region.x1 + 1, work[2].Row(y) + region.x0);
+      }
       continue;
     }
     for (int x = region.x0; x <= region.x1; ++x) {
@@ -162,36 +167,6 @@ void ColumnPass(const LayerPass& p, const float* taps, int radius, Emit emit) {
   });
 }
 
-void FilterLayer(const LayerPass& p, const std::array<float, kFilterKernelTaps>& kernel) {
-  const int width = p.r.x1 - p.r.x0 + 1;
-  RunRows(p.threads, p.r.y0, p.r.y1, [&](int y0, int y1, int) {
-    std::vector<double> acc(static_cast<size_t>(width));
-    for (int y = y0; y <= y1; ++y) {
-      std::fill(acc.begin(), acc.end(), 0.0);
-      double* a = acc.data() - p.r.x0;
-      for (int i = -2; i <= 2; ++i) {
-        const int off = i * p.step;
-        const int xs = std::max(p.r.x0, -off), xe = std::min(p.r.x1, p.w - 1 - off);
-        for (int j = -2; j <= 2; ++j) {
-          const double t = kernel[static_cast<size_t>((j + 2) * 5 + (i + 2))];
-          const int yy = y + j * p.step;
-          if (!(t > 0) || yy < 0 || yy >= p.h) continue;
-          if (xe >= xs) AddScaled(a + xs, p.work.Row(yy) + xs + off, t, xe - xs + 1);
-        }
-      }
-      const float* in = p.work.Row(y);
-      float* sc = p.scratch.Row(y);
-      float* det = p.detail.Row(y - p.r.y0) - p.r.x0;
-      for (int x = p.r.x0; x <= p.r.x1; ++x) {
-        sc[x] = static_cast<float>(a[x]);
-        det[x] = static_cast<float>(in[x] - a[x]);
-      }
-    }
-  });
-  for (int y = p.r.y0; y <= p.r.y1; ++y)
-    std::copy(p.scratch.Row(y) + p.r.x0, p.scratch.Row(y) + p.r.x1 + 1, p.work.Row(y) + p.r.x0);
-}
-
 // Rows of the area and of the kernel's reach along rows, then the column pass; each output
 // pixel's sum goes to `emit`.
 template <class Emit>
@@ -219,6 +194,84 @@ void GaussianLayer(const LayerPass& p, const WaveletKernels& k, int layer, bool 
   });
 }
 
+// Layers without a pre-blur, all channels at once in two sweeps over the area: first every
+// band smooths its rows (the row pass of the rows its column pass reads, into a buffer of
+// its own) and parks the smoothed value in the detail plane; then, once no band reads the
+// work planes any more, detail and work planes take their values. The sums are those of
+// the separate passes above, in the same order.
+void FusedLayer(Session& s, const LayerSettings& st, int layer, const AreaRect& r) {
+  ImageDataSection& d = s.Data;
+  const WaveletKernels& k = s.WaveletKernels;
+  const size_t l = static_cast<size_t>(layer);
+  const int w = d.StackSizeW, h = d.StackSizeH, step = st.Step[l], width = r.x1 - r.x0 + 1;
+  const bool filter = st.Method == 0;
+  const int radius = filter ? 2 : k.GaussRadius[l];
+  const float* taps = k.GaussKernels[l].data() + kKernelHalfWidth;
+  RunRows(st.Threads, r.y0, r.y1, [&](int y0, int y1, int) {
+    static thread_local std::vector<double> acc;
+    static thread_local std::vector<float> rows;
+    acc.resize(static_cast<size_t>(width));
+    const int ys = std::max(y0 - radius * step, 0), ye = std::min(y1 + radius * step, h - 1);
+    if (!filter) rows.resize(static_cast<size_t>(ye - ys + 1) * static_cast<size_t>(width));
+    for (int c = st.FirstChannel; c <= st.LastChannel; ++c) {
+      const FloatPlane& work = d.WaveletPlanes[static_cast<size_t>(c)];
+      FloatPlane& detail = s.LayerSet.DetailLayers[l][static_cast<size_t>(c)];
+      if (filter) {
+        for (int y = y0; y <= y1; ++y) {
+          std::fill(acc.begin(), acc.end(), 0.0);
+          double* a = acc.data() - r.x0;
+          for (int i = -2; i <= 2; ++i) {
+            const int off = i * step;
+            const int xs = std::max(r.x0, -off), xe = std::min(r.x1, w - 1 - off);
+            for (int j = -2; j <= 2; ++j) {
+              const double t = k.FilterKernel[static_cast<size_t>((j + 2) * 5 + (i + 2))];
+              const int yy = y + j * step;
+              if (!(t > 0) || yy < 0 || yy >= h) continue;
+              if (xe >= xs) AddScaled(a + xs, work.Row(yy) + xs + off, t, xe - xs + 1);
+            }
+          }
+          StoreRow(detail.Row(y - r.y0), acc.data(), width);
+        }
+        continue;
+      }
+      for (int y = ys; y <= ye; ++y) {
+        std::fill(acc.begin(), acc.end(), 0.0);
+        const float* in = work.Row(y);
+        for (int t = -radius; t <= radius; ++t) {
+          const int off = t * step;
+          const int xs = std::max(r.x0, -off), xe = std::min(r.x1, w - 1 - off);
+          if (xe >= xs) AddScaled(acc.data() + (xs - r.x0), in + xs + off, taps[t], xe - xs + 1);
+        }
+        StoreRow(rows.data() + static_cast<size_t>(y - ys) * static_cast<size_t>(width), acc.data(), width);
+      }
+      for (int y = y0; y <= y1; ++y) {
+        std::fill(acc.begin(), acc.end(), 0.0);
+        for (int t = -radius; t <= radius; ++t) {
+          const int yy = y + t * step;
+          if (yy < 0 || yy >= h) continue;
+          AddScaled(acc.data(), rows.data() + static_cast<size_t>(yy - ys) * static_cast<size_t>(width), taps[t], width);
+        }
+        StoreRow(detail.Row(y - r.y0), acc.data(), width);
+      }
+    }
+  });
+  const bool linked = st.Linked && !filter;
+  const float weight = st.Shown[l] ? st.Weight[l] : 0.0f;
+  RunRows(st.Threads, r.y0, r.y1, [&](int y0, int y1, int) {
+    for (int c = st.FirstChannel; c <= st.LastChannel; ++c)
+      for (int y = y0; y <= y1; ++y) {
+        float* work = d.WaveletPlanes[static_cast<size_t>(c)].Row(y) + r.x0;
+        float* det = s.LayerSet.DetailLayers[l][static_cast<size_t>(c)].Row(y - r.y0);
+        for (int x = 0; x < width; ++x) {
+          const float smooth = det[x];
+          const float dd = work[x] - smooth;
+          det[x] = dd;
+          work[x] = linked ? smooth + dd * weight : smooth;
+        }
+      }
+  });
+}
+
 }  // namespace
 
 void ComputeLayer(Session& s, const LayerSettings& st, int layer) {
@@ -226,13 +279,16 @@ void ComputeLayer(Session& s, const LayerSettings& st, int layer) {
   const AreaRect r = AreaRect::Of(s.Area, d.StackSizeW, d.StackSizeH);
   if (r.Empty()) return;
   const size_t l = static_cast<size_t>(layer);
+  if (st.Method == 0 || !st.PreBlur[l]) {
+    FusedLayer(s, st, layer, r);
+    return;
+  }
   const float weight = st.Shown[l] ? st.Weight[l] : 0.0f;
   for (int c = st.FirstChannel; c <= st.LastChannel; ++c) {
     const size_t ci = static_cast<size_t>(c);
     LayerPass p{d.WaveletPlanes[ci], d.WaveletScratch, s.LayerSet.DetailLayers[l][ci], r, d.StackSizeW, d.StackSizeH,
                 st.Step[l], st.Threads};
-    if (st.Method == 0) FilterLayer(p, s.WaveletKernels.FilterKernel);
-    else GaussianLayer(p, s.WaveletKernels, layer, st.PreBlur[l], st.Linked, weight);
+    GaussianLayer(p, s.WaveletKernels, layer, true, st.Linked, weight);
   }
 }
 
