@@ -9,7 +9,8 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
   libopencv-dev zlib1g-dev libjpeg62-turbo-dev \
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev \
   libpng-dev libtiff-tools pngcheck ffmpeg python3 \
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  fitsverify python3-astropy
 
 .PHONY: deps build test demo gui bench clean
 

@@ -1,37 +1,39 @@
 #!/usr/bin/env bash
 # The demo: renders the sample recording from the bundled lunar photograph with the seeing
-# simulator and runs the pipeline as far as it exists (opening, reading frames, placing
-# alignment points, aligning every frame, stacking).
+# simulator, runs the whole road on it (open, points, align, limit, stack, sharpen, save)
+# and tells how close the stack and the sharpened result come to the undistorted truth,
+# next to the sharpest single frame of the recording.
 set -euo pipefail
 build=${1:-build/release}
 cli="$build/src/cli/lumivane-cli"
 sim="$build/tools/simulate/lumivane-simulate"
+compare="$build/tools/simulate/lumivane-compare"
 out="$build/demo"
 mkdir -p "$out"
+run=("$cli" --quiet --yes --appdir "$out" --cores "$(nproc)" --set NoAlignpoints=200 --set Dist=20)
+sharpen=(--set Layer1Slider=60 --set Layer2slider=40 --set Layer3slider=20)
 echo "== lumivane-cli $("$cli" version | cut -d' ' -f2)"
-echo "Sharpening and saving are still being built; this demo renders the sample recording,"
-echo "opens it, places alignment points on it, aligns every frame and stacks the best."
 echo
-echo "== rendering 100 frames of seeing over data/skimage_moon.png (seed 1, 8-bit SER)"
-"$sim" data/skimage_moon.png -o "$out/moon.ser" --frames 100 --seed 1 --bits 8 \
+echo "== rendering 200 frames of seeing over data/skimage_moon.png (seed 1, 8-bit SER)"
+"$sim" data/skimage_moon.png -o "$out/moon.ser" --frames 200 --seed 1 --bits 8 \
   --truth "$out/moon-truth.csv" --reference "$out/moon-reference.png"
 echo
 echo "== info on $out/moon.ser"
 "$cli" --quiet info "$out/moon.ser"
 echo
-echo "== frame 10, saved at full depth, with two samples"
-"$cli" --quiet frame "$out/moon.ser" --index 10 -o "$out/frame10.png" --at 100,100 --at 256,300
+echo "== process: points, alignment, limit, stack, wavelet sharpening (layers 1-3 at 6.0, 4.0, 2.0), save"
+"${run[@]}" "${sharpen[@]}" --report "$out/moon-report.json" process "$out/moon.ser" -o "$out/moon-sharp.png"
 echo
-echo "== alignment points on frame 0 (default placement settings)"
-"$cli" --quiet --yes points "$out/moon.ser" --index 0 -o "$out/moon.lap"
+echo "== the stack alone, and the sharpest frame by the truth file, for comparison"
+"${run[@]}" stack "$out/moon.ser" -o "$out/moon-stack.png" > /dev/null
+best=$(python3 -c "import csv,sys; r=list(csv.DictReader(open(sys.argv[1]))); print(min(r, key=lambda x: float(x['blur_sigma']))['frame'])" "$out/moon-truth.csv")
+"$cli" --quiet frame "$out/moon.ser" --index "$best" -o "$out/moon-frame$best.png" > /dev/null
 echo
-echo "== aligning every frame at those points"
-"$cli" --quiet --yes align "$out/moon.ser" --points "$out/moon.lap" -o "$out/moon-shifts.csv"
+echo "== how close each comes to the undistorted reference (after the best global shift)"
+printf '%-28s %s\n' "sharpened (moon-sharp.png)" "$("$compare" "$out/moon-sharp.png" "$out/moon-reference.png")"
+printf '%-28s %s\n' "stack (moon-stack.png)" "$("$compare" "$out/moon-stack.png" "$out/moon-reference.png")"
+printf '%-28s %s\n' "best frame ($best)" "$("$compare" "$out/moon-frame$best.png" "$out/moon-reference.png")"
 echo
-echo "== stacking the best frames (limit by the default settings) into a 16-bit PNG"
-"$cli" --quiet --yes stack "$out/moon.ser" --points "$out/moon.lap" -o "$out/moon-stack.png"
-echo
-echo "Results are in $out: the recording, its truth (moon-truth.csv: shift, blur and field"
-echo "of every frame), the undistorted reference, the alignment points (moon.lap) and the"
-echo "measured shift of every point in every frame (moon-shifts.csv) and the stack (moon-stack.png)."
-echo "Open the window with: make gui"
+echo "Results are in $out: the sharpened result moon-sharp.png (16-bit PNG), the stack, the"
+echo "recording with its truth (moon-truth.csv) and undistorted reference, and the run's report"
+echo "(moon-report.json: seconds per stage, frames and points). Open the window with: make gui"

@@ -28,6 +28,7 @@
 
 #include "app/align_controller.hpp"
 #include "app/wavelet_controller.hpp"
+#include "app/save_controller.hpp"
 #include "app/control_binder.hpp"
 #include "app/points_controller.hpp"
 #include "app/preview_view.hpp"
@@ -46,6 +47,7 @@
 #include "align/frame_limit.hpp"
 #include "finish/finish_controls.hpp"
 #include "stack/stack_controls.hpp"
+#include "files/file_controls.hpp"
 #include "wavelet/wavelet_controls.hpp"
 #include "wavelet/wavelet_stage.hpp"
 #include "input/open_recording.hpp"
@@ -93,6 +95,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), session_(std::make_
   stack::RegisterStackControls(session_->Controls);
   wavelet::RegisterWaveletControls(session_->Controls);
   finish::RegisterFinishControls(session_->Controls);
+  files::RegisterFileControls(session_->Controls);
   setObjectName("TMainForm");
   setWindowTitle(kApplicationTitle);
   resize(1100, 760);
@@ -117,6 +120,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), session_(std::make_
   align_ = new AlignController(*this, *session_, Loaded_Image, *points_);
   connect(points_, &PointsController::PointsChanged, align_, &AlignController::Refresh);
   wavelet_ = new WaveletController(*this, *session_);
+  saver_ = new SaveController(*this, *session_);
 
   // Toggles re-apply the panels of the tab that is shown.
   session_->Controls.Observe([this](const std::string& name, Origin) {
@@ -305,8 +309,10 @@ void TMainForm::FillAbout() {
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (!closePending_) {
     const CloseDecision d = FormCloseQuery(*session_);
-    if (!d.Close) {
-      event->ignore();  // saving comes with the image savers; until then the window stays
+    if (d.SaveFirst && !running_ && saver_->SaveResult()) {
+      // saved: close below
+    } else if (!d.Close) {
+      event->ignore();  // Cancel, or nothing was saved: the window stays
       return;
     }
   }

@@ -27,6 +27,7 @@ namespace lumivane {
 
 class AlignController;
 class WaveletController;
+class SaveController;
 class ControlBinder;
 class PointsController;
 class PreviewView;
@@ -50,6 +51,7 @@ class TMainForm : public QMainWindow {
   // Runs `stage` on the engine thread; false (and nothing runs) while another stage runs.
   bool RunStage(const QString& name, std::function<void(Session&)> stage);
   bool StageRunning() const { return running_; }
+  SaveController& saver() { return *saver_; }
 
  public slots:
   void Tab_pagesChange(int index);
@@ -119,6 +121,7 @@ class TMainForm : public QMainWindow {
   PointsController* points_ = nullptr;
   AlignController* align_ = nullptr;
   WaveletController* wavelet_ = nullptr;
+  SaveController* saver_ = nullptr;
   QLabel* FrameLabel = nullptr;
 
   std::map<std::string, QDockWidget*> panels_;

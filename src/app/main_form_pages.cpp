@@ -196,6 +196,12 @@ void TMainForm::BuildPages() {
   stackForm->addRow(Check("Showstackcount", "Show stack count"));
   stackForm->addRow("Preset", Named(new QComboBox, "STACKNAME"));
   stackForm->addRow(Named(new QPushButton("Stack"), "Stack_Button"));
+  auto* saveRow = new QHBoxLayout;
+  saveRow->addWidget(Named(new QPushButton("Save"), "SaveButton"));
+  auto* qsave = Named(new QPushButton("Q-Save"), "Qsave");
+  qsave->setToolTip("Save the quality of every frame as a list");
+  saveRow->addWidget(qsave);
+  stackForm->addRow(saveRow);
   auto* stackLeft = new QVBoxLayout;
   stackLeft->addWidget(stackBox);
   stackLeft->addStretch(1);
@@ -234,6 +240,8 @@ void TMainForm::BuildPages() {
   auto* doAll = Named(new QPushButton("Do All"), "DoAll");
   doAll->setToolTip("Sharpen the whole image, one processing area after the other");
   waveletForm->addWidget(doAll);
+  waveletForm->addWidget(Named(new QPushButton("Save"), "SaveBMP2Button"));
+  waveletForm->addWidget(Check("StampImage", "Stamp below image"));
   waveletForm->addWidget(Check("Showprocessingarea", "Show Processing Area"));
   waveletForm->addWidget(Check("ProcessViewfull", "Show Full Image"));
   waveletForm->addWidget(Check("Colourprocess2", "Colour"));

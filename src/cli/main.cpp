@@ -14,6 +14,7 @@
 #include "align/align_install.hpp"
 #include "finish/finish_controls.hpp"
 #include "stack/stack_controls.hpp"
+#include "files/file_controls.hpp"
 #include "wavelet/wavelet_controls.hpp"
 #include "wavelet/wavelet_stage.hpp"
 #include "lumivane_version.hpp"
@@ -66,6 +67,7 @@ int Run(const cli::CommandLine& cl) {
   stack::RegisterStackControls(session.Controls);
   wavelet::RegisterWaveletControls(session.Controls);
   finish::RegisterFinishControls(session.Controls);
+  files::RegisterFileControls(session.Controls);
   cli::ConsoleHost host(cl.Yes, cl.Quiet);
   session.SetHost(&host);
   session.AppDir = cl.AppDir;

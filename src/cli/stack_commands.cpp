@@ -4,9 +4,7 @@
 #include <cstdio>
 
 #include "cli/align_commands.hpp"
-#include "codecs/bmp_writer.hpp"
-#include "codecs/png_codec.hpp"
-#include "codecs/tiff_codec.hpp"
+#include "files/image_saving.hpp"
 #include "input/source_kind.hpp"
 #include "platform/error.hpp"
 #include "session/run_report.hpp"
@@ -19,18 +17,19 @@ namespace lumivane::cli {
 
 namespace {
 
-bool Writable(const std::string& e) { return e == ".bmp" || e == ".png" || e == ".tif" || e == ".tiff"; }
-
-// A picture in the format of the extension: BMP the 8-bit picture as shown, PNG and TIFF
-// the 16-bit image.
-void SaveImage(const std::string& out, const Bitmap24& picture, const Image16& deep) {
+// The entry of the save dialog an output's extension chooses; a usage error for others.
+int EntryFor(const std::string& command, const std::string& out, bool stack) {
+  if (out.empty()) throw UsageError(command + " needs -o OUT (.bmp, .jpg, .fit, .tif or .png)");
   const std::string e = input::LowerExtension(out);
-  if (e == ".bmp")
-    codecs::WriteBMP(out, picture);
-  else if (e == ".png")
-    codecs::WritePNG16(out, deep);
-  else if (e == ".tif" || e == ".tiff")
-    codecs::WriteTIFF(deep, out);
+  const int entry = stack ? files::StackEntryForExtension(e) : files::WaveletEntryForExtension(e);
+  if (entry == 0)
+    throw UsageError(command + " writes .bmp, .jpg, .fit (16-bit), " + (stack ? ".fitl, " : "") +
+                     ".tif or .png (16-bit); not \"" + e + "\"");
+  return entry;
+}
+
+void Saved(const std::vector<std::string>& written, const std::string& out) {
+  if (written.empty()) throw Error("\"" + out + "\" was not written (it exists: --yes replaces it)");
 }
 
 // Open, points, align, limit and stack, as the stack and process commands share them.
@@ -69,13 +68,11 @@ void Summary(const Session& s, const CommandLine& cl, RunReport& report, const c
 int StackCommand(Session& s, const CommandLine& cl, RunReport& report) {
   const RecordingArguments args = ParseRecordingArguments(cl, "stack", true, false);
   const std::string& out = args.Out;
-  if (out.empty()) throw UsageError("stack needs -o OUT (.bmp, .png or .tif)");
-  const std::string e = input::LowerExtension(out);
-  if (!Writable(e)) throw UsageError("stack writes .bmp, .png (16-bit) or .tif (16-bit); \"" + e + "\" is not available yet");
+  const int entry = EntryFor("stack", out, true);
   RunToStack(s, cl, args, report);
   {
     RunReport::Timer t(report, "save");
-    SaveImage(out, s.StackImage.Display, s.Data.Stack16);
+    Saved(files::SaveStackImage(s, {out, entry, false}), out);
   }
   Summary(s, cl, report, "stacked", out);
   return 0;
@@ -84,10 +81,7 @@ int StackCommand(Session& s, const CommandLine& cl, RunReport& report) {
 int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
   const RecordingArguments args = ParseRecordingArguments(cl, "process", true, false);
   const std::string& out = args.Out;
-  if (out.empty()) throw UsageError("process needs -o OUT (.bmp, .png or .tif)");
-  const std::string e = input::LowerExtension(out);
-  if (!Writable(e))
-    throw UsageError("process writes .bmp, .png (16-bit) or .tif (16-bit); \"" + e + "\" is not available yet");
+  const int entry = EntryFor("process", out, false);
   RunToStack(s, cl, args, report);
   {
     // The whole image sharpened with the wavelet controls as they stand (--set included).
@@ -98,7 +92,7 @@ int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
   }
   {
     RunReport::Timer t(report, "save");
-    SaveImage(out, s.ProcessedImage.DisplayBitmap, s.Data.Processed16);
+    Saved(files::SaveWaveletImage(s, {out, entry, false}), out);
   }
   Summary(s, cl, report, "processed", out);
   return 0;

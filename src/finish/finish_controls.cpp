@@ -43,6 +43,8 @@ void RegisterGeometryControls(Controls& c, const std::string& s) {
   std::vector<std::string> angles;
   for (int a = 0; a <= 360; a += 15) angles.push_back(std::to_string(a));
   c.AddChoice(s, "ComboBox2", std::move(angles), 0);
+  // The savers write only the crop rectangle while this is on.
+  c.AddCheck(s, "ShowCropArea", false, "Crop");
 }
 
 void RegisterMaskControls(Controls& c, const std::string& s) {

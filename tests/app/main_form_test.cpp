@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QDir>
+#include <QFileInfo>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -21,6 +22,7 @@
 #include "app/main_form.hpp"
 #include "app/preview_view.hpp"
 #include "app/qt_host.hpp"
+#include "app/save_controller.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "codecs/bmp_writer.hpp"
 #include "session/frame_jobs.hpp"
@@ -306,7 +308,13 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   form.findChild<QPushButton*>("DoAll")->click();
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 6, 10000);
   QVERIFY(s.ProcessedImage.FullyProcessed);
-  s.ResultSaved = true;
+  // Saving through the save commands of both pages.
+  QVERIFY(!s.ResultSaved);
+  QVERIFY(form.saver().SaveWaveletAs(dir + "/sharp.xyz", 5));
+  QVERIFY(QFileInfo::exists(dir + "/sharp.png"));
+  QVERIFY(s.ResultSaved);
+  QVERIFY(form.saver().SaveStackAs(dir + "/stack", 1));
+  QVERIFY(QFileInfo::exists(dir + "/stack.bmp"));
   QDir(dir).removeRecursively();
 }
 

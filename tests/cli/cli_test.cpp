@@ -216,7 +216,7 @@ TEST(Cli, PointsArePlacedAndSaved) {
   ASSERT_EQ(st.code, 0) << st.err;
   EXPECT_NE(st.out.find("into 200x170"), std::string::npos) << st.out;
   EXPECT_TRUE(std::filesystem::exists(stacked));
-  EXPECT_EQ(RunCli("--yes stack" + three + " -o " + (dir / "stack.jpg").string()).code, 2);
+  EXPECT_EQ(RunCli("--yes stack" + three + " -o " + (dir / "stack.gif").string()).code, 2);
 
   // Processing them: at weight 1 the picture is the stack's; a heavier first layer changes
   // it; the report has the wavelet stage.
@@ -239,5 +239,18 @@ TEST(Cli, PointsArePlacedAndSaved) {
                    (dir / "sharp.bmp").string()).code, 0);
   EXPECT_NE(bytes((dir / "sharp.bmp").string()), bytes((dir / "stack.bmp").string()));
   EXPECT_EQ(RunCli("--yes process" + three).code, 2);  // no -o
+
+  // Every format of the savers; an existing file is replaced only with --yes.
+  for (const char* out : {"p.jpg", "p.fit", "p.tif", "p.png"}) {
+    const Result r = RunCli(sets + "process" + three + " --points " + lap + " -o " + (dir / out).string());
+    EXPECT_EQ(r.code, 0) << out << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / out)) << out;
+  }
+  const std::string keep = bytes((dir / "p.fit").string());
+  const Result again = RunCli("--set LimitMethod=2 --set LimitNoOfFrames=3 process" + three + " --points " + lap + " -o " +
+                              (dir / "p.fit").string());
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find("File exists"), std::string::npos) << again.err;
+  EXPECT_EQ(bytes((dir / "p.fit").string()), keep);
   std::filesystem::remove_all(dir);
 }

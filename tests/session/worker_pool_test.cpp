@@ -38,6 +38,7 @@ class ThrowingJob : public ThreadJob {
 TEST(WorkSplit, FramesAndRows) {
   using P = std::vector<std::pair<int, int>>;
   EXPECT_EQ(Pairs(SplitFrames(10, 3)), (P{{0, 2}, {3, 5}, {6, 9}}));
+  EXPECT_EQ(Pairs(SplitFrames(10, 4)), (P{{0, 1}, {2, 3}, {4, 5}, {6, 9}}));  // 2, 2, 2, 4
   EXPECT_EQ(Pairs(SplitFrames(2, 4)), (P{{0, -1}, {0, -1}, {0, -1}, {0, 1}}));  // three empty ranges
   EXPECT_EQ(Pairs(SplitFrames(7, 1)), (P{{0, 6}}));
   EXPECT_EQ(Pairs(SplitRows(10, 3)), (P{{0, 2}, {3, 5}, {6, 9}}));   // chunk (10-1) div 3 = 3

@@ -12,6 +12,7 @@
 #include "session/rounding.hpp"
 #include "session/session.hpp"
 #include "support/test_host.hpp"
+#include "support/test_stack.hpp"
 #include "wavelet/wavelet_controls.hpp"
 #include "wavelet/wavelet_stage.hpp"
 
@@ -34,26 +35,7 @@ class WaveletRun : public ::testing::Test {
 
   // A w x h stack whose channel c (0 red, 1 green, 2 blue) at (x, y) is value(c, x, y).
   void SetStack(int w, int h, bool colour, const std::function<float(int, int, int)>& value) {
-    ImageDataSection& d = s.Data;
-    d.StackSizeW = w;
-    d.StackSizeH = h;
-    for (auto& p : d.StackPlanes) p.Allocate(w, h, 10);
-    d.Stack16.Allocate(w, h);
-    d.Processed16.Allocate(w, h);
-    s.StackImage.Display.Allocate(w, h);
-    s.StackImage.StackLow = 0;
-    s.StackImage.StackHigh = 255;
-    s.Controls.SetChecked("Colourstack", colour);
-    const double sc = 255.0 / (255 + 1e-6);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        for (int c = 0; c < 3; ++c) {
-          const float v = value(colour ? c : 1, x, y);
-          d.StackPlanes[static_cast<size_t>(c)](x, y) = v;
-          const int byte = RoundInt(v * sc);
-          s.StackImage.Display.Pixel(x, y)[2 - c] = static_cast<std::uint8_t>(std::clamp(byte, 0, 255));
-          d.Stack16.Pixel(x, y)[c] = static_cast<std::uint16_t>(std::clamp(RoundInt(v * sc * 255), 0, 65535));
-        }
+    test::SetStackPlanes(s, w, h, colour, value);
     s.Area.Width = std::min(s.AreaSize, w);
     s.Area.Height = std::min(s.AreaSize, h);
     s.Area.OriginX = (w - s.Area.Width) / 2;

@@ -1,0 +1,82 @@
+#include "app/save_controller.hpp"
+
+#include <QFileDialog>
+#include <QPushButton>
+#include <QStringList>
+
+#include "app/main_form.hpp"
+#include "files/image_saving.hpp"
+#include "session/key_store.hpp"
+#include "session/session.hpp"
+
+namespace lumivane {
+
+namespace {
+
+// "Name|*.EXT|Name|*.ext" as Qt's "Name (*.EXT)" list.
+QStringList QtFilters(const char* filter) {
+  const QStringList parts = QString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i].trimmed() + " (" + parts[i + 1] + ")";
+  return out;
+}
+
+}  // namespace
+
+SaveController::SaveController(TMainForm& form, Session& session) : QObject(&form), form_(form), s_(session) {
+  if (auto* b = form.findChild<QPushButton*>("SaveButton")) connect(b, &QPushButton::clicked, this, [this] { SaveStackClick(); });
+  if (auto* b = form.findChild<QPushButton*>("SaveBMP2Button"))
+    connect(b, &QPushButton::clicked, this, [this] { SaveWaveletClick(); });
+  if (auto* b = form.findChild<QPushButton*>("Qsave")) connect(b, &QPushButton::clicked, this, [this] { QsaveClick(); });
+}
+
+bool SaveController::Run(bool stack, const QString& path, int entry) {
+  if (form_.StageRunning() || path.isEmpty()) return false;
+  try {
+    const files::SaveRequest q{path.toStdString(), entry, false};
+    return !(stack ? files::SaveStackImage(s_, q) : files::SaveWaveletImage(s_, q)).empty();
+  } catch (const std::exception& e) {
+    CALLMessagedlg(s_, "Save", e.what());
+    return false;
+  }
+}
+
+bool SaveController::SaveStackAs(const QString& path, int entry) { return Run(true, path, entry); }
+bool SaveController::SaveWaveletAs(const QString& path, int entry) { return Run(false, path, entry); }
+
+bool SaveController::Dialog(bool stack) {
+  if (s_.StageReached < 3 || form_.StageRunning()) return false;
+  const QStringList filters = QtFilters(stack ? files::kStackSaveFilter : files::kWaveletSaveFilter);
+  QFileDialog dialog(&form_, stack ? "Save stacked image" : "Save processed image");
+  dialog.setObjectName(stack ? "StackSaveDialog" : "WaveletSave");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the save asks itself
+  dialog.setNameFilters(filters);
+  const int last = FilterIndexOfKey(s_.KeyStore, stack ? "Laststacksavetype" : "Lastwaveletsavetype");
+  if (last >= 1 && last <= filters.size()) dialog.selectNameFilter(filters[last - 1]);
+  dialog.setDirectory(QString::fromStdString(s_.KeyStore.Get("Files", "SaveDir", s_.AppDir)));
+  if (s_.Controls.Has("Objectnameedit")) dialog.selectFile(QString::fromStdString(s_.Controls.Text("Objectnameedit")));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  return Run(stack, dialog.selectedFiles().front(), static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
+}
+
+bool SaveController::SaveStackClick() { return Dialog(true); }
+bool SaveController::SaveWaveletClick() { return Dialog(false); }
+
+void SaveController::QsaveClick() {
+  if (s_.Frames.FrameCount < 1) return;
+  const QString path = QFileDialog::getSaveFileName(&form_, "Save the quality list",
+                                                    QString::fromStdString(s_.KeyStore.Get("Files", "SaveDir", s_.AppDir)));
+  if (path.isEmpty()) return;
+  try {
+    files::WriteQualityList(s_, path.toStdString());
+  } catch (const std::exception& e) {
+    CALLMessagedlg(s_, "Q-Save", e.what());
+  }
+}
+
+bool SaveController::SaveResult() {
+  return s_.ProcessedImage.DisplayBitmap.Empty() ? SaveStackClick() : SaveWaveletClick();
+}
+
+}  // namespace lumivane

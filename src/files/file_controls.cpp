@@ -1,0 +1,17 @@
+#include "files/file_controls.hpp"
+
+#include "session/controls.hpp"
+
+namespace lumivane::files {
+
+void RegisterFileControls(Controls& c) {
+  const std::string s = "files";
+  c.AddCheck(s, "StampImage", false, "Stamp below image");
+  c.Describe("StampImage", "Stamp below image", "Adds a white band with the name, stack size and wavelet settings");
+  c.AddCheck(s, "SaveSubcontrol", false, "Save to default Subdir");
+  c.AddText(s, "SaveSubdirname", "Subdirname");
+  c.AddCheck(s, "ActiveImageinfo", false, "Use Imageinfo");
+  c.Describe("ActiveImageinfo", "Use Imageinfo", "When Active this will add all checked options to the filename");
+}
+
+}  // namespace lumivane::files

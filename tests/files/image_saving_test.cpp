@@ -1,0 +1,112 @@
+// The save commands: every format of both dialogs, the file-name rules, the overwrite and
+// Do All questions, grey PNG output, the stamp band, the quality list; PNG and TIFF files
+// checked by pngcheck and tiffinfo when they are installed.
+#include "files/image_saving.hpp"
+
+#include "codecs/bmp_reader.hpp"
+#include "codecs/jpeg_reader.hpp"
+#include "codecs/png_codec.hpp"
+#include "codecs/tiff_codec.hpp"
+#include "files_fixture.hpp"
+
+namespace lumivane::files {
+namespace {
+
+TEST_F(SaveRun, EveryStackFormatIsWrittenUnderTheChosenName) {
+  SetStack(40, 30, true, [](int c, int x, int y) { return static_cast<float>(3 * x + 2 * y + 20 * c); });
+  struct Case {
+    int entry;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {kStackBmp, {"moon.bmp"}},   {kStackJpeg, {"moon.jpg"}},  {kStackTiff, {"moon.tif"}},
+      {kStackPng, {"moon.png"}},   {kStackFit16, {"moon_R.fit", "moon_G.fit", "moon_B.fit"}},
+      {kStackFitFloat, {"moon_R.fit", "moon_G.fit", "moon_B.fit"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expect;
+    for (const auto& f : c.files) expect.push_back(Path(f));
+    EXPECT_EQ(SaveStackImage(s, {Path("moon.xyz"), c.entry, true}), expect) << c.entry;
+  }
+  EXPECT_EQ(codecs::ReadBMP(Path("moon.bmp")), s.StackImage.Display);
+  EXPECT_EQ(codecs::ReadJPEG(Path("moon.jpg")).Width(), 40);
+  EXPECT_EQ(s.KeyStore.Get("Files", "Laststacksavetype", ""), "FIT");
+  EXPECT_EQ(s.KeyStore.Get("Files", "SaveDir", ""), dir.string());
+  const int png = Checker("pngcheck", "-q " + Path("moon.png"));
+  if (png >= 0) EXPECT_EQ(png, 0);
+  const int tiff = Checker("tiffinfo", Path("moon.tif"));
+  if (tiff >= 0) EXPECT_EQ(tiff, 0);
+}
+
+TEST_F(SaveRun, AGreyPngHasTheGreenSamplesInEveryChannel) {
+  SetStack(8, 6, true, [](int c, int x, int) { return static_cast<float>(10 * c + x); });
+  s.Controls.SetChecked("Colourprocess2", false);
+  SaveStackImage(s, {Path("grey.png"), kStackPng, true});
+  const codecs::PngImage png = codecs::ReadPNG(Path("grey.png"));
+  ASSERT_TRUE(png.SixteenBit);
+  const Image16& deep = png.Samples;
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(deep.Pixel(x, 2)[0], s.Data.Stack16.Pixel(x, 2)[1]);
+    EXPECT_EQ(deep.Pixel(x, 2)[2], s.Data.Stack16.Pixel(x, 2)[1]);
+  }
+}
+
+TEST_F(SaveRun, ProcessedSavesAskForDoAllNameDefaultAndStamp) {
+  SetStack(640, 480, false, [](int, int x, int y) { return static_cast<float>((x ^ y) & 255); });
+  s.ProcessedImage.FullyProcessed = false;
+  host.Answer(kResultYes);  // Do All now
+  EXPECT_EQ(SaveWaveletImage(s, {Path(""), kWaveletBmp, false}), std::vector<std::string>{Path("default.bmp")});
+  EXPECT_TRUE(s.ProcessedImage.FullyProcessed);
+  ASSERT_GE(host.Messages().size(), 1u);
+  EXPECT_EQ(host.Messages()[0].Title, "Image not fully processed");
+  EXPECT_EQ(host.Messages()[0].Text, "You have NOT used the DO ALL function, perform this now ?");
+
+  // An existing file stays when the answer is No.
+  host.Answer(kResultNo);
+  const std::string before = Bytes(Path("default.bmp"));
+  s.Controls.SetChecked("StampImage", true);
+  EXPECT_TRUE(SaveWaveletImage(s, {Path("default.bmp"), kWaveletBmp, false}).empty());
+  EXPECT_EQ(Bytes(Path("default.bmp")), before);
+
+  // The stamp band: 100 white rows with the four lines under a 640 x 480 picture.
+  s.Controls.SetSliderPosition("StackSlider", 199);
+  SaveWaveletImage(s, {Path("stamped.bmp"), kWaveletBmp, true});
+  const Bitmap24 stamped = codecs::ReadBMP(Path("stamped.bmp"));
+  ASSERT_EQ(stamped.Width(), 640);
+  ASSERT_EQ(stamped.Height(), 580);
+  EXPECT_EQ(stamped.Pixel(600, 570)[0], 255);
+  int ink = 0;
+  for (int y = 480; y < 580; ++y)
+    for (int x = 0; x < 200; ++x) ink += stamped.Pixel(x, y)[1] < 128;
+  EXPECT_GT(ink, 200);
+  EXPECT_EQ(stamped.Pixel(10, 10)[1], s.ProcessedImage.DisplayBitmap.Pixel(10, 10)[1]);
+
+  // 16-bit TIFF and PNG of the processed image.
+  SaveWaveletImage(s, {Path("sharp.TIF"), kWaveletTiff, true});
+  SaveWaveletImage(s, {Path("sharp.png"), kWaveletPng, true});
+  EXPECT_TRUE(std::filesystem::exists(Path("sharp.tif")));
+  EXPECT_TRUE(std::filesystem::exists(Path("sharp.png")));
+  EXPECT_EQ(s.KeyStore.Get("Files", "Lastwaveletsavetype", ""), "PNG");
+}
+
+TEST_F(SaveRun, TheQualityListHasALineAFrame) {
+  s.Frames.ResizeEntries(2);
+  s.Frames.FrameCount = 2;
+  s.Frames.Entries[0].Quality = 0.5f;
+  s.Frames.Entries[1].Quality = 1.0f;
+  const std::string path = WriteQualityList(s, Path("result"));
+  EXPECT_EQ(path, Path("result-QSave.csv"));
+  EXPECT_EQ(Bytes(path), "1;0.50000\n2;1.00000\n");
+}
+
+TEST(ExtensionEntries, EachDialogsFormats) {
+  EXPECT_EQ(StackEntryForExtension(".FIT"), kStackFit16);
+  EXPECT_EQ(StackEntryForExtension(".fitl"), kStackFitSpecial);
+  EXPECT_EQ(WaveletEntryForExtension(".fitl"), 0);
+  EXPECT_EQ(WaveletEntryForExtension(".jpeg"), kWaveletJpeg);
+  EXPECT_EQ(OutputPath("/x/y/.hidden", ".bmp", true), "/x/y/default.bmp");
+  EXPECT_EQ(OutputPath("/x/y/moon.fit", ".png", false), "/x/y/moon.png");
+}
+
+}  // namespace
+}  // namespace lumivane::files
