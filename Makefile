@@ -12,7 +12,7 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fitsverify python3-astropy
 
-.PHONY: deps build test demo gui bench clean
+.PHONY: deps build test demo gui bench bench-peers clean
 
 deps:
 	@missing=$$(for p in $(DEB_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -47,6 +47,13 @@ gui: build
 
 bench: build
 	@bash bench/run.sh $(BUILD_RELEASE)
+
+# The side-by-side comparison with an open peer program (installs its Debian package).
+bench-peers: build
+	@command -v PlanetarySystemStacker >/dev/null || { \
+	  if [ "$$(id -u)" -eq 0 ]; then DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends planetary-system-stacker; \
+	  else echo "Run as root:  sudo apt-get install -y --no-install-recommends planetary-system-stacker"; exit 1; fi; }
+	@python3 bench/peers.py $(BUILD_RELEASE)
 
 clean:
 	rm -rf build

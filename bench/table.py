@@ -38,6 +38,14 @@ RECORDINGS = [
     {"frames": 200, "size": None},
 ]
 
+# The end-to-end runs (process: open, points, align, limit, stack, sharpen, save) and the
+# sharpening they use; the same recordings serve the side-by-side comparison (peers.py).
+END_TO_END = [
+    {"frames": 1000, "size": (976, 976)},
+    {"frames": 200, "size": (464, 464)},
+]
+SHARPEN = ["--set", "Layer1Slider=60", "--set", "Layer2slider=40", "--set", "Layer3slider=20"]
+
 # Stacks of the first recording's kind in other forms, each beside the default stack: how
 # they sample (the --set options), and recordings of other depths and colour (simulator
 # options; a raw Bayer recording is stacked debayered, in colour).
@@ -277,6 +285,33 @@ def variant_rows(build, first, tmp):
     return rows
 
 
+def end_to_end_rows(build, rec, truth, reference, tmp):
+    """process on rec: the wall time and peak memory of the whole run, its stage timings,
+    and the quality of the sharpened result and of the stack (a stack run beside it)."""
+    import time
+    sets, default_points = placement(build, rec, tmp)
+    report_path = tmp / "process.json"
+    image, partial = kept_image(build, rec, "sharp")
+    start = time.monotonic()
+    _, peak = run(cli_base(build, tmp) + ["--yes"] + sets + SHARPEN + ["--report", report_path, "process", rec, "-o", partial],
+                  "processing " + rec.name)
+    wall = time.monotonic() - start
+    os.replace(partial, image)
+    report = json.loads(report_path.read_text())
+    stages = ", ".join(f"{k} {v:.2f}" for k, v in report["timings"].items())
+    what = (f"{report['frames']} frames {report['width']}x{report['height']} 8-bit SER, {points_text(report, default_points)}, "
+            f"{ALIGN_JOBS} jobs; seconds: {stages}")
+    rows = [{"kind": "stage", "benchmark": "process (end to end)", "input": what,
+             "figure": f"{wall:.2f} s wall", "value": wall, "unit": "s", "time": duration(wall), "seconds": wall,
+             "peak_memory_mb": peak, "recording": str(rec), "image": str(image), "timings": report["timings"]}]
+    stack, sreport = stack_row(build, rec, sets, default_points, tmp)
+    rows.append(quality_row(build, "sharpened quality (end to end)", image, reference,
+                            f"process result of {sreport['stacked_frames']} of {report['frames']} frames vs reference"))
+    rows.append(quality_row(build, "stack quality (end to end)", Path(stack["stack_image"]), reference,
+                            f"stack of {sreport['stacked_frames']} of {report['frames']} frames vs reference"))
+    return rows
+
+
 def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/release")
     extra = sys.argv[2:]
@@ -289,6 +324,8 @@ def main():
             rows += stage_rows(build, rec, truth, reference, tmp)
             if i == 0:
                 rows += variant_rows(build, dict(RECORDINGS[0], paths=(rec, truth, reference)), tmp)
+        for r in END_TO_END:
+            rows += end_to_end_rows(build, *recording(build, r["frames"], r["size"]), tmp)
 
     heads = ("benchmark", "input", "figure", "time", "peak memory")
     memory = lambda r: "-" if r["peak_memory_mb"] is None else f"{r['peak_memory_mb']:,.0f} MB"

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Runs lumivane-cli and an open peer program, PlanetarySystemStacker (Debian package
+planetary-system-stacker, run as a separate headless program), on the same simulator
+recordings and prints one table with both side by side: wall time and peak memory of the
+whole run, and PSNR/SSIM of each stack against the simulator's undistorted reference
+(lumivane-compare). Ours is `process` (points, align, limit, stack, sharpen, save) with our
+stack's quality from a `stack` run beside it; the peer stacks the best 10 % of the frames
+(`-s 10`) and writes a 16-bit TIFF. The table is also written as JSON to
+BUILD/bench/peers.json."""
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import table  # noqa: E402  (the recordings, the CLI runs and the comparison of make bench)
+
+PEER = "PlanetarySystemStacker"
+
+
+def timed(cmd, what, cwd=None):
+    """Wall seconds and peak memory (MB) of one run."""
+    start = time.monotonic()
+    if cwd:
+        here = os.getcwd()
+        os.chdir(cwd)
+    try:
+        _, peak = table.run(cmd, what)
+    finally:
+        if cwd:
+            os.chdir(here)
+    return time.monotonic() - start, peak
+
+
+def compare(build, image, reference):
+    text, _ = table.run([build / "tools" / "simulate" / "lumivane-compare", "--json", "--crop", table.CROP, image, reference],
+                        f"comparing {image.name}")
+    return json.loads(text)
+
+
+def main():
+    build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/release").resolve()
+    peer = shutil.which(PEER)
+    if not peer:
+        sys.exit(f"{PEER} is not installed: make bench-peers installs the Debian package planetary-system-stacker")
+    (build / "bench").mkdir(parents=True, exist_ok=True)
+    rows = []
+    with tempfile.TemporaryDirectory(prefix="lumivane-peers-") as t:
+        tmp = Path(t)
+        for r in table.END_TO_END:
+            rec, _, reference = table.recording(build, r["frames"], r["size"])
+            sets, _ = table.placement(build, rec, tmp)
+            ours = tmp / "ours.png"
+            wall, peak = timed(table.cli_base(build, tmp) + ["--yes"] + sets + table.SHARPEN + ["process", rec, "-o", ours],
+                               "processing " + rec.name)
+            stack_png = tmp / "ours-stack.png"
+            table.run(table.cli_base(build, tmp) + ["--yes"] + sets + ["stack", rec, "-o", stack_png], "stacking " + rec.name)
+            ours_stack = compare(build, stack_png, reference)
+            ours_sharp = compare(build, ours, reference)
+            # The peer writes its result beside its input: give it a folder of its own.
+            folder = tmp / "peer"
+            folder.mkdir(exist_ok=True)
+            link = folder / rec.name
+            if link.exists():
+                link.unlink()
+            link.symlink_to(rec)
+            pwall, ppeak = timed([peer, link.name, "--out_format", "tiff", "-s", "10"], f"{PEER} on {rec.name}", cwd=folder)
+            result = folder / (rec.stem + "_pss.tiff")
+            theirs = compare(build, result, reference)
+            rows.append({"recording": rec.name, "frames": r["frames"], "size": list(r["size"]),
+                         "ours_seconds": wall, "peer_seconds": pwall, "ours_peak_mb": peak, "peer_peak_mb": ppeak,
+                         "ours_stack": {"psnr": ours_stack["psnr"], "ssim": ours_stack["ssim"]},
+                         "ours_sharpened": {"psnr": ours_sharp["psnr"], "ssim": ours_sharp["ssim"]},
+                         "peer_stack": {"psnr": theirs["psnr"], "ssim": theirs["ssim"]}})
+            for f in folder.iterdir():
+                f.unlink()
+    heads = ["recording", "wall s ours/peer (ratio)", "peak MB ours/peer (ratio)", "stack PSNR/SSIM ours",
+             "stack PSNR/SSIM peer", "sharpened PSNR/SSIM ours"]
+    cells = [[f"{r['frames']} x {r['size'][0]}x{r['size'][1]}",
+              f"{r['ours_seconds']:.1f} / {r['peer_seconds']:.1f} ({r['ours_seconds'] / r['peer_seconds']:.2f})",
+              f"{r['ours_peak_mb']:.0f} / {r['peer_peak_mb']:.0f} ({r['ours_peak_mb'] / r['peer_peak_mb']:.2f})",
+              f"{r['ours_stack']['psnr']:.2f} / {r['ours_stack']['ssim']:.4f}",
+              f"{r['peer_stack']['psnr']:.2f} / {r['peer_stack']['ssim']:.4f}",
+              f"{r['ours_sharpened']['psnr']:.2f} / {r['ours_sharpened']['ssim']:.4f}"] for r in rows]
+    widths = [max(len(h), *(len(c[i]) for c in cells)) for i, h in enumerate(heads)]
+    print("  ".join(h.ljust(w) for h, w in zip(heads, widths)))
+    print("-" * (sum(widths) + 2 * (len(widths) - 1)))
+    for c in cells:
+        print("  ".join(v.ljust(w) for v, w in zip(c, widths)))
+    print(f"\nours: lumivane-cli process ({table.ALIGN_JOBS} jobs, {table.ALIGN_POINTS} points, sharpening "
+          f"{' '.join(table.SHARPEN[1::2])}); peer: {PEER} FILE.ser --out_format tiff -s 10. Quality against the "
+          f"simulator's undistorted reference after the best global shift, {table.CROP} px crop.")
+    out = build / "bench" / "peers.json"
+    table.write_atomically(out, json.dumps({"rows": rows}, indent=1))
+    print(f"table written to {out}")
+
+
+if __name__ == "__main__":
+    main()
