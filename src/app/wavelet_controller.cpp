@@ -42,6 +42,7 @@ WaveletController::WaveletController(TMainForm& form, Session& session)
   picture_ = form.findChild<QLabel*>("Process_Image");
   if (picture_) {
     picture_->installEventFilter(this);
+    picture_->setMouseTracking(true);
     picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   }
   auto button = [&](const char* name, auto slot) {
@@ -168,6 +169,14 @@ bool WaveletController::eventFilter(QObject* watched, QEvent* event) {
       Show();
       return true;
     }
+  }
+  if (watched == picture_ && event->type() == QEvent::MouseMove && !form_.StageRunning()) {
+    const QPointF at = static_cast<QMouseEvent*>(event)->position() * viewScale_;
+    int x = static_cast<int>(at.x()), y = static_cast<int>(at.y());
+    if (s_.Controls.Checked("FlipXWave")) x = s_.Data.StackSizeW - 1 - x;
+    if (s_.Controls.Checked("FlipYWave")) y = s_.Data.StackSizeH - 1 - y;
+    const std::string text = wavelet::AreaStatusText(s_, x, y);
+    if (!text.empty()) s_.host().SetStatusText(kStatusActivity, text);
   }
   return QObject::eventFilter(watched, event);
 }

@@ -365,6 +365,34 @@ void PreviewLayer(Session& s, int layer) {
     }
 }
 
+std::string AreaStatusText(const Session& s, int x, int y) {
+  const ImageDataSection& d = s.Data;
+  const int w = d.StackSizeW, h = d.StackSizeH;
+  if (x < 0 || y < 0 || x >= w - 10 || y >= h - 10) return {};
+  char text[256];
+  const float coverage = d.Coverage.Width() > x && d.Coverage.Height() > y ? d.Coverage(x, y) : 0.0f;
+  std::snprintf(text, sizeof text, "X=%d Y=%d Stack=%.0f", x, y, static_cast<double>(coverage));
+  std::string out = text;
+  const GeometryTable& g = s.GeometryTable;
+  if (g.Built() && !g.Empty()) {
+    // The cell read for this pixel: the table has the frame's scale.
+    const int gx = std::clamp(static_cast<int>(static_cast<long long>(x) * g.Width() / w), 0, g.Width() - 1);
+    const int gy = std::clamp(static_cast<int>(static_cast<long long>(y) * g.Height() / h), 0, g.Height() - 1);
+    out += " PT=" + std::to_string(g(gx, gy).Points[0]);
+  }
+  const Controls& c = s.Controls;
+  const bool scaled = (c.Has("Resampled") && c.Checked("Resampled")) || (c.Has("Drizzling") && c.Checked("Drizzling"));
+  const auto& work = d.WaveletPlanes;
+  const Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
+  if (!scaled && work[1].Width() > x && work[1].Height() > y && bmp.Width() > x && bmp.Height() > y) {
+    const std::uint8_t* p = bmp.Pixel(x, y);
+    std::snprintf(text, sizeof text, " RGB=raw(%.0f %.0f %.0f) user(%d %d %d)", static_cast<double>(work[0](x, y)),
+                  static_cast<double>(work[1](x, y)), static_cast<double>(work[2](x, y)), p[2], p[1], p[0]);
+    out += text;
+  }
+  return out;
+}
+
 std::string LayerWeightCaption(double weight, bool moving) {
   char number[32];
   std::snprintf(number, sizeof number, "%.10g", std::round(weight * 10) / 10);

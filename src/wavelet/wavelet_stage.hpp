@@ -58,6 +58,12 @@ void DenoiseThresholds(Session& s);
 // green where it brightens. The caller keeps the picture to put back.
 void PreviewLayer(Session& s, int layer);
 
+// The pointer read-out over the processed picture at image pixel (x, y): "X=.. Y=..
+// Stack=<coverage>", " PT=<nearest point>" when the last stack's geometry is kept, and
+// " RGB=raw(r g b) user(r g b)" (work planes, picture bytes) for stacks of the frames'
+// scale; empty within 10 pixels of the right and bottom edges.
+std::string AreaStatusText(const Session& s, int x, int y);
+
 // The caption of a layer button for weight w: "1.0", "2.5", "12.0", "-0.5" (4 characters
 // while a slider moves).
 std::string LayerWeightCaption(double weight, bool moving = false);

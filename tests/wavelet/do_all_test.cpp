@@ -57,6 +57,17 @@ TEST_F(WaveletRun, DoAllRefusesAnAreaTooSmallToTile) {
   ASSERT_EQ(host.Messages().size(), 1u);
 }
 
+TEST_F(WaveletRun, ThePointerReadOut) {
+  SetStack(100, 80, false, [](int, int x, int) { return static_cast<float>(x); });
+  s.Data.Coverage.Allocate(100, 80, 5);
+  s.Data.Coverage(20, 30) = 12;
+  Calc_Waveletlayers(s);
+  EXPECT_EQ(AreaStatusText(s, 20, 30), "X=20 Y=30 Stack=12 RGB=raw(0 20 0) user(20 20 20)");
+  EXPECT_EQ(AreaStatusText(s, 95, 30), "");  // within 10 pixels of the right edge
+  s.Controls.SetChecked("Drizzling", true);
+  EXPECT_EQ(AreaStatusText(s, 20, 30), "X=20 Y=30 Stack=12");
+}
+
 TEST_F(WaveletRun, MovingTheAreaShowsTheStackOutsideItInBothPictures) {
   SetMoonStack(300, 300);
   SetAreaSize(128);
