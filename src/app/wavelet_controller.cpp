@@ -62,11 +62,13 @@ WaveletController::WaveletController(TMainForm& form, Session& session)
       if (form_.StageRunning() || s_.ProcessedImage.DisplayBitmap.Empty()) return;
       s_.Unfiltered_Reference_Image = s_.ProcessedImage.DisplayBitmap;
       wavelet::PreviewLayer(s_, i + 1);
+      previewing_ = true;
       Show();
     });
     connect(b, &QPushButton::released, this, [this] {
       if (form_.StageRunning() || s_.Unfiltered_Reference_Image.Width() != s_.ProcessedImage.DisplayBitmap.Width()) return;
       s_.ProcessedImage.DisplayBitmap = s_.Unfiltered_Reference_Image;
+      previewing_ = false;
       Show();
     });
   }
@@ -142,6 +144,12 @@ void WaveletController::Show() {
       p.drawLine(cx + 10 * dx, cy, cx, cy);
       p.drawLine(cx, cy, cx, cy + 10 * dy);
     }
+  }
+  if (previewing_) {
+    QPainter p(&image);
+    p.setPen(Qt::yellow);
+    p.drawText(QPoint(std::max(s_.Area.OriginX, 0) + 5, std::max(s_.Area.OriginY, 0) + 14),
+               "Red=decreasing , Green=increasing (*when layer is enhanced*)");
   }
   viewScale_ = 1.0;
   if (s_.Controls.Checked("ProcessViewfull")) {

@@ -36,6 +36,7 @@ class WaveletController : public QObject {
   QLabel* picture_ = nullptr;
   QTimer* repaint_ = nullptr;
   double viewScale_ = 1.0;
+  bool previewing_ = false;  // a layer button is held: the picture shows that layer
 };
 
 }  // namespace lumivane

@@ -305,6 +305,14 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   form.findChild<QSlider*>("Layer1Slider")->setValue(60);
   QTRY_COMPARE(form.findChild<QPushButton*>("Layer1button")->text(), QString("6.0"));
   QVERIFY(s.ProcessedImage.DisplayBitmap != s.StackImage.Display);
+  // Holding a layer button shows that layer (no blue anywhere); letting go brings the
+  // picture back.
+  auto* layerButton = form.findChild<QPushButton*>("Layer1button");
+  const Bitmap24 sharpened = s.ProcessedImage.DisplayBitmap;
+  QTest::mousePress(layerButton, Qt::LeftButton);
+  QCOMPARE(s.ProcessedImage.DisplayBitmap.Pixel(50, 50)[0], 0);
+  QTest::mouseRelease(layerButton, Qt::LeftButton);
+  QCOMPARE(s.ProcessedImage.DisplayBitmap, sharpened);
   form.findChild<QPushButton*>("DoAll")->click();
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 6, 10000);
   QVERIFY(s.ProcessedImage.FullyProcessed);
