@@ -193,15 +193,14 @@ void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
   for (auto& cs : counts)
     for (auto& hh : cs) hh.fill(0);
 
-  // Steps 1-4 of one channel: the display value (before the byte's rounding).
   // Steps 1-4 of one channel: the display value (before the byte's rounding). Kept in
   // locals of each band so that the byte stores cannot make the compiler reload them.
   struct Tone {
     const double* lut;
     double low, scale, brightness, stretchLow, stretchRange, offset, factor;
     bool masking;
-    double operator()(double v, double m) const {
-      const int idx = std::clamp(RoundEven(std::clamp((v - low) * scale, -1.0, 65000.0)), 0, 64999);
+    int Index(double v) const { return std::clamp(RoundEven(std::clamp((v - low) * scale, -1.0, 65000.0)), 0, 64999); }
+    double FromIndex(int idx, double m) const {
       const double g = lut[idx] * 255;
       double out = g + brightness;
       if (masking) out = (g - idx / 255.0) * m + idx / 255.0 + brightness;
@@ -209,12 +208,45 @@ void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
       if (out > 255) out = 255;
       return (offset + out) * factor;
     }
+    double operator()(double v, double m) const { return FromIndex(Index(v), m); }
   };
   std::array<Tone, 3> tones;
   for (size_t c = 0; c < 3; ++c)
     tones[c] = {gamma[static_cast<int>(c)].data(), inputs.Low, toneScale, inputs.Brightness, inputs.StretchLow[c],
                 inputs.StretchHigh[c] - inputs.StretchLow[c], inputs.Offset[c], inputs.Factor[c],
                 inputs.Mask && inputs.GammaMasking};
+  // Without the gamma masking a channel's value depends on the table index alone: the
+  // value, its 16-bit sample and its byte are looked up per index, worked out once a pass.
+  struct ToneTable {
+    std::vector<double> value;
+    std::vector<std::uint16_t> deep;
+    std::vector<std::uint8_t> byte;
+  };
+  const bool tabled = !(inputs.Mask && inputs.GammaMasking) && !lrgbStack;
+  std::array<ToneTable, 3> tables;
+  if (tabled) {
+    const int first = colourStack ? 0 : 1, last = colourStack ? 2 : 1;
+    for (int c = first; c <= last; ++c) {
+      ToneTable& tt = tables[static_cast<size_t>(c)];
+      tt.value.resize(65000);
+      tt.deep.resize(65000);
+      tt.byte.resize(65000);
+    }
+    RunRows(st.Threads, 0, 64999, [&](int i0, int i1, int) {
+      for (int c = first; c <= last; ++c) {
+        ToneTable& tt = tables[static_cast<size_t>(c)];
+        const Tone& tone = tones[static_cast<size_t>(c)];
+        for (int i = i0; i <= i1; ++i) {
+          const double v = tone.FromIndex(i, 0.0);
+          const std::uint16_t dv = Deep(v * 255);
+          tt.value[static_cast<size_t>(i)] = v;
+          tt.deep[static_cast<size_t>(i)] = dv;
+          // A grey picture shows the 16-bit sample's byte, a colour one the value's.
+          tt.byte[static_cast<size_t>(i)] = colourStack ? Byte(v) : Byte(dv / 255.0);
+        }
+      }
+    });
+  }
 
   RunRows(st.Threads, u.y0, u.y1, [&](int y0, int y1, int band) {
     Counts& hist = counts[static_cast<size_t>(band)];
@@ -226,6 +258,7 @@ void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
     const Tone red = tones[0], green = tones[1], blue = tones[2];
     const bool showRed = in.Show.Red, showGreen = in.Show.Green, showBlue = in.Show.Blue;
     const FloatPlane &resultRed = result[0], &resultGreen = result[1], &resultBlue = result[2];
+    const ToneTable &tr = tables[0], &tg = tables[1], &tb = tables[2];
     for (int y = y0; y <= y1; ++y) {
       const int dy = in.FlipY ? h - 1 - y : y;
       std::uint8_t* brow = bmp.Row(dy);
@@ -255,6 +288,18 @@ void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
             px[2 - k] = Byte(val[k]);
             pd[k] = Deep(val[k] * 255);
           }
+        } else if (colour && tabled) {
+          const int ig = green.Index(resultGreen(ax, ay)), ir = red.Index(resultRed(ax, ay)),
+                    ib = blue.Index(resultBlue(ax, ay));
+          val[0] = tr.value[static_cast<size_t>(ir)];
+          val[1] = tg.value[static_cast<size_t>(ig)];
+          val[2] = tb.value[static_cast<size_t>(ib)];
+          pd[0] = tr.deep[static_cast<size_t>(ir)];
+          pd[1] = tg.deep[static_cast<size_t>(ig)];
+          pd[2] = tb.deep[static_cast<size_t>(ib)];
+          px[2] = showRed ? tr.byte[static_cast<size_t>(ir)] : 0;
+          px[1] = showGreen ? tg.byte[static_cast<size_t>(ig)] : 0;
+          px[0] = showBlue ? tb.byte[static_cast<size_t>(ib)] : 0;
         } else if (colour) {
           val[1] = green(resultGreen(ax, ay), m);
           val[0] = red(resultRed(ax, ay), m);
@@ -266,11 +311,20 @@ void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
           px[1] = showGreen ? Byte(val[1]) : 0;
           px[0] = showBlue ? Byte(val[2]) : 0;
         } else {
-          const double v = green(resultGreen(ax, ay), m);
+          double v;
+          std::uint16_t g;
+          if (tabled) {
+            const int ig = green.Index(resultGreen(ax, ay));
+            v = tg.value[static_cast<size_t>(ig)];
+            g = tg.deep[static_cast<size_t>(ig)];
+            px[0] = px[1] = px[2] = tg.byte[static_cast<size_t>(ig)];
+          } else {
+            v = green(resultGreen(ax, ay), m);
+            g = Deep(v * 255);
+            px[0] = px[1] = px[2] = Byte(g / 255.0);
+          }
           if (histPixel) Count(hist[DisplayHistograms::kGreen], v);
-          const std::uint16_t g = Deep(v * 255);
           pd[0] = pd[1] = pd[2] = g;
-          px[0] = px[1] = px[2] = Byte(g / 255.0);
           if (in.Colourise) {
             const Hsv cc = RgbToHsv(in.ColouriseRgb[0], in.ColouriseRgb[1], in.ColouriseRgb[2]);
             const double grey = g / 255.0;
