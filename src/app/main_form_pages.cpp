@@ -259,7 +259,11 @@ void TMainForm::BuildPages() {
   PageControl1->addTab(wavelet, "Wavelet");
 
   auto* finalize = Named(new QWidget, "TabSheet5");
-  (new QVBoxLayout(finalize))->addWidget(Placeholder("Finishing tools work on the sharpened image"));
+  auto* finalizeLayout = new QVBoxLayout(finalize);
+  finalizeLayout->addWidget(Placeholder("Finishing tools work on the sharpened image"), 1);
+  auto* finalSave = Named(new QPushButton("Save"), "SaveFinalButton");
+  finalSave->setToolTip("Save the sharpened and finished image");
+  finalizeLayout->addWidget(finalSave, 0, Qt::AlignLeft);
   PageControl1->addTab(finalize, "Finalize");
 
   auto* about = Named(new QWidget, "Tabsheet6");

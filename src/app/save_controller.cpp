@@ -27,6 +27,8 @@ SaveController::SaveController(TMainForm& form, Session& session) : QObject(&for
   if (auto* b = form.findChild<QPushButton*>("SaveButton")) connect(b, &QPushButton::clicked, this, [this] { SaveStackClick(); });
   if (auto* b = form.findChild<QPushButton*>("SaveBMP2Button"))
     connect(b, &QPushButton::clicked, this, [this] { SaveWaveletClick(); });
+  if (auto* b = form.findChild<QPushButton*>("SaveFinalButton"))
+    connect(b, &QPushButton::clicked, this, [this] { SaveWaveletClick(); });
   if (auto* b = form.findChild<QPushButton*>("Qsave")) connect(b, &QPushButton::clicked, this, [this] { QsaveClick(); });
 }
 
