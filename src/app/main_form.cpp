@@ -272,7 +272,12 @@ void TMainForm::SetBusy(bool busy) {
   Tab_pages->setEnabled(!busy);
   for (int i = 0; i < PageControl1->count(); ++i)
     if (i <= kTabWavelet) PageControl1->setTabEnabled(i, !busy || i == PageControl1->currentIndex());
-  for (const char* name : {"ProcessButton", "DoAll", "Cores", "Avi_processing_mode", "Avidebay"})
+  // What a running stage reads or writes: the stack slider (per-point limits), the
+  // wavelet page's method, area and view switches, and the save buttons.
+  for (const char* name : {"ProcessButton", "DoAll", "Cores", "Avi_processing_mode", "Avidebay", "StackSlider",
+                           "differencecutslider", "ConvolveMethod", "Processarea", "Autoprocessbox", "Showprocessingarea",
+                           "ProcessViewfull", "Colourprocess2", "SaveButton", "Qsave", "SaveBMP2Button", "SaveFinalButton",
+                           "StampImage"})
     if (QWidget* w = findChild<QWidget*>(name)) w->setEnabled(!busy);
   // The panels change what a running stage reads.
   for (auto& [name, dock] : panels_) dock->setEnabled(!busy);
