@@ -23,8 +23,7 @@ float RankQuality(const Session& s, int r) {
 }
 
 bool TickedAtRank(const Session& s, int r) {
-  const int f = FrameAtPosition(s, r);
-  return f >= 0 && f < static_cast<int>(s.Frames.Entries.size()) && !s.Frames.Entries[static_cast<size_t>(f)].Excluded;
+  return s.Frames.Ticked(FrameAtPosition(s, r));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "session/session.hpp"
 #include "session/stage_tabs.hpp"
 #include "wavelet/wavelet_controls.hpp"
+#include "wavelet/wavelet_kernels.hpp"
 #include "wavelet/wavelet_stage.hpp"
 
 namespace lumivane {
@@ -118,13 +119,10 @@ void WaveletController::Captions() {
     if (auto* b = form_.findChild<QPushButton*>(kLayerButtons[i]))
       b->setText(QString::fromStdString(
           wavelet::LayerWeightCaption(s_.Controls.Slider(wavelet::kLayerSliderNames[static_cast<size_t>(i)]).Position / 10.0)));
-  if (auto* l = form_.findChild<QLabel*>("CentreGaussian")) {
-    QString radii = "Radius:";
-    for (int l2 = 1; l2 <= kWaveletLayers; ++l2) radii += " " + QString::number(s_.WaveletKernels.GaussRadius[static_cast<size_t>(l2)]);
-    l->setText(radii);
-  }
+  if (auto* l = form_.findChild<QLabel*>("CentreGaussian"))
+    l->setText(QString::fromStdString("Radius:" + wavelet::GaussianRadiusCaption(s_.WaveletKernels)));
   if (auto* l = form_.findChild<QLabel*>("CentreWavelet"))
-    l->setText("centre :" + QString::number(std::lround(s_.WaveletKernels.FilterKernel[12] * 100.0)) + " %");
+    l->setText(QString::fromStdString(wavelet::FilterCentreCaption(s_.WaveletKernels)));
 }
 
 void WaveletController::Show() {
@@ -170,9 +168,7 @@ bool WaveletController::eventFilter(QObject* watched, QEvent* event) {
     if (m->button() == Qt::LeftButton && m->modifiers() == Qt::NoModifier && !form_.StageRunning() &&
         !s_.ProcessedImage.DisplayBitmap.Empty()) {
       const QPointF at = m->position() * viewScale_;
-      int x = static_cast<int>(at.x()), y = static_cast<int>(at.y());
-      if (s_.Controls.Checked("FlipXWave")) x = s_.Data.StackSizeW - 1 - x;
-      if (s_.Controls.Checked("FlipYWave")) y = s_.Data.StackSizeH - 1 - y;
+      const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(at.x()), static_cast<int>(at.y()));
       wavelet::MoveProcessingArea(s_, x, y);
       Show();
       return true;
@@ -180,9 +176,7 @@ bool WaveletController::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == picture_ && event->type() == QEvent::MouseMove && !form_.StageRunning()) {
     const QPointF at = static_cast<QMouseEvent*>(event)->position() * viewScale_;
-    int x = static_cast<int>(at.x()), y = static_cast<int>(at.y());
-    if (s_.Controls.Checked("FlipXWave")) x = s_.Data.StackSizeW - 1 - x;
-    if (s_.Controls.Checked("FlipYWave")) y = s_.Data.StackSizeH - 1 - y;
+    const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(at.x()), static_cast<int>(at.y()));
     const std::string text = wavelet::AreaStatusText(s_, x, y);
     if (!text.empty()) s_.host().SetStatusText(kStatusActivity, text);
   }

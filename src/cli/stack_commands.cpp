@@ -86,9 +86,7 @@ int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
   {
     // The whole image sharpened with the wavelet controls as they stand (--set included).
     RunReport::Timer t(report, "wavelet");
-    if (s.Controls.Index("ConvolveMethod") == 0) wavelet::Setwavelet(s);
-    else wavelet::SetGaussian(s);
-    if (!wavelet::CALL_DOALL(s)) throw Error("The image could not be sharpened: choose a larger processing area");
+    if (!wavelet::SharpenWholeImage(s)) throw Error("The image could not be sharpened: choose a larger processing area");
   }
   {
     RunReport::Timer t(report, "save");

@@ -228,9 +228,11 @@ void ReadFrameToSlot(Session& s, int slot, int n, SlotReadLog& log) {
     if (!readers) throw Error("The video readers are not set up: open the recording first");
     VideoReader& r = readers->Slots[static_cast<size_t>(slot)];
     EnsureOpen(r, ref.File, ModeOf(s));
-    r.ReadFrame(ref.Local, ws.SlotImage, &ws.SlotDeepFrame);
-    // 16- and 48-bit frames are stacked at their full depth.
-    if (r.Info().HiVideo) FillSlotPlanes(ws, ws.SlotDeepFrame, nullptr, ws.SlotImage.Width(), ws.SlotImage.Height());
+    // 16- and 48-bit frames are stacked at their full depth (debayering works on the 8-bit
+    // picture); alignment reads the picture only.
+    const bool deep = s.StackingActive && !s.Controls.Checked("Avidebay");
+    r.ReadFrame(ref.Local, ws.SlotImage, deep ? &ws.SlotDeepFrame : nullptr);
+    if (deep && r.Info().HiVideo) FillSlotPlanes(ws, ws.SlotDeepFrame, nullptr, ws.SlotImage.Width(), ws.SlotImage.Height());
   } else {
     if (n < 0 || n >= kFileNameSlots) throw Error(" Frame number wrong. ");
     const std::string& file = s.Frames.FrameFileNames[static_cast<size_t>(n)];

@@ -122,6 +122,7 @@ struct ScanArea {
 // reference position, x to the right and y downwards. The layout is the 56-byte record of
 // the project data file (little-endian), so a block of records can be written as it is.
 struct PointShift {
+  static constexpr float kFailedDifference = 1.0e7f;  // marks a track that failed
   std::int32_t ShiftX = 0;        // raw shift rounded to whole pixels
   std::int32_t ShiftY = 0;
   float StackShiftX = 0.0f;       // shift used for stacking this frame (raw, minus the

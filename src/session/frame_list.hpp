@@ -78,6 +78,9 @@ struct FrameList {
     QualityOrder.assign(Entries.size(), QualityRecord{});
   }
 
+  // Frame f exists and is not excluded (it may be aligned and stacked).
+  bool Ticked(int f) const { return f >= 0 && f < static_cast<int>(Entries.size()) && !Entries[static_cast<size_t>(f)].Excluded; }
+
   bool AnyChannelTagged() const {
     for (auto t : FrameChannelTag)
       if (t != kTagNone) return true;

@@ -16,13 +16,6 @@
 namespace lumivane::stack {
 namespace {
 
-// The marker of a point whose track failed.
-constexpr float kFailedDifference = 1.0e7f;
-
-bool Excluded(const Session& s, int f) {
-  return f < 0 || f >= static_cast<int>(s.Frames.Entries.size()) || s.Frames.Entries[static_cast<size_t>(f)].Excluded;
-}
-
 // Each point admits its own Position + 1 best frames within its difference limit.
 void SetPointLimits(Session& s, int position) {
   const int frames = s.Frames.FrameCount;
@@ -84,9 +77,9 @@ DifferenceRange StackDifferenceRange(Session& s) {
   if (tag > ranks - 1) tag = ranks - 1;
   for (int r = 0; r < tag; ++r) {
     const int f = align::FrameAtPosition(s, r);
-    if (Excluded(s, f) || !s.FramePointResults.Contains(f, 1)) continue;
+    if (!s.Frames.Ticked(f) || !s.FramePointResults.Contains(f, 1)) continue;
     const double v = s.FramePointResults(f, 1).Difference;
-    if (v != kFailedDifference) d.Max = std::max(d.Max, v);
+    if (v != PointShift::kFailedDifference) d.Max = std::max(d.Max, v);
     d.Min = std::min(d.Min, v);
   }
   if (d.Min >= d.Max) d.Min = d.Max - 1;
@@ -118,7 +111,7 @@ void Set_Stackslider(Session& s) {
   int used = 0;
   for (int r = 0; r <= position && r < frames; ++r) {
     const int f = align::FrameAtPosition(s, r);
-    if (!Excluded(s, f) && s.FramePointResults.Contains(f, 1) && s.FramePointResults(f, 1).Difference <= cut) ++used;
+    if (s.Frames.Ticked(f) && s.FramePointResults.Contains(f, 1) && s.FramePointResults(f, 1).Difference <= cut) ++used;
   }
   if (s.ViewState >= 5 && used < frames && s.FramePointResults.Contains(align::FrameAtPosition(s, used), 1)) {
     double q0 = s.FramePointResults(align::FrameAtPosition(s, 0), 1).Quality;

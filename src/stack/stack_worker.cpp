@@ -61,7 +61,7 @@ void StackJob::StackFrame(int frame) {
       PointShift& r = s.FramePointResults(frame, k);
       const PointLimit& lim = s.PointLimits[k];
       if (ctx_.PerPointQuality) use = r.Quality >= lim.PointQualityLimit;
-      if (use && (r.Difference > lim.PointDifferenceLimit || r.Difference == 1.0e7f)) use = false;
+      if (use && (r.Difference > lim.PointDifferenceLimit || r.Difference == PointShift::kFailedDifference)) use = false;
       sx = r.RawShiftX;
       sy = r.RawShiftY;
       if (ctx_.CorrectGeometry) sx -= s.AverageGeometry[k].X, sy -= s.AverageGeometry[k].Y;

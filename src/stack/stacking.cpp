@@ -23,10 +23,6 @@ int StackDimension(int frameDim, double scale) {
 
 namespace {
 
-bool Excluded(const Session& s, int f) {
-  return f < 0 || f >= static_cast<int>(s.Frames.Entries.size()) || s.Frames.Entries[static_cast<size_t>(f)].Excluded;
-}
-
 // The smallest power of two at or above v (from 1).
 double PowerOfTwoAbove(double v) {
   double p = 1;
@@ -117,7 +113,7 @@ void Stacking(Session& s) {
     for (int f = 0; f <= frames - 1; ++f) list.push_back(f);  // every frame, as no alignment ranks them
   } else {
     for (int r = 0; r <= std::min(tag, frames - 1); ++r)
-      if (!Excluded(s, align::FrameAtPosition(s, r))) list.push_back(align::FrameAtPosition(s, r));
+      if (s.Frames.Ticked(align::FrameAtPosition(s, r))) list.push_back(align::FrameAtPosition(s, r));
   }
   std::sort(list.begin(), list.end());
   const int count = static_cast<int>(list.size());

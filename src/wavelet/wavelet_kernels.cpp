@@ -22,6 +22,16 @@ std::string LayerCaption(const StepScheme& s, int layer) {
   return std::to_string(layer) + " : " + std::to_string(LayerStep(s, layer));
 }
 
+std::string FilterCentreCaption(const WaveletKernels& k) {
+  return "centre :" + std::to_string(RoundInt(k.FilterKernel[12] * 100.0)) + " %";
+}
+
+std::string GaussianRadiusCaption(const WaveletKernels& k) {
+  std::string radii;
+  for (int layer = 1; layer <= kWaveletLayers; ++layer) radii += " " + std::to_string(k.GaussRadius[static_cast<size_t>(layer)]);
+  return radii;
+}
+
 std::string BuildFilterKernel(const Controls& c, WaveletKernels& k) {
   double sum = 0;
   for (int y = 0; y < 5; ++y)
@@ -33,14 +43,13 @@ std::string BuildFilterKernel(const Controls& c, WaveletKernels& k) {
     }
   if (sum == 0) sum = 1;
   for (float& v : k.FilterKernel) v = static_cast<float>(v / sum);
-  return "centre :" + std::to_string(RoundInt(k.FilterKernel[12] * 100.0)) + " %";
+  return FilterCentreCaption(k);
 }
 
 std::string BuildGaussianKernels(const Controls& c, WaveletKernels& k) {
   const bool mexHat = c.Has("MexHat") && c.Checked("MexHat");
   const int multiplicant = c.Int("Multiplicant");
   int scale = std::min(c.Int("LevelStep"), 2);
-  std::string radii;
   for (int layer = 1; layer <= kWaveletLayers; ++layer) {
     const int reach = std::min(20 * scale, kKernelHalfWidth);
     int gaussRadius = -1, blurRadius = -1;
@@ -77,10 +86,9 @@ std::string BuildGaussianKernels(const Controls& c, WaveletKernels& k) {
     for (float& v : blur) v = static_cast<float>(v / sumBlur);
     k.GaussRadius[static_cast<size_t>(layer)] = gaussRadius;
     k.BlurRadius[static_cast<size_t>(layer)] = blurRadius;
-    radii += " " + std::to_string(gaussRadius);
     scale += multiplicant;
   }
-  return radii;
+  return GaussianRadiusCaption(k);
 }
 
 }  // namespace lumivane::wavelet

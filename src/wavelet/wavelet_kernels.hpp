@@ -26,8 +26,13 @@ int LayerStep(const StepScheme& s, int layer);
 // The caption of layer L's show box: "3 : 4".
 std::string LayerCaption(const StepScheme& s, int layer);
 
+// The captions of the kernels: "centre :" + the 5 x 5 kernel's centre in percent + " %";
+// the six Gaussian radii, " 2 2 2 2 2 2".
+std::string FilterCentreCaption(const WaveletKernels& k);
+std::string GaussianRadiusCaption(const WaveletKernels& k);
+
 // The 5 x 5 kernel from the Filter00..Filter44 values, divided by their sum (by 1 when they
-// sum to 0). Returns the centre caption, "centre :" + percent + " %".
+// sum to 0). Returns the centre caption.
 std::string BuildFilterKernel(const Controls& c, WaveletKernels& k);
 
 // The Gaussian (MexHat: Mexican-hat) and pre-blur kernels of the six layers from the

@@ -168,6 +168,21 @@ int TileMargin(Session& s) {
   return std::max(RoundInt(st.Scheme.LevelStep + 5.0 * st.Scheme.Multiplicant) + 10, UpdateMargin(st, s.WaveletKernels));
 }
 
+bool SharpenWholeImage(Session& s) {
+  Controls& c = s.Controls;
+  if (c.Index("ConvolveMethod") == 0) BuildFilterKernel(c, s.WaveletKernels);
+  else BuildGaussianKernels(c, s.WaveletKernels);
+  s.LayersDirty = true;
+  return CALL_DOALL(s);
+}
+
+std::pair<int, int> ImagePixelOfView(const Session& s, int x, int y) {
+  const Controls& c = s.Controls;
+  if (c.Has("FlipXWave") && c.Checked("FlipXWave")) x = s.Data.StackSizeW - 1 - x;
+  if (c.Has("FlipYWave") && c.Checked("FlipYWave")) y = s.Data.StackSizeH - 1 - y;
+  return {x, y};
+}
+
 bool CALL_DOALL(Session& s) {
   if (!HasStack(s)) return false;
   const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
@@ -219,8 +234,7 @@ void SetGaussian(Session& s) {
   Controls& c = s.Controls;
   c.SetIndex("ConvolveMethod", 1);
   s.LayersDirty = true;
-  const std::string radii = BuildGaussianKernels(c, s.WaveletKernels);
-  if (c.Has("CentreGaussian")) Caption(s, "CentreGaussian", "Radius:" + radii);
+  BuildGaussianKernels(c, s.WaveletKernels);
   Calc_Waveletlayers(s);
 }
 
@@ -228,8 +242,7 @@ void Setwavelet(Session& s) {
   Controls& c = s.Controls;
   c.SetIndex("ConvolveMethod", 0);
   s.LayersDirty = true;
-  const std::string centre = BuildFilterKernel(c, s.WaveletKernels);
-  if (c.Has("CentreWavelet")) Caption(s, "CentreWavelet", centre);
+  BuildFilterKernel(c, s.WaveletKernels);
   Calc_Waveletlayers(s);
 }
 

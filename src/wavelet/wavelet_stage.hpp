@@ -4,6 +4,7 @@
 // handlers of the wavelet controls.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumivane {
@@ -40,6 +41,12 @@ int TileMargin(Session& s);
 // Sharpens the whole image tile by tile (cancel stops issuing tiles); the area the user had
 // set is restored and recomputed. Returns false with a message when the area is too small.
 bool CALL_DOALL(Session& s);
+// The whole image sharpened with the wavelet controls as they stand (the kernels rebuilt from
+// them first), as a headless run or a batch step does it: Do All, no question.
+bool SharpenWholeImage(Session& s);
+
+// The image pixel under pixel (x, y) of the processed picture as shown (flips undone).
+std::pair<int, int> ImagePixelOfView(const Session& s, int x, int y);
 
 // Kernel builders and resets of the wavelet page.
 void SetGaussian(Session& s);
