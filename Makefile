@@ -1,7 +1,8 @@
-# Front door: make deps | build | test | demo | gui | bench
+# Front door: make deps | build | test | demo | gui | bench | fuzz
 SHELL := /bin/bash
 BUILD_RELEASE := build/release
 BUILD_TEST := build/test
+BUILD_FUZZ := build/fuzz
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
@@ -12,12 +13,28 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fitsverify python3-astropy
 
-.PHONY: deps build test demo gui bench bench-peers clean
+# The fuzzers: clang with libFuzzer (make fuzz).
+FUZZ_DEB_PACKAGES := clang clang-14 libclang-rt-14-dev
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+
+.PHONY: deps build test demo gui bench bench-peers fuzz fuzz-deps clean
 
 deps:
 	@missing=$$(for p in $(DEB_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -z "$$missing" ]; then echo "deps: all packages installed"; exit 0; fi; \
 	echo "deps: installing $$missing"; \
+	if [ "$$(id -u)" -eq 0 ]; then \
+	  export DEBIAN_FRONTEND=noninteractive; \
+	  apt-get update && apt-get install -y --no-install-recommends $$missing; \
+	else \
+	  echo "Run as root:  sudo apt-get update && sudo apt-get install -y --no-install-recommends $$missing"; exit 1; \
+	fi
+
+fuzz-deps:
+	@missing=$$(for p in $(FUZZ_DEB_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -z "$$missing" ]; then echo "fuzz-deps: all packages installed"; exit 0; fi; \
+	echo "fuzz-deps: installing $$missing"; \
 	if [ "$$(id -u)" -eq 0 ]; then \
 	  export DEBIAN_FRONTEND=noninteractive; \
 	  apt-get update && apt-get install -y --no-install-recommends $$missing; \
@@ -38,6 +55,17 @@ test: deps $(BUILD_TEST)/build.ninja
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	cd $(BUILD_TEST) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+$(BUILD_FUZZ)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	  -DLUMIVANE_BUILD_FUZZ=ON -DLUMIVANE_BUILD_GUI=OFF -DLUMIVANE_BUILD_TESTS=OFF
+
+# Each fuzz target for FUZZ_SECONDS seconds, one after the other (FUZZ_TARGETS="ser fits"
+# picks some); a crash, leak or timeout found is copied into tests/fuzz/<name>/ as a
+# regression input (see fuzz/run_fuzz.sh). The corpora are replayed by make test.
+fuzz: deps fuzz-deps $(BUILD_FUZZ)/build.ninja
+	cmake --build $(BUILD_FUZZ) --target fuzzers -j $(JOBS)
+	bash fuzz/run_fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 demo: build
 	@bash tools/demo.sh $(BUILD_RELEASE)
