@@ -8,7 +8,7 @@
 namespace lumivane {
 
 bool IniFile::Load() {
-  sections_.clear();
+  Clear();
   std::string text;
   if (!platform::ReadWholeFile(path_, text)) return false;
   Parse(text);
@@ -16,10 +16,12 @@ bool IniFile::Load() {
 }
 
 void IniFile::Parse(const std::string& text) {
-  sections_.clear();
+  Clear();
   std::istringstream in(text);
   std::string raw;
-  std::string current;
+  // The section of the header read last (sections are added only where it is set, so it
+  // stays valid); the unnamed one is added at its first key.
+  Section* current = nullptr;
   bool first = true;
   while (std::getline(in, raw)) {
     std::string_view line = Trim(raw);
@@ -31,13 +33,13 @@ void IniFile::Parse(const std::string& text) {
     if (line.front() == '[') {
       auto close = line.find(']');
       if (close == std::string_view::npos) continue;
-      current = std::string(Trim(line.substr(1, close - 1)));
-      if (!FindSection(current)) sections_.push_back({current, {}});
+      current = &SectionFor(std::string(Trim(line.substr(1, close - 1))));
       continue;
     }
     auto eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    Set(current, std::string(Trim(line.substr(0, eq))), std::string(Trim(line.substr(eq + 1))));
+    if (!current) current = &SectionFor("");
+    current->Set(std::string(Trim(line.substr(0, eq))), std::string(Trim(line.substr(eq + 1))));
   }
 }
 
@@ -57,21 +59,36 @@ std::string IniFile::Text() const {
 void IniFile::Save() const { platform::WriteFileAtomically(path_, Text()); }
 
 IniFile::Section* IniFile::FindSection(const std::string& name) {
-  for (auto& s : sections_)
-    if (EqualsNoCase(s.name, name)) return &s;
-  return nullptr;
+  auto it = sectionIndex_.find(ToLower(name));
+  return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 const IniFile::Section* IniFile::FindSection(const std::string& name) const {
-  for (const auto& s : sections_)
-    if (EqualsNoCase(s.name, name)) return &s;
-  return nullptr;
+  auto it = sectionIndex_.find(ToLower(name));
+  return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+IniFile::Section& IniFile::SectionFor(const std::string& name) {
+  std::string lower = ToLower(name);
+  if (auto it = sectionIndex_.find(lower); it != sectionIndex_.end()) return sections_[it->second];
+  sections_.push_back({name, {}, {}});
+  try {
+    sectionIndex_.emplace(std::move(lower), sections_.size() - 1);
+  } catch (...) {
+    sections_.pop_back();
+    throw;
+  }
+  return sections_.back();
+}
+
+const IniFile::Pair* IniFile::Section::Find(const std::string& key) const {
+  auto it = keyIndex.find(ToLower(key));
+  return it == keyIndex.end() ? nullptr : &pairs[it->second];
 }
 
 std::optional<std::string> IniFile::Get(const std::string& section, const std::string& key) const {
   if (const Section* s = FindSection(section))
-    for (const auto& p : s->pairs)
-      if (EqualsNoCase(p.key, key)) return p.value;
+    if (const Pair* p = s->Find(key)) return p->value;
   return std::nullopt;
 }
 
@@ -81,28 +98,35 @@ std::string IniFile::Get(const std::string& section, const std::string& key, con
 }
 
 void IniFile::Set(const std::string& section, const std::string& key, const std::string& value) {
-  Section* s = FindSection(section);
-  if (!s) {
-    sections_.push_back({section, {}});
-    s = &sections_.back();
+  SectionFor(section).Set(key, value);
+}
+
+void IniFile::Section::Set(const std::string& key, const std::string& value) {
+  std::string lower = ToLower(key);
+  if (auto it = keyIndex.find(lower); it != keyIndex.end()) {
+    pairs[it->second].value = value;  // the first spelling of the key stays
+    return;
   }
-  for (auto& p : s->pairs)
-    if (EqualsNoCase(p.key, key)) {
-      p.value = value;
-      return;
-    }
-  s->pairs.push_back({key, value});
+  pairs.push_back({key, value});
+  try {
+    keyIndex.emplace(std::move(lower), pairs.size() - 1);
+  } catch (...) {
+    pairs.pop_back();
+    throw;
+  }
 }
 
 bool IniFile::Remove(const std::string& section, const std::string& key) {
   Section* s = FindSection(section);
   if (!s) return false;
-  for (auto it = s->pairs.begin(); it != s->pairs.end(); ++it)
-    if (EqualsNoCase(it->key, key)) {
-      s->pairs.erase(it);
-      return true;
-    }
-  return false;
+  auto it = s->keyIndex.find(ToLower(key));
+  if (it == s->keyIndex.end()) return false;
+  const std::size_t at = it->second;
+  s->keyIndex.erase(it);
+  s->pairs.erase(s->pairs.begin() + static_cast<std::ptrdiff_t>(at));
+  for (auto& [lower, position] : s->keyIndex)
+    if (position > at) --position;
+  return true;
 }
 
 bool IniFile::HasSection(const std::string& section) const { return FindSection(section) != nullptr; }

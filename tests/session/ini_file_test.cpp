@@ -32,6 +32,41 @@ TEST(IniFile, TextRoundTripKeepsOrderAndValuesWithEquals) {
   EXPECT_EQ(b.Get("ALIGN", "Formula").value_or(""), "a=b");
 }
 
+TEST(IniFile, RepeatedSectionsAndKeysInAnyCaseGoToTheFirstSpelling) {
+  // A section written again (in another case, or with text after the bracket) takes its
+  // keys into the first one; a key written again keeps its place and spelling and takes the
+  // last value. "[ ]" is the unnamed section of the keys above every header.
+  IniFile ini;
+  ini.Parse("top=1\n[Alpha]\nKey=1\nkey=2\nOther = a=b\n[beta]\nx=1\n[ALPHA]\nKEY=3\nNew=4\n"
+            "[Beta] trailing\nX=2\n[ ]\nTOP=5\n[unclosed\nnext=6\n[gamma]\n[GAMMA]\n");
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"", "Alpha", "beta", "gamma"}));
+  EXPECT_EQ(ini.Keys("alpha"), (std::vector<std::string>{"Key", "Other", "New"}));
+  EXPECT_EQ(ini.Keys(""), (std::vector<std::string>{"top", "next"}));
+  EXPECT_EQ(ini.Text(), "top=5\nnext=6\n\n[Alpha]\nKey=3\nOther=a=b\nNew=4\n\n[beta]\nx=2\n\n[gamma]\n\n");
+
+  // Removing a key leaves the ones after it where they were, and found by any spelling.
+  EXPECT_TRUE(ini.Remove("ALPHA", "key"));
+  EXPECT_FALSE(ini.Remove("alpha", "KEY"));
+  EXPECT_FALSE(ini.Remove("delta", "Key"));
+  EXPECT_EQ(ini.Get("aLpHa", "other").value_or(""), "a=b");
+  EXPECT_EQ(ini.Get("alpha", "NEW").value_or(""), "4");
+  ini.Set("alpha", "KEY", "7");  // written anew: at the end, in the new spelling
+  ini.Set("Alpha", "new", "8");
+  EXPECT_EQ(ini.Keys("Alpha"), (std::vector<std::string>{"Other", "New", "KEY"}));
+  EXPECT_EQ(ini.Get("ALPHA", "key").value_or(""), "7");
+  EXPECT_EQ(ini.Get("ALPHA", "New").value_or(""), "8");
+
+  // A copy answers on its own; Clear forgets every section.
+  IniFile copy = ini;
+  ini.Clear();
+  EXPECT_FALSE(ini.HasSection("Alpha"));
+  EXPECT_FALSE(ini.Get("", "top").has_value());
+  ini.Set("ALPHA", "a", "1");
+  EXPECT_EQ(ini.Sections(), std::vector<std::string>{"ALPHA"});
+  EXPECT_EQ(copy.Get("alpha", "other").value_or(""), "a=b");
+  EXPECT_EQ(copy.Get("", "TOP").value_or(""), "5");
+}
+
 TEST(IniFile, SaveAndLoadThroughTheDisk) {
   const std::string path = (std::filesystem::temp_directory_path() / ("lv_ini_" + std::to_string(::getpid()) + ".ini")).string();
   IniFile a(path);
