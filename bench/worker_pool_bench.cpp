@@ -14,14 +14,18 @@ using namespace lumivane;
 
 class TouchJob : public FrameJob {
  public:
-  using FrameJob::FrameJob;
+  TouchJob(Session& s, JobRange r, int index, int interval)
+      : FrameJob(s, r, index, interval), entries_(s.Frames.Entries) {}
   void Execute() override {
     for (int f = FirstFrame; f <= LastFrame; ++f) {
       if (CancelRequested()) return;
-      session().Frames.Entries[static_cast<size_t>(f)].Quality += 1.0f;
+      entries_[static_cast<size_t>(f)].Quality += 1.0f;
       FrameDone(f);
     }
   }
+
+ private:
+  std::vector<FrameEntry>& entries_;
 };
 
 void BM_FrameJobsRun(benchmark::State& state) {

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Checks that each core folder includes only itself and the folders below it, so the
 # module graph stays acyclic:
-#   platform <- session <- codecs <- input <- align <- stack <- wavelet <- files <- finish <- batch
+#   platform <- session <- codecs <- input <- align <- stack <- wavelet <- files <- finish <- pipeline <- batch
 # and that no core folder uses Qt.
 set -u
 src=${1:-$(dirname "$0")/../src}
-order=(platform session codecs input align stack wavelet files finish batch)
+order=(platform session codecs input align stack wavelet files finish pipeline batch)
 fail=0
 for i in "${!order[@]}"; do
   mod=${order[$i]}

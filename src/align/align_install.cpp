@@ -18,7 +18,6 @@ void UpdatePrefilterCaption(Session& s) {
 }  // namespace
 
 void InstallAlignment(Session& s) {
-  s.PrefilterPreview = [](Session& session) { PrefilterPreview(session); };
   Controls& c = s.Controls;
   for (const char* name : {"Avidebay", "Normalize", "PreBlur", "PreGradient", "Pregamma", "PreStretch", "negative"})
     c.OnChange(name, [&s](Origin) { UpdatePrefilterCaption(s); });
@@ -32,12 +31,12 @@ void InstallAlignment(Session& s) {
   c.OnChange("SetRegionofInterestbutton1",
              [&s](Origin) { SetRegionOfInterest(s, s.Controls.Checked("SetRegionofInterestbutton1")); });
   c.OnChange("LimitMethod", [&s](Origin) {
-    LimitMethodClick(s);
-    if (s.AlignState == 3) PreselectLimit(s, false);
+    ApplyLimitMethod(s);
+    if (s.AlignState == AlignStage::Aligned) PreselectLimit(s, false);
   });
   for (const char* name : {"OptimizeQualitySpin", "LimitNoOfFrames"})
     c.OnChange(name, [&s](Origin) {
-      if (s.AlignState == 3) PreselectLimit(s, false);
+      if (s.AlignState == AlignStage::Aligned) PreselectLimit(s, false);
     });
   if (c.Checked("Pregamma")) BuildPreviewGamma(s.GammaLUT, c.Double("Previewgamma"));
   UpdatePrefilterCaption(s);

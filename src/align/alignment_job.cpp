@@ -99,9 +99,10 @@ float PatchDifference(const cv::Mat& reference, cv::Point2f r, const cv::Mat& fr
   return static_cast<float>(std::sqrt(sum));
 }
 
-AlignJob::AlignJob(Session& s, JobRange r, int index, int interval, const AlignContext& ctx,
+AlignJob::AlignJob(const StageRun& run, JobRange r, int index, int interval, const AlignContext& ctx,
+                   const AlignTargets& out, input::FrameSource& source, WorkerSlot& slot,
                    std::vector<std::uint8_t>& aligned, input::SlotReadLog& log)
-    : FrameJob(s, r, index, interval), ctx_(ctx), aligned_(aligned), log_(log) {
+    : FrameJob(run, r, index, interval), ctx_(ctx), out_(out), source_(source), slot_(slot), aligned_(aligned), log_(log) {
   const size_t n = ctx.ReferencePoints.size();
   current_ = ctx.ReferencePoints;
   status_.assign(n, 0);
@@ -115,29 +116,36 @@ void AlignJob::Execute() {
   for (int f = FirstFrame; f <= LastFrame; ++f) {
     if (!ctx_.Enabled[static_cast<size_t>(f)]) continue;
     if (CancelRequested()) return;
-    TrackFrame(f);
+    try {
+      TrackFrame(f);
+    } catch (const std::exception& e) {
+      // This frame alone is left out; the job goes on with the next one.
+      source_.Skip(log_, f, e.what());
+      FrameDone(f);
+      continue;
+    }
     aligned_[static_cast<size_t>(f)] = 1;
+    ++log_.Used;
     const int done = f - FirstFrame + 1;
-    if (ctx_.Settings.ShowAlign && ThreadIndex == 0 && ProgressInterval > 0 && done % ProgressInterval == 0) {
-      Session& s = session();
-      std::lock_guard lock(s.LiveMutex);
-      s.LiveFrame = s.Slots[0].SlotImage;
-      ++s.LiveSerial;
+    if (ctx_.Settings.ShowAlign && out_.LiveMutex && ThreadIndex == 0 && ProgressInterval > 0 &&
+        done % ProgressInterval == 0) {
+      std::lock_guard lock(*out_.LiveMutex);
+      *out_.LiveFrame = slot_.SlotImage;
+      ++*out_.LiveSerial;
     }
     FrameDone(f);
   }
 }
 
 void AlignJob::TrackFrame(int frame) {
-  Session& s = session();
   const AlignSettings& st = ctx_.Settings;
-  input::ReadFrameToSlot(s, ThreadIndex, frame, log_);
-  Bitmap24& bitmap = s.Slots[static_cast<size_t>(ThreadIndex)].SlotImage;
-  if (ctx_.Filter) ApplyPrefilter(bitmap, ctx_.Prefilter, s.GammaLUT, scratch_);
+  source_.ReadToSlot(ThreadIndex, frame, log_);
+  Bitmap24& bitmap = slot_.SlotImage;
+  if (ctx_.Filter) ApplyPrefilter(bitmap, ctx_.Prefilter, out_.Gamma, scratch_);
   if (bitmap.Width() != ctx_.ReferenceGrey.cols || bitmap.Height() != ctx_.ReferenceGrey.rows)
     throw Error("Frame " + std::to_string(frame + 1) + " has another size than the reference frame");
   cv::cvtColor(AsMat(bitmap), grey_, cv::COLOR_BGR2GRAY);
-  FrameEntry& entry = s.Frames.Entries[static_cast<size_t>(frame)];
+  FrameEntry& entry = out_.Entries[static_cast<size_t>(frame)];
   entry.MeanBrightness = static_cast<float>(cv::mean(grey_)[0]);
   if (st.Smooth) cv::GaussianBlur(grey_, grey_, cv::Size(st.SmoothSize, st.SmoothSize), 0, 0, cv::BORDER_REPLICATE);
 
@@ -177,7 +185,7 @@ void AlignJob::TrackFrame(int frame) {
 
   entry.Excluded = 0;
   maps_.Build(bitmap);
-  PointShift* row = s.FramePointResults.Row(frame);
+  PointShift* row = out_.Results.Row(frame);
   double qualitySum = 0;
   for (int k = 1; k <= n; ++k) {
     const size_t i = static_cast<size_t>(k - 1);

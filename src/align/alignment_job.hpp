@@ -2,6 +2,8 @@
 // worker slot, pre-filtered, made grey and tracked at every point against the shared
 // reference pyramid. The job writes only the result rows of its own frames.
 #pragma once
+#include <atomic>
+#include <mutex>
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
@@ -31,16 +33,31 @@ struct AlignContext {
   WindowTracker Fine;                        // the full-resolution pass, reference side ready
 };
 
+// Where the jobs put what they find: each job writes the entries and result rows of its
+// own frames only; the first job shows a frame now and then in the live view.
+struct AlignTargets {
+  const GammaLUT& Gamma;                 // the pre-filter's gamma tables
+  std::vector<FrameEntry>& Entries;      // per frame: brightness, quality, ...
+  FramePointResults& Results;            // per frame and point
+  std::mutex* LiveMutex = nullptr;       // the live view ("ShowAlign"), when wanted
+  Bitmap24* LiveFrame = nullptr;
+  std::atomic<int>* LiveSerial = nullptr;
+};
+
 class AlignJob : public FrameJob {
  public:
-  AlignJob(Session& s, JobRange r, int index, int interval, const AlignContext& ctx, std::vector<std::uint8_t>& aligned,
-           input::SlotReadLog& log);
+  // Frames come from `source` into `slot` (worker slot `index`).
+  AlignJob(const StageRun& run, JobRange r, int index, int interval, const AlignContext& ctx, const AlignTargets& out,
+           input::FrameSource& source, WorkerSlot& slot, std::vector<std::uint8_t>& aligned, input::SlotReadLog& log);
   void Execute() override;
 
  private:
   void TrackFrame(int frame);
 
   const AlignContext& ctx_;
+  const AlignTargets& out_;
+  input::FrameSource& source_;
+  WorkerSlot& slot_;
   std::vector<std::uint8_t>& aligned_;  // per frame, this job's range only
   input::SlotReadLog& log_;
   // Buffers of the run, sized once.

@@ -115,14 +115,26 @@ void AlignLK(Session& s) {
   // arena on every change, which is not safe while other threads use it.
   if (cv::getNumThreads() != 1) cv::setNumThreads(1);
   try {
+    input::RecordingFrames source(s);
+    const AlignTargets out{s.GammaLUT, s.Frames.Entries, s.FramePointResults, &s.LiveMutex, &s.LiveFrame, &s.LiveSerial};
+    const StageRun run = StageRunOf(s);
     RunFrameJobs(count, jobs, [&](WorkerPool& pool, JobRange r, int i, int interval) {
-      pool.Add<AlignJob>(s, r, i, interval, ctx, aligned, logs[static_cast<size_t>(i)]);
+      const size_t k = static_cast<size_t>(i);
+      pool.Add<AlignJob>(run, r, i, interval, ctx, out, source, s.Slots[k], aligned, logs[k]);
     });
   } catch (const std::exception& e) {
     failure = e.what();  // that job ended; the others finished their frames
   }
   for (const auto& log : logs) input::MergeSlotLog(s, log);
-  h.SetStatusText(kStatusActivity, jobs < 2 ? "Singlecore Alignment Finished" : "Multicore Alignment: Finished");
+  StageOutcome& outcome = s.AlignOutcome;
+  outcome.Start(static_cast<int>(std::count(ctx.Enabled.begin(), ctx.Enabled.end(), 1)));
+  input::MergeStageLogs(outcome, logs);
+  outcome.Cancelled = s.CancelRequested;
+  if (outcome.Cancelled)
+    h.SetStatusText(kStatusActivity, "Alignment cancelled: " + std::to_string(outcome.Done) + " of " +
+                                         std::to_string(outcome.Asked) + " frames aligned");
+  else
+    h.SetStatusText(kStatusActivity, jobs < 2 ? "Singlecore Alignment Finished" : "Multicore Alignment: Finished");
 
   ComputeIntensityOffsets(s, aligned);
   h.SetStatusText(kStatusActivity, "Constructing average geometry ");
@@ -131,18 +143,22 @@ void AlignLK(Session& s) {
   ComputeDistortion(s, aligned);
   h.SetStatusText(kStatusActivity, "Create qualityranking for all alignpoints ");
   RankFrames(s, aligned);
-  s.AlignState = 2;
+  s.AlignState = AlignStage::Tracked;
   h.SetProgress(count, count);
-  h.SetStatusText(kStatusActivity, "Alignment finished. ");
+  if (!outcome.Cancelled) h.SetStatusText(kStatusActivity, "Alignment finished. ");
   s.AlignedFrames = aligned;
   PreselectLimit(s, true);
+  if (!outcome.Skipped.empty()) {
+    h.SetStatusText(kStatusActivity, "Alignment: " + std::to_string(outcome.Skipped.size()) + " frames skipped");
+    CALLMessagedlg(s, "Alignment", SkippedFramesMessage(outcome.Skipped, "the alignment"));
+  }
   if (!failure.empty()) CALLMessagedlg(s, "Alignment", failure);
 }
 
 void AlignAll(Session& s) {
   AlignLK(s);
   if (s.ActiveOptions[kOptionRegionOfInterest]) s.Controls.SetIndex("StackSizeOption", 3);
-  s.AlignState = 3;
+  s.AlignState = AlignStage::Aligned;
   for (int k = 0; k < kAlignPointSlots; ++k) s.PointLimits[k].PointDifferenceCut = PointLimit::kNoDifferenceCut;
   ComputeScanArea(s, s.AlignedFrames);
   s.ScanMode = false;
@@ -150,7 +166,7 @@ void AlignAll(Session& s) {
 
 void Start_Alignment(Session& s) {
   s.CancelRequested = false;
-  if (s.AlignState == 0 || s.Frames.FrameCount < 1) return;
+  if (s.AlignState == AlignStage::Closed || s.Frames.FrameCount < 1) return;
   if (s.AlignPoints.AlignPointCount < 1) {
     CALLMessagedlg(s, "Alignment", "Set alignment points first (Set Alignpoints, or click on the frame).");
     return;

@@ -68,7 +68,7 @@ void PreselectLimit(Session& s, bool afterAlignment) {
   s.Controls.SetSliderPosition("PreviewSlider", std::clamp(pos, 0, LastIndex(s)));
 }
 
-void LimitMethodClick(Session& s) {
+void ApplyLimitMethod(Session& s) {
   if (s.Frames.AnyChannelTagged() && s.Controls.Index("LimitMethod") != 3) {
     s.Controls.SetIndex("LimitMethod", 3);
     CALLMessagedlg(s, "Limit", "Frames for colour channels used, only Best frames method can be used");
@@ -76,7 +76,7 @@ void LimitMethodClick(Session& s) {
 }
 
 void Setlimit(Session& s) {
-  if (s.AlignState < 2 || s.Frames.FrameCount < 1) return;
+  if (s.AlignState < AlignStage::Tracked || s.Frames.FrameCount < 1) return;
   Controls& c = s.Controls;
   // The filtered reference again, from the unfiltered one with the current pre-filter.
   s.Filtered_Reference_Image = s.Unfiltered_Reference_Image;

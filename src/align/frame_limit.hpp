@@ -15,8 +15,9 @@ int PreselectPosition(Session& s, bool afterAlignment);
 // Moves the preview slider to the proposed position.
 void PreselectLimit(Session& s, bool afterAlignment);
 
-// LimitMethod changed: with colour-channel tags only the best-frames method is allowed.
-void LimitMethodClick(Session& s);
+// LimitMethod changed: with colour-channel tags only the best-frames method is allowed
+// (LimitMethodClick).
+void ApplyLimitMethod(Session& s);
 
 // The limit button: fixes LimitRank, the Excluded flags, the per-point limits, the stack
 // list and the stacking sliders, and opens the stacking page.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "align/point_placement.hpp"
+#include "align/prefilter.hpp"
 #include "input/frame_reader.hpp"
 #include "session/ini_file.hpp"
 #include "session/session.hpp"
@@ -79,7 +80,7 @@ bool SavePoints(Session& s, const std::string& path, bool ask) {
 }
 
 void LOADLAP(Session& s, const std::string& path) {
-  if (s.AlignState == 0 || s.Frames.FrameCount <= 0) return;
+  if (s.AlignState == AlignStage::Closed || s.Frames.FrameCount <= 0) return;
   IniFile probe;
   int frame = 0;
   try {
@@ -97,6 +98,7 @@ void LOADLAP(Session& s, const std::string& path) {
   s.SuppressPreprocessing = false;
   s.Unfiltered_Reference_Image = s.Work.Bitmap;
   input::PrepareFrame(s);
+  PrefilterPreview(s);
   s.Filtered_Reference_Image = s.Work.Bitmap;
   s.ReferenceFrame = frame;
 

@@ -20,7 +20,7 @@ ClosestPoint FindClosestPoint(const AlignPoints& points, double x, double y) {
 }
 
 bool AddAlignPoint(Session& s, double x, double y) {
-  if (s.AlignState == 0) return false;
+  if (s.AlignState == AlignStage::Closed) return false;
   if (s.AlignPoints.Full()) {
     CALLMessagedlg(s, "Alignment points",
                    "All " + std::to_string(kMaxAlignPoints) + " alignment points are set; delete some to add others.");

@@ -7,6 +7,7 @@
 #include "align/area_measures.hpp"
 #include "align/frame_limit.hpp"
 #include "align/point_coords.hpp"
+#include "align/prefilter.hpp"
 #include "input/frame_reader.hpp"
 #include "session/plane_mat.hpp"
 #include "session/session.hpp"
@@ -102,7 +103,7 @@ int CreateLK_Alignpoints(Session& s) {
 }
 
 void EstimateAlignpoints(Session& s) {
-  if (s.AlignState == 0 || s.Frames.FrameCount <= 0) return;
+  if (s.AlignState == AlignStage::Closed || s.Frames.FrameCount <= 0) return;
   // Frames show unshifted while points are placed.
   FramePointResults& r = s.FramePointResults;
   if (r.Columns() > 1)
@@ -112,7 +113,7 @@ void EstimateAlignpoints(Session& s) {
   const int frame = std::clamp(PreviewFrameIndex(s), 0, s.Frames.FrameCount - 1);
   s.QualitySortedView = false;
   s.Controls.SetSliderPosition("PreviewSlider", frame);
-  input::ReadFrame(s, frame);
+  ReadPreviewFrame(s, frame);
   s.Unfiltered_Reference_Image = s.UntouchedLoaded;
   s.Filtered_Reference_Image = s.Work.Bitmap;
   s.ReferenceFrame = frame;
@@ -120,7 +121,7 @@ void EstimateAlignpoints(Session& s) {
   const int tag = s.Controls.Slider("sensitivity").Tag;
   s.Controls.SetInt("NoAlignpoints", max - RoundInt(max * tag / 100.0));
   NoAlignpointsChange(s);
-  if (max > 0) s.AlignState = 1;
+  if (max > 0) s.AlignState = AlignStage::Opened;
 }
 
 void NoAlignpointsChange(Session& s) {

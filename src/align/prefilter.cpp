@@ -7,6 +7,7 @@
 
 #include "session/controls.hpp"
 #include "session/rounding.hpp"
+#include "input/frame_reader.hpp"
 #include "session/session.hpp"
 
 namespace lumivane::align {
@@ -19,7 +20,7 @@ PrefilterSettings ReadPrefilterSettings(const Controls& c) {
   p.Gradient = c.Checked("PreGradient");
   p.GradientRing = c.Int("Gradientmeth");
   p.GradientDivider = c.Int("GradientSpin");
-  p.GradientOnLuminance = c.Has("Colourstack") && c.Checked("Colourstack");
+  p.GradientOnLuminance = c.Checked("Colourstack");
   p.Gamma = c.Checked("Pregamma");
   p.Stretch = c.Checked("PreStretch");
   p.StretchLo = c.Int("StretchLo");
@@ -30,7 +31,7 @@ PrefilterSettings ReadPrefilterSettings(const Controls& c) {
 
 bool PrefilterActive(const Controls& c) {
   const PrefilterSettings p = ReadPrefilterSettings(c);
-  return p.AnyFilter() || (c.Has("Avidebay") && c.Checked("Avidebay"));
+  return p.AnyFilter() || c.Checked("Avidebay");
 }
 
 NormalizeLevels MeasureNormalize(const Bitmap24& image) {
@@ -240,6 +241,11 @@ void BuildPreviewGamma(GammaLUT& gamma, double g) {
       t[static_cast<size_t>(i)] = std::pow(static_cast<double>(i) / kGammaTableMax + 1e-6, 1.0 / g);
     gamma.GammaValue[static_cast<size_t>(k)] = static_cast<float>(g);
   }
+}
+
+void ReadPreviewFrame(Session& s, int n) {
+  input::ReadFrame(s, n);
+  if (!s.SuppressPreprocessing) PrefilterPreview(s);
 }
 
 void PrefilterPreview(Session& s) {

@@ -60,6 +60,9 @@ void BuildPreviewGamma(GammaLUT& gamma, double g);
 // The main-thread version: filters the working bitmap with the current controls (the frame
 // reader has kept the unfiltered picture in UntouchedLoaded); nothing while stacking runs.
 void PrefilterPreview(Session& s);
+// Frame n into the working image for the preview: the frame reader's read, then the
+// preview's pre-filter unless SuppressPreprocessing.
+void ReadPreviewFrame(Session& s, int n);
 
 // Whether the "Show_Prefilter" caption reads "Prefilter Active".
 bool PrefilterActive(const Controls& c);

@@ -44,15 +44,15 @@ AlignController::AlignController(TMainForm& form, Session& session, PreviewView*
 void AlignController::Refresh() {
   const bool idle = !form_.StageRunning();
   const bool points = s_.AlignPoints.AlignPointCount > 0;
-  if (auto* w = form_.findChild<QWidget*>("AlignButton")) w->setEnabled(idle && s_.AlignState >= 1 && points);
+  if (auto* w = form_.findChild<QWidget*>("AlignButton")) w->setEnabled(idle && s_.AlignState >= AlignStage::Opened && points);
   if (auto* w = form_.findChild<QWidget*>("ScanFramesbutton1"))
-    w->setEnabled(idle && s_.AlignState >= 1 && points && s_.Frames.FrameCount > 1);
-  if (auto* w = form_.findChild<QWidget*>("SetLimitButton")) w->setEnabled(idle && s_.AlignState >= 2);
+    w->setEnabled(idle && s_.AlignState >= AlignStage::Opened && points && s_.Frames.FrameCount > 1);
+  if (auto* w = form_.findChild<QWidget*>("SetLimitButton")) w->setEnabled(idle && s_.AlignState >= AlignStage::Tracked);
   if (auto* w = form_.findChild<QWidget*>("Stack_Button")) w->setEnabled(idle && s_.StageReached >= 1);
 }
 
 void AlignController::AlignallButtonClick() {
-  if (s_.AlignState < 1 || s_.AlignPoints.AlignPointCount < 1) return;
+  if (s_.AlignState < AlignStage::Opened || s_.AlignPoints.AlignPointCount < 1) return;
   liveShown_ = s_.LiveSerial;
   if (form_.RunStage(kAlign, [](Session& s) { align::Start_Alignment(s); })) {
     live_->start();
@@ -65,7 +65,7 @@ void AlignController::ScanFramesClick() {
 }
 
 void AlignController::SetLimitClick() {
-  if (s_.AlignState < 2) return;
+  if (s_.AlignState < AlignStage::Tracked) return;
   if (form_.RunStage(kLimit, [](Session& s) { stack::SetLimitAndStackSlider(s); })) Refresh();
 }
 

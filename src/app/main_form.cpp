@@ -41,16 +41,13 @@
 #include "session/settings_groups.hpp"
 #include "session/startup.hpp"
 #include "input/frame_reader.hpp"
-#include "input/input_controls.hpp"
-#include "align/align_controls.hpp"
-#include "align/align_install.hpp"
 #include "align/frame_limit.hpp"
-#include "finish/finish_controls.hpp"
-#include "stack/stack_controls.hpp"
-#include "files/file_controls.hpp"
-#include "wavelet/wavelet_controls.hpp"
+#include "align/prefilter.hpp"
 #include "wavelet/wavelet_stage.hpp"
 #include "input/open_recording.hpp"
+#include "pipeline/make_session.hpp"
+#include "pipeline/open_recording.hpp"
+#include "pipeline/tab_pages.hpp"
 #include "input/source_kind.hpp"
 
 namespace lumivane {
@@ -89,13 +86,8 @@ const PanelRule kPanelRules[] = {
 };
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), session_(std::make_unique<Session>()) {
-  input::RegisterInputControls(session_->Controls);
-  align::RegisterAlignControls(session_->Controls);
-  stack::RegisterStackControls(session_->Controls);
-  wavelet::RegisterWaveletControls(session_->Controls);
-  finish::RegisterFinishControls(session_->Controls);
-  files::RegisterFileControls(session_->Controls);
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent), session_(pipeline::MakeSession({QDir::currentPath().toStdString(), nullptr, true, 0})) {
   setObjectName("TMainForm");
   setWindowTitle(kApplicationTitle);
   resize(1100, 760);
@@ -105,14 +97,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), session_(std::make_
 
   host_ = new QtHost({this, StatusBartext2, Statusbartext3, Statusbartext4, Label22, StatusBar_ProgressBar}, this);
   session_->SetHost(host_);
-  session_->AppDir = QDir::currentPath().toStdString();
-  align::InstallAlignment(*session_);
-  stack::InstallStacking(*session_);
-  wavelet::InstallWavelets(*session_);
-  RestoreStartGroups(*session_);
-  StartSession(*session_, platform::ProcessorCount());
-  LoadKeyStore(*session_, true);
-  FillPresetLists(*session_);
 
   binder_ = new ControlBinder(session_->Controls, this);
   binder_->BindTree(this);
@@ -191,7 +175,7 @@ QDockWidget* TMainForm::Panel(const char* name) const {
 
 void TMainForm::Tab_pagesChange(int index) {
   if (applyingTab_) return;
-  ApplyTabOutcome(Change_TabPages(*session_, index));
+  ApplyTabOutcome(pipeline::Change_TabPages(*session_, index));
 }
 
 void TMainForm::PageControl1Change(int index) {
@@ -296,7 +280,7 @@ void TMainForm::CancelButtonClick() {
   unsetCursor();
 }
 
-void TMainForm::PauseButtonClick() { lumivane::PauseButtonClick(*session_); }
+void TMainForm::PauseButtonClick() { lumivane::PauseStage(*session_); }
 
 void TMainForm::ActiveOptionsClick() { CALLMessagedlg(*session_, kApplicationTitle, kActiveOptionsMessage); }
 
@@ -408,8 +392,8 @@ void TMainForm::OpenFiles(const QStringList& files, int filterIndex) {
   std::vector<std::string> names;
   for (const QString& f : files) names.push_back(f.toStdString());
   RunOpen([names, filterIndex](Session& s) {
-    if (filterIndex < 0) input::PJFormDropFiles1DropFiles(s, names);
-    else input::STARTFILESELECTION(s, {names, filterIndex});
+    if (filterIndex < 0) pipeline::OpenDropped(s, names);
+    else pipeline::OpenRecording(s, {names, filterIndex});
   });
 }
 
@@ -421,18 +405,18 @@ void TMainForm::RunOpen(std::function<void(Session&)> open) {
 }
 
 void TMainForm::RecordingOpened() {
-  if (session_->AlignState >= 1) setWindowTitle(QString::fromStdString(session_->WindowCaption));
+  if (session_->AlignState >= AlignStage::Opened) setWindowTitle(QString::fromStdString(session_->WindowCaption));
   RefreshActiveOptions();
-  ApplyTabOutcome(Change_TabPages(*session_, session_->SelectedTab));
+  ApplyTabOutcome(pipeline::Change_TabPages(*session_, session_->SelectedTab));
   ShowPicture();
   points_->FillPointFileList();
   points_->Refresh();
 }
 
 void TMainForm::ShowFrame(int n) {
-  if (running_ || session_->AlignState < 1) return;
+  if (running_ || session_->AlignState < AlignStage::Opened) return;
   try {
-    input::ReadFrame(*session_, align::FrameAtPosition(*session_, n));
+    align::ReadPreviewFrame(*session_, align::FrameAtPosition(*session_, n));
   } catch (const std::exception& e) {
     CALLMessagedlg(*session_, "Frame error", e.what());
   }
@@ -441,7 +425,7 @@ void TMainForm::ShowFrame(int n) {
 
 void TMainForm::ShowPicture() {
   const Bitmap24& b = session_->Work.Bitmap;
-  if (session_->AlignState < 1 || b.Empty()) return;
+  if (session_->AlignState < AlignStage::Opened || b.Empty()) return;
   Loaded_Image->SetPicture(b);
   const int pos = session_->Controls.Slider("PreviewSlider").Position;
   if (session_->QualitySortedView)
@@ -475,7 +459,7 @@ void TMainForm::ClipboardFrontClick() {
   Bitmap24 picture(image.width(), image.height());
   for (int y = 0; y < image.height(); ++y)
     std::copy_n(image.constScanLine(y), picture.Stride(), picture.Row(y));
-  RunOpen([picture](Session& s) { input::ClipboardFrontClick(s, picture); });
+  RunOpen([picture](Session& s) { input::OpenClipboardPicture(s, picture); });
 }
 
 }  // namespace lumivane
@@ -495,7 +479,7 @@ void TMainForm::BuildKeys() {
   });
   // Ctrl+X on the align page with a recording open: remove all alignment points.
   key(QKeySequence(Qt::CTRL | Qt::Key_X), [this] {
-    if (running_ || session_->AlignState < 1 || PageControl1->currentIndex() != kTabAlign) return;
+    if (running_ || session_->AlignState < AlignStage::Opened || PageControl1->currentIndex() != kTabAlign) return;
     points_->ClearAllPoints();
   });
   // Alt+A: the gamma masking marker.

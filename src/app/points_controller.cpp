@@ -86,7 +86,7 @@ PointsController::PointsController(TMainForm& form, Session& session, PreviewVie
   Refresh();
 }
 
-bool PointsController::Editable() const { return !form_.StageRunning() && s_.AlignState != 0; }
+bool PointsController::Editable() const { return !form_.StageRunning() && s_.AlignState != AlignStage::Closed; }
 
 void PointsController::Refresh() {
   const AlignPoints& p = s_.AlignPoints;
@@ -124,10 +124,10 @@ void PointsController::Hover(QPointF f, Qt::MouseButtons buttons) {
   const Bitmap24& b = s_.Work.Bitmap;
   const int x = static_cast<int>(f.x()), y = static_cast<int>(f.y());
   QString text;
-  if (s_.AlignState >= 1 && s_.AlignState <= 3 && s_.AlignPoints.PlacedCount > 0) {
+  if (s_.AlignState >= AlignStage::Opened && s_.AlignState <= AlignStage::Aligned && s_.AlignPoints.PlacedCount > 0) {
     const align::ClosestPoint c = align::FindClosestPoint(s_.AlignPoints, f.x(), f.y());
     text = QString("Closest AP %1  ").arg(c.Index);
-    if ((buttons & Qt::RightButton) && (s_.AlignState == 1 || s_.AlignState == 2) && Editable() && c.Distance2 < 400 &&
+    if ((buttons & Qt::RightButton) && (s_.AlignState == AlignStage::Opened || s_.AlignState == AlignStage::Tracked) && Editable() && c.Distance2 < 400 &&
         align::DeleteClosestPoint(s_, f.x(), f.y()) > 0)
       Refresh();
   }
@@ -159,7 +159,7 @@ void PointsController::ClearAllPoints() {
 }
 
 void PointsController::NewestimateAlignpointsClick() {
-  if (s_.AlignState == 0) return;
+  if (s_.AlignState == AlignStage::Closed) return;
   form_.RunStage("Set Alignpoints", [](Session& s) { align::EstimateAlignpoints(s); });
 }
 
@@ -196,7 +196,7 @@ void PointsController::LoadPointFile(const QString& path) {
 
 void PointsController::FillPointFileList() {
   std::vector<std::string> files;
-  if (s_.AlignState != 0) files = align::PointFilesBeside(s_.OpenedFileName);
+  if (s_.AlignState != AlignStage::Closed) files = align::PointFilesBeside(s_.OpenedFileName);
   s_.Controls.SetItems("LAPlist", files);
   s_.Controls.SetIndex("LAPlist", -1);
 }

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include "align/frame_alignment.hpp"
 #include "align/lap_file.hpp"
 #include "align/point_placement.hpp"
-#include "input/open_recording.hpp"
+#include "pipeline/open_recording.hpp"
+#include "pipeline/road.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
 #include "session/run_report.hpp"
@@ -51,7 +51,7 @@ int PointsCommand(Session& s, const CommandLine& cl, RunReport& report) {
   if (out.empty()) throw UsageError("points needs -o FILE.lap");
   {
     RunReport::Timer t(report, "open");
-    if (!input::STARTFILESELECTION(s, {files, 0})) throw Error("The recording could not be opened");
+    if (!pipeline::OpenRecording(s, {files, 0})) throw Error(pipeline::OpenFailureText(s, files.front()));
   }
   if (index >= s.Frames.FrameCount)
     throw UsageError("--index " + std::to_string(index) + ": the recording has " + std::to_string(s.Frames.FrameCount) +
@@ -76,32 +76,13 @@ int PointsCommand(Session& s, const CommandLine& cl, RunReport& report) {
   return 0;
 }
 
-void OpenAndPlacePoints(Session& s, const CommandLine& cl, const std::vector<std::string>& files,
-                        const std::string& pointsFile, RunReport& report) {
-  if (files.empty()) throw UsageError("name the recording to open");
-  {
-    RunReport::Timer t(report, "open");
-    if (!input::STARTFILESELECTION(s, {files, 0})) throw Error("The recording could not be opened");
-  }
-  RunReport::Timer t(report, "points");
-  if (!pointsFile.empty()) {
-    align::LOADLAP(s, pointsFile);
-    if (s.AlignPoints.PlacedCount == 0) throw Error("No alignment points in \"" + pointsFile + "\"");
-  } else {
-    s.Controls.SetSliderPosition("PreviewSlider", 0);
-    align::EstimateAlignpoints(s);
-    if (s.AlignPoints.PlacedCount == 0)
-      throw Error("No alignment points were found; lower LowIntensity or Dist, or give --points FILE.lap");
-  }
+pipeline::RoadRequest RoadRequestOf(const CommandLine& cl, const RecordingArguments& args) {
+  if (args.Files.empty()) throw UsageError("name the recording to open");
+  pipeline::RoadRequest r{args.Files, args.Points, std::nullopt};
   // A number of points asked for on the command line wins over the share kept in the settings.
   for (const auto& [name, value] : cl.Sets)
-    if (s.Controls.CanonicalName(name) == "NoAlignpoints") s.Controls.SetFromText("NoAlignpoints", value, Origin::User);
-}
-
-void AlignFrames(Session& s, RunReport& report) {
-  RunReport::Timer t(report, "align");
-  align::Start_Alignment(s);
-  if (s.AlignState < 3) throw Error("The frames could not be aligned");
+    if (ToLower(name) == "noalignpoints") r.PointCount = value;
+  return r;
 }
 
 namespace {
@@ -124,9 +105,9 @@ std::string ResultsCsv(const Session& s) {
 int AlignCommand(Session& s, const CommandLine& cl, RunReport& report) {
   const RecordingArguments args = ParseRecordingArguments(cl, "align", true, false);
   const std::string& out = args.Out;
-  OpenAndPlacePoints(s, cl, args.Files, args.Points, report);
+  pipeline::OpenAndPlacePoints(s, RoadRequestOf(cl, args), report);
   const auto start = std::chrono::steady_clock::now();
-  AlignFrames(s, report);
+  pipeline::AlignFrames(s, report);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!out.empty()) platform::WriteFileAtomically(out, ResultsCsv(s));
   int aligned = 0, replaced = 0;
@@ -150,7 +131,7 @@ int AlignCommand(Session& s, const CommandLine& cl, RunReport& report) {
     std::printf("aligned %d of %d frames at %d points in %.2f s (%.1f frames/s), %d point results replaced%s%s\n",
                 aligned, s.Frames.FrameCount, s.AlignPoints.AlignPointCount, seconds, fps, replaced,
                 out.empty() ? "" : "; results in ", out.c_str());
-  return 0;
+  return static_cast<int>(pipeline::FinishRoad(s, report));
 }
 
 }  // namespace lumivane::cli

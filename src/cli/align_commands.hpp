@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/command_line.hpp"
+#include "pipeline/road.hpp"
 
 namespace lumivane {
 class RunReport;
@@ -23,10 +24,7 @@ RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::str
 int PointsCommand(Session& s, const CommandLine& cl, RunReport& report);
 int AlignCommand(Session& s, const CommandLine& cl, RunReport& report);
 
-// The start of every aligning command: opens the recording and places points on frame 0,
-// or loads them from `pointsFile`. A --set of NoAlignpoints chooses how many are used.
-void OpenAndPlacePoints(Session& s, const CommandLine& cl, const std::vector<std::string>& files,
-                        const std::string& pointsFile, RunReport& report);
-// Aligns every frame (the stage timing "align").
-void AlignFrames(Session& s, RunReport& report);
+// What the road of an aligning command needs: the recording, a points file, and the
+// NoAlignpoints given with --set (it wins over the share a loaded file or the settings keep).
+pipeline::RoadRequest RoadRequestOf(const CommandLine& cl, const RecordingArguments& args);
 }  // namespace lumivane::cli

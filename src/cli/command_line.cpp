@@ -40,7 +40,9 @@ const char* const kUsage =
     "\n"
     "Commands still being built: batch, demo.\n"
     "\n"
-    "Exit codes: 0 done; 1 the work failed (message on stderr); 2 the command line is wrong.\n";
+    "Exit codes: 0 done; 1 the work failed or was cancelled (Ctrl+C; message on stderr); 2 the\n"
+    "command line is wrong; 3 done, but frames that could not be read were skipped (each named on\n"
+    "stderr and listed under \"skipped_frames\" in the --report file).\n";
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;

@@ -7,7 +7,8 @@
 #include "codecs/png_codec.hpp"
 #include "codecs/tiff_codec.hpp"
 #include "input/frame_reader.hpp"
-#include "input/open_recording.hpp"
+#include "align/prefilter.hpp"
+#include "pipeline/open_recording.hpp"
 #include "input/recording_info.hpp"
 #include "input/source_kind.hpp"
 #include "platform/error.hpp"
@@ -20,7 +21,7 @@ namespace {
 
 void Open(Session& s, const std::vector<std::string>& files) {
   if (files.empty()) throw UsageError("name the recording to open");
-  if (!input::STARTFILESELECTION(s, {files, 0})) throw Error("The recording could not be opened");
+  if (!pipeline::OpenRecording(s, {files, 0})) throw Error(pipeline::OpenFailureText(s, files.front()));
 }
 
 std::string Join(const std::vector<int>& v) {
@@ -82,7 +83,7 @@ int FrameCommand(Session& s, const CommandLine& cl) {
   if (index >= s.Frames.FrameCount)
     throw Error("Frame " + std::to_string(index) + " does not exist: the recording has " +
                 std::to_string(s.Frames.FrameCount) + " frames");
-  input::ReadFrame(s, index);
+  align::ReadPreviewFrame(s, static_cast<int>(index));
 
   if (!out.empty()) {
     const std::string ext = input::LowerExtension(out);

@@ -1,5 +1,8 @@
 // lumivane-cli: the processing stages headless.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,29 +12,44 @@
 #include "cli/stack_commands.hpp"
 #include "cli/console_host.hpp"
 #include "cli/input_commands.hpp"
-#include "input/input_controls.hpp"
-#include "align/align_controls.hpp"
-#include "align/align_install.hpp"
-#include "finish/finish_controls.hpp"
-#include "stack/stack_controls.hpp"
-#include "files/file_controls.hpp"
-#include "wavelet/wavelet_controls.hpp"
-#include "wavelet/wavelet_stage.hpp"
 #include "lumivane_version.hpp"
+#include "pipeline/make_session.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
-#include "platform/system_info.hpp"
 #include "session/control_listing.hpp"
 #include "session/run_report.hpp"
 #include "session/session.hpp"
-#include "session/key_store.hpp"
-#include "session/settings_groups.hpp"
-#include "session/startup.hpp"
 #include "session/text_format.hpp"
 
 using namespace lumivane;
 
 namespace {
+
+// Ctrl+C asks the running stage to stop (it ends at its next frame and the run exits 1);
+// a second Ctrl+C ends the program at once.
+std::atomic<bool>* gCancel = nullptr;
+
+extern "C" void OnInterrupt(int) {
+  if (gCancel && !gCancel->load()) {
+    gCancel->store(true);
+    return;
+  }
+  std::signal(SIGINT, SIG_DFL);
+  std::raise(SIGINT);
+}
+
+struct CancelOnInterrupt {
+  explicit CancelOnInterrupt(Session& s) {
+    gCancel = &s.CancelRequested;
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+  }
+  ~CancelOnInterrupt() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    gCancel = nullptr;
+  }
+};
 
 const std::vector<std::string> kPlannedCommands = {"batch", "demo"};
 
@@ -61,25 +79,11 @@ int Run(const cli::CommandLine& cl) {
   }
   if (!std::filesystem::is_directory(cl.AppDir)) throw cli::UsageError("--appdir: no such folder \"" + cl.AppDir + "\"");
 
-  Session session;
-  input::RegisterInputControls(session.Controls);
-  align::RegisterAlignControls(session.Controls);
-  stack::RegisterStackControls(session.Controls);
-  wavelet::RegisterWaveletControls(session.Controls);
-  finish::RegisterFinishControls(session.Controls);
-  files::RegisterFileControls(session.Controls);
   cli::ConsoleHost host(cl.Yes, cl.Quiet);
-  session.SetHost(&host);
-  session.AppDir = cl.AppDir;
-  session.WriteSettings = false;
   // The settings of --appdir, as the window would start with them; nothing is written.
-  align::InstallAlignment(session);
-  stack::InstallStacking(session);
-  wavelet::InstallWavelets(session);
-  RestoreStartGroups(session);
-  StartSession(session, platform::ProcessorCount());
-  LoadKeyStore(session, false);
-  FillPresetLists(session);
+  const std::unique_ptr<Session> made = pipeline::MakeSession({cl.AppDir, &host, false, 0});
+  Session& session = *made;
+  const CancelOnInterrupt interrupt(session);
   for (const auto& [name, value] : cl.Sets) {
     try {
       session.Controls.SetFromText(name, value, Origin::User);
@@ -120,6 +124,11 @@ int Run(const cli::CommandLine& cl) {
     throw cli::UsageError("unknown command \"" + cl.Command + "\" (see --help)");
   }
   if (cl.Report) platform::WriteFileAtomically(*cl.Report, report.Json());
+  if (rc == 3) {
+    const size_t n = session.AlignOutcome.Skipped.size() + session.StackOutcome.Skipped.size();
+    std::fprintf(stderr, "lumivane-cli: done, but %zu frame%s could not be read and %s skipped\n", n, n == 1 ? "" : "s",
+                 n == 1 ? "was" : "were");
+  }
   return rc;
 }
 

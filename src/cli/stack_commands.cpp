@@ -8,10 +8,8 @@
 #include "input/source_kind.hpp"
 #include "platform/error.hpp"
 #include "session/run_report.hpp"
+#include "pipeline/road.hpp"
 #include "session/session.hpp"
-#include "stack/stack_slider.hpp"
-#include "stack/stacking.hpp"
-#include "wavelet/wavelet_stage.hpp"
 
 namespace lumivane::cli {
 
@@ -34,22 +32,13 @@ void Saved(const std::vector<std::string>& written, const std::string& out) {
 
 // Open, points, align, limit and stack, as the stack and process commands share them.
 void RunToStack(Session& s, const CommandLine& cl, const RecordingArguments& args, RunReport& report) {
-  OpenAndPlacePoints(s, cl, args.Files, args.Points, report);
-  AlignFrames(s, report);
-  {
-    RunReport::Timer t(report, "limit");
-    stack::SetLimitAndStackSlider(s);
-  }
-  {
-    RunReport::Timer t(report, "stack");
-    stack::Start_Stacking(s);
-  }
-  if (s.AlignState < 4) throw Error("Nothing was stacked");
+  pipeline::OpenAndPlacePoints(s, RoadRequestOf(cl, args), report);
+  pipeline::AlignFrames(s, report);
+  pipeline::LimitAndStack(s, report);
 }
 
 void Summary(const Session& s, const CommandLine& cl, RunReport& report, const char* verb, const std::string& out) {
-  int used = 0;
-  for (const auto& entry : s.Frames.StackFramesList) used += entry.Ticked;
+  const int used = s.StackOutcome.Done;
   report.SetCount("frames", s.Frames.FrameCount);
   report.SetCount("stacked_frames", used);
   report.SetCount("points", s.AlignPoints.AlignPointCount);
@@ -75,7 +64,7 @@ int StackCommand(Session& s, const CommandLine& cl, RunReport& report) {
     Saved(files::SaveStackImage(s, {out, entry, false}), out);
   }
   Summary(s, cl, report, "stacked", out);
-  return 0;
+  return static_cast<int>(pipeline::FinishRoad(s, report));
 }
 
 int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
@@ -83,17 +72,14 @@ int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
   const std::string& out = args.Out;
   const int entry = EntryFor("process", out, false);
   RunToStack(s, cl, args, report);
-  {
-    // The whole image sharpened with the wavelet controls as they stand (--set included).
-    RunReport::Timer t(report, "wavelet");
-    if (!wavelet::SharpenWholeImage(s)) throw Error("The image could not be sharpened: choose a larger processing area");
-  }
+  // The whole image sharpened with the wavelet controls as they stand (--set included).
+  pipeline::SharpenWholeImage(s, report);
   {
     RunReport::Timer t(report, "save");
     Saved(files::SaveWaveletImage(s, {out, entry, false}), out);
   }
   Summary(s, cl, report, "processed", out);
-  return 0;
+  return static_cast<int>(pipeline::FinishRoad(s, report));
 }
 
 }  // namespace lumivane::cli

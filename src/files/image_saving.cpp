@@ -171,7 +171,7 @@ std::string OutputPath(const std::string& chosen, const std::string& extension, 
 
 std::vector<std::string> SaveStackImage(Session& s, const SaveRequest& q) {
   if (s.Data.StackSizeW <= 0 || s.StackImage.Display.Empty()) throw Error("There is no stack to save");
-  const bool grey = s.Controls.Has("Colourprocess2") && !s.Controls.Checked("Colourprocess2");
+  const bool grey = !s.Controls.Checked("Colourprocess2");
   const SaveRect r = SaveRegion(s, SaveSource::Stack);
   std::vector<std::string> written;
   auto plain = [&](const std::string& ext, const char* type, auto write) {
@@ -204,8 +204,8 @@ std::vector<std::string> SaveWaveletImage(Session& s, const SaveRequest& q) {
                                  "", false, kButtonsYesNo) == kResultYes))
     wavelet::CALL_DOALL(s);
   const Controls& c = s.Controls;
-  const bool grey = c.Has("Colourprocess2") && !c.Checked("Colourprocess2");
-  const double angle = c.Has("RxSpinEdit4") ? c.Double("RxSpinEdit4") : 0.0;
+  const bool grey = !c.Checked("Colourprocess2");
+  const double angle = c.Double("RxSpinEdit4");
   const SaveRect r = SaveRegion(s, SaveSource::Processed);
   std::vector<std::string> written;
   auto plain = [&](const std::string& ext, const char* type, auto write) {
@@ -213,7 +213,7 @@ std::vector<std::string> SaveWaveletImage(Session& s, const SaveRequest& q) {
   };
   auto picture = [&] {
     Bitmap24 b = Cut(s.ProcessedImage.DisplayBitmap, r);
-    return c.Has("StampImage") && c.Checked("StampImage") ? Stamped(s, b) : b;
+    return c.Checked("StampImage") ? Stamped(s, b) : b;
   };
   auto deep = [&](bool greyOut) {
     if (angle != 0) return Cut(Rotated(s.Data.Processed16, angle), r, greyOut);

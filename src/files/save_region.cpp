@@ -13,15 +13,15 @@ SaveRect SaveRegion(const Session& s, SaveSource source) {
   const Controls& c = s.Controls;
   // A region of interest over a stack of the frame's own scale (a region-of-interest stack
   // is that region already).
-  const bool roiStack = c.Has("StackSizeOption") && c.Index("StackSizeOption") == 3;
-  const bool scaled = (c.Has("Resampled") && c.Checked("Resampled")) || (c.Has("Drizzling") && c.Checked("Drizzling"));
+  const bool roiStack = c.Index("StackSizeOption") == 3;
+  const bool scaled = c.Checked("Resampled") || c.Checked("Drizzling");
   if (s.ActiveOptions[kOptionRegionOfInterest] && !roiStack && !scaled) {
     const RegionOfInterest& roi = s.RegionOfInterest;
     const int x0 = std::clamp(roi.Left, 0, w), x1 = std::clamp(roi.Right, 0, w);
     const int y0 = std::clamp(roi.Top, 0, h), y1 = std::clamp(roi.Bottom, 0, h);
     if (x1 > x0 && y1 > y0) r = {x0, y0, x1 - x0, y1 - y0};
   }
-  if (source == SaveSource::Processed && c.Has("ShowCropArea") && c.Checked("ShowCropArea")) {
+  if (source == SaveSource::Processed && c.Checked("ShowCropArea")) {
     const CropRect& crop = s.CropRect;
     const int x0 = std::clamp(std::min(crop.Left, crop.Right), 0, w), x1 = std::clamp(std::max(crop.Left, crop.Right), 0, w);
     const int y0 = std::clamp(std::min(crop.Top, crop.Bottom), 0, h), y1 = std::clamp(std::max(crop.Top, crop.Bottom), 0, h);

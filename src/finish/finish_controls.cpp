@@ -18,10 +18,8 @@ void RegisterToneControls(Controls& c, const std::string& s) {
   c.AddInt(s, "LovalSpin", 0, 256, 0);
   c.AddInt(s, "Hivalspin", 0, 255, 255);
 
-  // Contrast factor = position / 250, brightness offset = position / 4; the two level boxes
-  // show the same values in percent and display units.
-  c.AddSlider(s, "ContrastSlider", 1, 1000, 250);
-  c.AddSlider(s, "Brightnessslider", -512, 512, 0);
+  // The two level boxes show contrast and brightness (the display pass's sliders, registered
+  // with it) in percent and display units.
   c.AddInt(s, "Contrastlevel", 0, 400, 100);
   c.AddInt(s, "Brightnesslevel", -127, 128, 0);
   // A session reset keeps contrast, brightness and gamma while this is checked.
@@ -29,8 +27,7 @@ void RegisterToneControls(Controls& c, const std::string& s) {
 }
 
 void RegisterColourControls(Controls& c, const std::string& s) {
-  for (const char* name : {"Rbalance", "Gbalance", "Bbalance"}) c.AddDouble(s, name, 0.001, 3.0, 1.0, 0.05, 3);
-  for (const char* name : {"RedSlider", "GreenSlider", "blueslider"}) c.AddSlider(s, name, -100, 100, 0);
+  // Balance factors and offsets are the display pass's (registered with it).
   // Shift of the red and blue planes as seen on the screen: x to the right, y upwards.
   for (const char* name : {"RDXSpin", "RdySpin", "BDXspin", "BDYSpin"}) c.AddInt(s, name, -100, 100, 0);
 }
@@ -38,13 +35,11 @@ void RegisterColourControls(Controls& c, const std::string& s) {
 void RegisterGeometryControls(Controls& c, const std::string& s) {
   c.AddInt(s, "ResizeRatio", 10, 200, 100, 10);
   c.Describe("ResizeRatio", "Resize Ratio (%)", "");
-  // Rotation angle of the final image in degrees, without bounds; the combo writes 15 * item.
-  c.AddDouble(s, "RxSpinEdit4", -1.0e6, 1.0e6, 0.0, 0.5, 1);
+  // The rotation angle (RxSpinEdit4) and the crop switch (ShowCropArea) are the savers'
+  // (registered with them); the combo writes 15 * item into the angle.
   std::vector<std::string> angles;
   for (int a = 0; a <= 360; a += 15) angles.push_back(std::to_string(a));
   c.AddChoice(s, "ComboBox2", std::move(angles), 0);
-  // The savers write only the crop rectangle while this is on.
-  c.AddCheck(s, "ShowCropArea", false, "Crop");
 }
 
 void RegisterMaskControls(Controls& c, const std::string& s) {

@@ -147,10 +147,7 @@ VideoFrameRef LocateVideoFrame(const Session& s, int n) {
   return {s.OpenedFileName, n};
 }
 
-void PrepareFrame(Session& s) {
-  s.UntouchedLoaded = s.Work.Bitmap;
-  if (s.PrefilterPreview) s.PrefilterPreview(s);
-}
+void PrepareFrame(Session& s) { s.UntouchedLoaded = s.Work.Bitmap; }
 
 void ReadVideoFrame(Session& s, const std::string& file, int k) {
   s.HiVideo = false;
@@ -244,7 +241,8 @@ void ReadFrameToSlot(Session& s, int slot, int n, SlotReadLog& log) {
       log.Height = ws.SlotImage.Height();
       return;
     }
-    if (file.empty() || !std::filesystem::exists(file)) return;
+    if (file.empty()) return;  // a single image's second frame: the slot keeps the first
+    if (!std::filesystem::exists(file)) throw Error("the file is missing");
     StillResult r;
     r.Raw = &ws.RawPlane;
     ReadStill(s, file, ws.SlotImage, r);
@@ -265,6 +263,31 @@ void ReadFrameToSlot(Session& s, int slot, int n, SlotReadLog& log) {
   }
   log.Width = ws.SlotImage.Width();
   log.Height = ws.SlotImage.Height();
+}
+
+void RecordingFrames::ReadToSlot(int slot, int frame, SlotReadLog& log) { ReadFrameToSlot(s_, slot, frame, log); }
+
+std::string RecordingFrames::FileOf(int frame) const { return FrameFileOf(s_, frame); }
+
+void MergeStageLogs(StageOutcome& outcome, const std::vector<SlotReadLog>& logs) {
+  for (const auto& log : logs) {
+    outcome.Done += log.Used;
+    outcome.Skipped.insert(outcome.Skipped.end(), log.Skipped.begin(), log.Skipped.end());
+  }
+  std::stable_sort(outcome.Skipped.begin(), outcome.Skipped.end(),
+                   [](const SkippedFrame& a, const SkippedFrame& b) { return a.Frame < b.Frame; });
+}
+
+std::string FrameFileOf(const Session& s, int n) {
+  if (!s.IndexedSource || s.Source == SourceKind::Video) {
+    try {
+      return LocateVideoFrame(s, n).File;
+    } catch (const Error&) {
+      return s.OpenedFileName;
+    }
+  }
+  if (s.Source == SourceKind::Ser || n < 0 || n >= kFileNameSlots) return s.OpenedFileName;
+  return s.Frames.FrameFileNames[static_cast<size_t>(n)];
 }
 
 void MergeSlotLog(Session& s, const SlotReadLog& log) {

@@ -10,6 +10,7 @@
 #include "input/ser_reader.hpp"
 #include "input/video_reader.hpp"
 #include "session/session.hpp"
+#include "session/stage_outcome.hpp"
 
 namespace lumivane::input {
 
@@ -31,10 +32,43 @@ struct SlotReadLog {
   bool DeepPng = false;
   bool Luminance = false;  // a FITS frame named *_L was read
   int Width = 0, Height = 0;
+  int Used = 0;                        // frames the job used
+  std::vector<SkippedFrame> Skipped;   // frames it could not read or use, with the reason
+};
+
+// Where the jobs of a stage get their frames: frame n into worker slot i, and the file a
+// frame lives in. Jobs see this and their slot, never the session.
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  // Throws Error when the frame cannot be read.
+  virtual void ReadToSlot(int slot, int frame, SlotReadLog& log) = 0;
+  virtual std::string FileOf(int frame) const = 0;
+  // Logs frame as skipped with the reason.
+  void Skip(SlotReadLog& log, int frame, const std::string& reason) const {
+    log.Skipped.push_back({frame, FileOf(frame), reason});
+  }
+};
+
+// The open recording's frames, read by the session's readers (ReadFrameToSlot).
+class RecordingFrames final : public FrameSource {
+ public:
+  explicit RecordingFrames(Session& s) : s_(s) {}
+  void ReadToSlot(int slot, int frame, SlotReadLog& log) override;
+  std::string FileOf(int frame) const override;
+
+ private:
+  Session& s_;
 };
 void MergeSlotLog(Session& s, const SlotReadLog& log);
+// Adds up the jobs' used and skipped frames (skipped in frame order) into `outcome`.
+void MergeStageLogs(StageOutcome& outcome, const std::vector<SlotReadLog>& logs);
 
-// Frame n into the working image, then PrepareFrame unless SuppressPreprocessing.
+// The file frame n lives in (the video file, the SER file or the frame's own file).
+std::string FrameFileOf(const Session& s, int n);
+
+// Frame n into the working image, then PrepareFrame unless SuppressPreprocessing (no
+// pre-filter: see align::ReadPreviewFrame).
 // Afterwards FrameW and FrameH are the picture's size. Throws Error when the frame cannot
 // be read.
 void ReadFrame(Session& s, int n);
@@ -45,8 +79,8 @@ void ReadFrameToSlot(Session& s, int slot, int n, SlotReadLog& log);
 // Local frame k of one video file into the working image.
 void ReadVideoFrame(Session& s, const std::string& file, int k);
 
-// The per-frame preparation after a main-thread read: keeps the untouched picture, then
-// runs the session's preview pre-filter.
+// The per-frame preparation after a main-thread read: keeps the untouched picture (the
+// preview's pre-filter follows in alignment's ReadPreviewFrame).
 void PrepareFrame(Session& s);
 
 // Video file and local index of global frame n (multi-file sets included).

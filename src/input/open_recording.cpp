@@ -78,7 +78,7 @@ std::string NamingFile(const std::string& message, const std::string& file) {
 
 // What opening resets before it reads the new recording.
 void ResetForOpening(Session& s) {
-  s.AlignState = 1;
+  s.AlignState = AlignStage::Opened;
   s.AlignPoints.Clear();
   for (auto& slot : s.Slots) {
     slot.RawPlane.Allocate(2, 2);
@@ -109,7 +109,7 @@ void ResetForOpening(Session& s) {
   s.ResultSaved = false;
   s.ActiveOptions[kOptionExtendedAvi] = false;
   s.Work.DeepFrame.Release();
-  Change_TabPages(s, kTabAlign);
+  SelectStageTab(s, kTabAlign);
 }
 
 void SetKindFlags(Session& s, SourceKind k) {
@@ -211,9 +211,8 @@ void SingleImage(Session& s) {
   s.Frames.QualityOrder[1] = {0, 1.0f, 0};
   s.Controls.SetSliderTag("StackSlider", 1);
   s.Unfiltered_Reference_Image = s.Work.Bitmap;
-  s.AlignState = 1;
-  if (s.StackSingleImage) s.StackSingleImage(s);
-  Change_TabPages(s, kTabWavelet);
+  s.AlignState = AlignStage::Opened;
+  SelectStageTab(s, kTabWavelet);
 }
 
 bool OpenVideo(Session& s, std::vector<std::string> files) {
@@ -278,7 +277,7 @@ bool OpenVideo(Session& s, std::vector<std::string> files) {
     } catch (const Error&) {
       s.SuppressPreprocessing = false;
       CALLMessagedlg(s, "Extended AVI error", "Failed to read number of frames ");
-      s.AlignState = 0;
+      s.AlignState = AlignStage::Closed;
       return false;
     }
   }
@@ -379,7 +378,7 @@ void CommonTail(Session& s, bool multiFile) {
   SetFrameRange(s, count, multiFile ? count + 1 : count, multiFile ? kPointColumnsMultiFile : kPointColumnsAtOpen);
   if (s.Source != SourceKind::Ser) DecideColour(s);
   s.Unfiltered_Reference_Image = s.Work.Bitmap;
-  s.AlignState = 1;
+  s.AlignState = AlignStage::Opened;
   s.ViewState = 1;
 }
 
@@ -434,7 +433,7 @@ std::string FrameListItemText(const Session& s, int n) {
   return "Frame" + digits.substr(digits.size() - 5);
 }
 
-bool STARTFILESELECTION(Session& s, const OpenRequest& request) {
+bool OpenFiles(Session& s, const OpenRequest& request) {
   if (request.Files.empty()) return false;
   std::vector<std::string> files = request.Files;
   for (const auto& f : files)
@@ -477,12 +476,12 @@ bool STARTFILESELECTION(Session& s, const OpenRequest& request) {
     return OpenImageSet(s, kind, files, false);
   } catch (const Error& e) {
     CALLMessagedlg(s, "Open error", NamingFile(e.what(), files.front()));
-    s.AlignState = 0;
+    s.AlignState = AlignStage::Closed;
     return false;
   }
 }
 
-bool PJFormDropFiles1DropFiles(Session& s, const std::vector<std::string>& dropped) {
+bool OpenDroppedFiles(Session& s, const std::vector<std::string>& dropped) {
   if (dropped.empty()) return false;
   const std::string ext = LowerExtension(dropped.front());
   SourceKind kind;
@@ -513,7 +512,7 @@ bool PJFormDropFiles1DropFiles(Session& s, const std::vector<std::string>& dropp
     return OpenImageSet(s, kind, files, true);
   } catch (const Error& e) {
     CALLMessagedlg(s, "Open error", NamingFile(e.what(), files.front()));
-    s.AlignState = 0;
+    s.AlignState = AlignStage::Closed;
     return false;
   }
 }
@@ -522,7 +521,7 @@ bool PJFormDropFiles1DropFiles(Session& s, const std::vector<std::string>& dropp
 
 namespace lumivane::input {
 
-void AviSortClick(Session& s) {
+void SortVideoFiles(Session& s) {
   if (s.Source != SourceKind::Video || s.Frames.LastAviFile < 1) return;
   std::vector<AviFileEntry> entries(s.Frames.AviFiles.begin(), s.Frames.AviFiles.begin() + s.Frames.LastAviFile + 1);
   OrderVideoFiles(s, entries, s.Controls.Checked("AviSortRecord"));
@@ -531,7 +530,7 @@ void AviSortClick(Session& s) {
   ReadFrame(s, 0);
 }
 
-bool ClipboardFrontClick(Session& s, const Bitmap24& picture) {
+bool OpenClipboardPicture(Session& s, const Bitmap24& picture) {
   if (picture.Empty()) return false;
   const std::string file = (fs::path(s.AppDir) / "cliplumivane.bmp").string();
   try {

@@ -17,19 +17,21 @@ struct OpenRequest {
   int FilterIndex = 0;
 };
 
-// Opens the chosen files. Returns true when a recording is open afterwards.
-bool STARTFILESELECTION(Session& s, const OpenRequest& request);
+// Opens the chosen files (STARTFILESELECTION). Returns true when a recording is open
+// afterwards. The preview pre-filter is not applied: the pipeline's OpenRecording does that.
+bool OpenFiles(Session& s, const OpenRequest& request);
 
-// Opens dropped files as an image set of the first file's kind.
-bool PJFormDropFiles1DropFiles(Session& s, const std::vector<std::string>& files);
+// Opens dropped files as an image set of the first file's kind (the drop handler of the
+// design's main form).
+bool OpenDroppedFiles(Session& s, const std::vector<std::string>& files);
 
 // Re-sorts the files of a multi-file video set (by file date when `AviSortRecord` is
-// checked, else by name) and recomputes their contiguous frame ranges.
-void AviSortClick(Session& s);
+// checked, else by name) and recomputes their contiguous frame ranges (AviSortClick).
+void SortVideoFiles(Session& s);
 
 // Opens a picture taken from the clipboard as a single image; it is kept as
-// "cliplumivane.bmp" in the working folder.
-bool ClipboardFrontClick(Session& s, const Bitmap24& picture);
+// "cliplumivane.bmp" in the working folder (ClipboardFrontClick).
+bool OpenClipboardPicture(Session& s, const Bitmap24& picture);
 
 // The stretch decision of a deep kind by the `Fittifstretch` policy, asking when it says so.
 bool DecideStretch(Session& s, const std::string& title);

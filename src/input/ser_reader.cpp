@@ -382,11 +382,13 @@ void ReadSerFrameToSlot(Session& s, SerReaders& r, int slot, int n) {
   if (!SlotInRange(slot)) throw Error("Worker slot out of range");
   SerFile& file = r.Slots[static_cast<std::size_t>(slot)];
   if (!file.IsOpen()) {
-    if (!r.Main.IsOpen()) return;
+    if (!r.Main.IsOpen()) throw Error("The SER file is not open");
     file.Open(r.Main.Path());
   }
-  if (n < 0 || n >= file.Header().FrameCount) return;
-  const bool fullDepth = s.StackingActive && s.Controls.Has("KeepSerBits") && s.Controls.Checked("KeepSerBits");
+  if (n < 0 || n >= file.Header().FrameCount)
+    throw Error("Frame " + std::to_string(n + 1) + " is not in the SER file (it holds " +
+                std::to_string(file.Header().FrameCount) + ")");
+  const bool fullDepth = s.StackingActive && s.SlotKeepsSerBits;
   WorkerSlot& ws = s.Slots[static_cast<std::size_t>(slot)];
   // A stack that adds the raw samples alone does not need the 8-bit picture.
   if (s.StackingActive && !s.SlotPictureNeeded) {

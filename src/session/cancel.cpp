@@ -16,7 +16,7 @@ CancelOutcome Start_Cancel(Session& s) {
   return out;
 }
 
-void PauseButtonClick(Session& s) {
+void PauseStage(Session& s) {
   s.Progress.SetPaused(true);
   CALLMessagedlg(s, "Lumivane V6", "Pausing program, click OK to continue", "", false, kButtonsOK);
   s.Progress.SetPaused(false);

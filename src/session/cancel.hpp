@@ -15,7 +15,7 @@ struct CancelOutcome {
 CancelOutcome Start_Cancel(Session& s);
 
 // Holds the running stage at its next progress report until the user closes the
-// "Pausing program, click OK to continue" box.
-void PauseButtonClick(Session& s);
+// "Pausing program, click OK to continue" box (PauseButtonClick).
+void PauseStage(Session& s);
 
 }  // namespace lumivane

@@ -6,14 +6,14 @@
 
 namespace lumivane {
 
-bool FrameJob::CancelRequested() const { return session_.CancelRequested.load(std::memory_order_relaxed); }
+StageRun StageRunOf(Session& s) { return {&s.CancelRequested, &s.Progress, [&s] { ReportStageProgress(s); }}; }
+
+bool FrameJob::CancelRequested() const { return run_.Cancel && run_.Cancel->load(std::memory_order_relaxed); }
 
 void FrameJob::FrameDone(int frame) {
   const int done = frame - FirstFrame + 1;
-  session_.Progress.SetCounter(ThreadIndex, done);
-  if (ThreadIndex == 0 && ProgressInterval > 0 && done % ProgressInterval == 0) {
-    Synchronize([this] { ReportStageProgress(session_); });
-  }
+  if (run_.Progress) run_.Progress->SetCounter(ThreadIndex, done);
+  if (ThreadIndex == 0 && ProgressInterval > 0 && done % ProgressInterval == 0 && run_.Report) Synchronize(run_.Report);
 }
 
 void ReportStageProgress(Session& s) {
@@ -30,11 +30,10 @@ void RunFrameJobs(int count, int jobs, const MakeFrameJob& makeJob) {
   const auto ranges = SplitFrames(count, jobs);
   const int chunk = count / static_cast<int>(ranges.size());
   const int interval = ProgressIntervalFor(chunk);
-  WorkerPool pool(platform::ProcessorCount());
-  pool.JobFreeMode = 0;
-  for (size_t i = 0; i < ranges.size(); ++i) makeJob(pool, ranges[i], static_cast<int>(i), interval);
-  pool.Run(true);
-  auto errors = pool.Errors();
+  const PoolLease pool(platform::ProcessorCount());
+  for (size_t i = 0; i < ranges.size(); ++i) makeJob(*pool, ranges[i], static_cast<int>(i), interval);
+  pool->Run(true);
+  auto errors = pool->Errors();
   if (!errors.empty()) throw Error(errors.front());
 }
 

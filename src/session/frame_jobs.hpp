@@ -2,6 +2,7 @@
 // (or rows), job i using only worker slot i; job 0 reports progress; every job checks the
 // cancel request before each item.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,13 +12,26 @@
 namespace lumivane {
 
 class Session;
+class ProgressMonitor;
+
+// What a frame job needs of the stage that runs it: the cancel request, the progress
+// counters, and the report the first job hands to the driving thread now and then.
+struct StageRun {
+  const std::atomic<bool>* Cancel = nullptr;
+  ProgressMonitor* Progress = nullptr;
+  std::function<void()> Report;  // runs on the driving thread
+};
+// The session's cancel request and progress, reported through its host.
+StageRun StageRunOf(Session& s);
 
 // A job over an inclusive range of frames.
 class FrameJob : public ThreadJob {
  public:
-  FrameJob(Session& session, JobRange range, int threadIndex, int progressInterval)
+  FrameJob(StageRun run, JobRange range, int threadIndex, int progressInterval)
       : FirstFrame(range.First), LastFrame(range.Last), ThreadIndex(threadIndex), ProgressInterval(progressInterval),
-        session_(session) {}
+        run_(std::move(run)) {}
+  FrameJob(Session& session, JobRange range, int threadIndex, int progressInterval)
+      : FrameJob(StageRunOf(session), range, threadIndex, progressInterval) {}
 
   int FirstFrame;
   int LastFrame;
@@ -25,7 +39,6 @@ class FrameJob : public ThreadJob {
   int ProgressInterval;
 
  protected:
-  Session& session() { return session_; }
   // True once the user asked to cancel; a job returns at once then.
   bool CancelRequested() const;
   // Counts `frame` as done in this job's progress counter; job 0 hands a progress report
@@ -33,7 +46,7 @@ class FrameJob : public ThreadJob {
   void FrameDone(int frame);
 
  private:
-  Session& session_;
+  StageRun run_;
 };
 
 // The progress report of a stage (runs on the driving thread): bar, title percentage,
@@ -41,9 +54,9 @@ class FrameJob : public ThreadJob {
 void ReportStageProgress(Session& s);
 
 // Runs `makeJob(pool, range, index, interval)` for each of `jobs` ranges of `count`
-// frames on a pool of the machine's worker count, waits for all of them and throws
-// Error with the first job's failure message if any job failed. The pool lives for
-// this one run.
+// frames on the process's pool (PoolLease), waits for all of them and throws
+// Error with the first job's failure message if any job failed (jobs skip frames they
+// cannot read themselves, so that is a failure of the job, not of a frame).
 using MakeFrameJob = std::function<void(WorkerPool&, JobRange, int index, int interval)>;
 void RunFrameJobs(int count, int jobs, const MakeFrameJob& makeJob);
 

@@ -22,6 +22,8 @@ void RunReport::SetText(const std::string& key, const std::string& value) {
   texts_.emplace_back(key, value);
 }
 
+void RunReport::AddSkipped(const std::string& stage, const SkippedFrame& frame) { skipped_.emplace_back(stage, frame); }
+
 std::string RunReport::Json() const {
   std::string out = "{\"command\": " + JsonQuote(command_) + ", \"timings\": {";
   for (size_t i = 0; i < timings_.size(); ++i)
@@ -29,6 +31,15 @@ std::string RunReport::Json() const {
   out += "}";
   for (const auto& [k, v] : counts_) out += ", " + JsonQuote(k) + ": " + NumberText(v);
   for (const auto& [k, v] : texts_) out += ", " + JsonQuote(k) + ": " + JsonQuote(v);
+  if (!skipped_.empty()) {
+    out += ", \"skipped_frames\": [";
+    for (size_t i = 0; i < skipped_.size(); ++i) {
+      const auto& [stage, f] = skipped_[i];
+      out += std::string(i ? ", " : "") + "{\"stage\": " + JsonQuote(stage) + ", \"frame\": " + std::to_string(f.Frame) +
+             ", \"file\": " + JsonQuote(f.File) + ", \"reason\": " + JsonQuote(f.Reason) + "}";
+    }
+    out += "]";
+  }
   out += "}\n";
   return out;
 }

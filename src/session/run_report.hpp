@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "session/stage_outcome.hpp"
+
 namespace lumivane {
 
 class RunReport {
@@ -14,6 +16,8 @@ class RunReport {
   void AddTiming(const std::string& stage, double seconds);
   void SetCount(const std::string& key, long long value);
   void SetText(const std::string& key, const std::string& value);
+  // A frame a stage left out, listed under "skipped_frames".
+  void AddSkipped(const std::string& stage, const SkippedFrame& frame);
   std::string Json() const;
 
   // Times a stage from construction to destruction.
@@ -35,6 +39,7 @@ class RunReport {
   std::vector<std::pair<std::string, double>> timings_;
   std::vector<std::pair<std::string, long long>> counts_;
   std::vector<std::pair<std::string, std::string>> texts_;
+  std::vector<std::pair<std::string, SkippedFrame>> skipped_;
 };
 
 }  // namespace lumivane

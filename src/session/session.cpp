@@ -66,7 +66,9 @@ std::string Session::MemoryReadout() const {
 int CALLMessagedlg(Session& s, const std::string& title, const std::string& text, const std::string& checkText,
                    bool withCheck, int buttons) {
   if (s.Controls.Checked("ProjectSounds")) s.host().PlaySound(Sound::Question);
-  MessageAnswer a = s.host().ShowMessage(Message{title, text, checkText, withCheck, buttons});
+  s.LastMessage = Message{title, text, checkText, withCheck, buttons};
+  ++s.MessagesShown;
+  MessageAnswer a = s.host().ShowMessage(s.LastMessage);
   if (withCheck) s.MessageCheckState = a.Checked;
   return a.Result;
 }

@@ -20,12 +20,22 @@
 #include "session/limits.hpp"
 #include "session/plane.hpp"
 #include "session/progress.hpp"
+#include "session/stage_outcome.hpp"
 #include "session/align_types.hpp"
 #include "session/finish_types.hpp"
 #include "session/stack_types.hpp"
 #include "session/wavelet_types.hpp"
 
 namespace lumivane {
+
+// How far the open recording has come; later stages compare greater.
+enum class AlignStage : int {
+  Closed = 0,   // nothing open
+  Opened = 1,   // a recording is open
+  Tracked = 2,  // frames tracked (or alignment data loaded), not yet evaluated
+  Aligned = 3,  // aligned and ranked
+  Stacked = 4,  // stacked
+};
 
 enum class SourceKind : int { Video = 0, Bmp = 1, Fits = 2, Jpeg = 3, Tiff = 4, Png = 5, Ser = 6, Raw = 7 };
 
@@ -141,6 +151,9 @@ class Session {
   ::lumivane::FramePointResults FramePointResults;
   ::lumivane::AverageGeometry AverageGeometry;
   ::lumivane::PointLimits PointLimits;
+  // What the last alignment and the last stack did: frames used, skipped, cancelled.
+  StageOutcome AlignOutcome;
+  StageOutcome StackOutcome;
 
   // Dark frame and flat field (loaded by their own stage): per channel R, G, B the dark in
   // 1/128 of an 8-bit sample, and the flat's correction factor, each of its file's size.
@@ -167,28 +180,22 @@ class Session {
   ::lumivane::RgbAlignment RgbAlignment;
 
   // Progress of the session.
-  int AlignState = 0;    // 0 nothing open, 1 open, 2 aligning/loaded, 3 aligned, 4 stacked
+  AlignStage AlignState = AlignStage::Closed;
   int StageReached = 0;  // highest stage tab the user may open: 0 align, 1 stack, 3 all
   int ViewState = 0;     // what the frame preview shows
   int SelectedTab = 0;   // stage tab shown: 0 align, 1 stack, 2 wavelet
   bool StackingActive = false;
   bool SlotPictureNeeded = true;  // false while a stack reads only the slots' raw samples
+  bool SlotKeepsSerBits = false;  // KeepSerBits, as the running stack read it
   bool SuppressPreprocessing = false;
   int ScanBestFrame = 0;
   bool LayersDirty = false;
   bool ResultSaved = false;
   std::atomic<bool> CancelRequested{false};
   bool MessageCheckState = false;  // the check box of the last message that had one
+  Message LastMessage;             // the last message shown, and how many were shown
+  int MessagesShown = 0;
   ProgressMonitor Progress;
-
-  // The wavelet decomposition, installed by whoever links the wavelet stage; the stage
-  // tabs call it when the layers are dirty.
-  std::function<void(Session&)> CalcWaveletLayers;
-  // The alignment pre-filter of the preview, installed by whoever links alignment; the
-  // frame reader calls it on the working bitmap after keeping UntouchedLoaded.
-  std::function<void(Session&)> PrefilterPreview;
-  // Stacking of a single image (two identical frames), installed by whoever links stacking.
-  std::function<void(Session&)> StackSingleImage;
 
   // Folders.
   std::string AppDir = ".";

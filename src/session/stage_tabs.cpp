@@ -16,18 +16,12 @@ std::uint32_t TabColour(int tab, int selected, int stageReached) {
   return kTabColourOpen;
 }
 
-TabPagesOutcome Change_TabPages(Session& s, int requested) {
+TabPagesOutcome SelectStageTab(Session& s, int requested) {
   TabPagesOutcome out;
   const int t = GateStageTab(requested, s.StageReached);
   out.Tab = t;
-  out.ProjectSaveEnabled = t == kTabAlign && s.AlignState > 1;
-  if (t == kTabWavelet) {
-    s.Controls.SetIndex("ConvolveMethod", s.Controls.Index("CopyConvolveMethod"));
-    if (s.LayersDirty && s.CalcWaveletLayers) {
-      s.CalcWaveletLayers(s);
-      out.LayersRecomputed = true;
-    }
-  }
+  out.ProjectSaveEnabled = t == kTabAlign && s.AlignState > AlignStage::Opened;
+  if (t == kTabWavelet) s.Controls.SetIndex("ConvolveMethod", s.Controls.Index("CopyConvolveMethod"));
   if (t == kTabStack) s.ViewState = 6;
   if (t == kTabWavelet) s.ViewState = 7;
   s.SelectedTab = t;

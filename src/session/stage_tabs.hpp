@@ -19,7 +19,7 @@ inline constexpr std::uint32_t kTabColourOpen = 0xC0DCC0;
 struct TabPagesOutcome {
   int Tab = kTabAlign;                 // the tab shown, after the gate
   bool ProjectSaveEnabled = false;     // align tab with alignment data
-  bool LayersRecomputed = false;       // the wavelet layers were dirty and were recomputed
+  bool LayersRecomputed = false;       // the wavelet layers were dirty and were recomputed (pipeline)
   bool ProcessButtonEnabled = true;    // "Process" only without auto-processing
   std::array<std::uint32_t, kStageTabCount> TabColours{};
 };
@@ -29,9 +29,10 @@ struct TabPagesOutcome {
 int GateStageTab(int requested, int stageReached);
 
 // Applies the stage tab `requested`: gates it, copies the filter method on the wavelet
-// tab and recomputes dirty wavelet layers through Session::CalcWaveletLayers, sets
-// ViewState (6 stack, 7 wavelet) and SelectedTab, and returns what the window shows.
-TabPagesOutcome Change_TabPages(Session& s, int requested);
+// tab, sets ViewState (6 stack, 7 wavelet) and SelectedTab, and returns what the window
+// shows. Recomputing dirty wavelet layers on the wavelet tab is the caller's (the
+// pipeline's Change_TabPages does both).
+TabPagesOutcome SelectStageTab(Session& s, int requested);
 
 // Colour of tab `tab` when `selected` is shown.
 std::uint32_t TabColour(int tab, int selected, int stageReached);

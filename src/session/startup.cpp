@@ -11,7 +11,7 @@ void ApplyStartupWorkerCount(Session& s, int processorCount) {
 }
 
 void StartSession(Session& s, int processorCount) {
-  s.AlignState = 0;
+  s.AlignState = AlignStage::Closed;
   s.ViewState = 0;
   s.StageReached = 0;
   s.SelectedTab = 0;

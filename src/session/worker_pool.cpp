@@ -1,5 +1,7 @@
 #include "session/worker_pool.hpp"
 
+#include "platform/system_info.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -293,5 +295,34 @@ std::vector<JobRange> SplitRows(int count, int jobs) {
 }
 
 int ProgressIntervalFor(int chunk) { return std::clamp(chunk / 50, 1, 50); }
+
+namespace {
+std::mutex& SharedPoolMutex() {
+  static std::mutex m;
+  return m;
+}
+}  // namespace
+
+// Whether this thread holds the shared pool (a nested lease on it gets a pool of its own).
+thread_local bool tHoldsSharedPool = false;
+
+PoolLease::PoolLease(int threads) {
+  if (!tHoldsSharedPool) lock_ = std::unique_lock(SharedPoolMutex(), std::try_to_lock);
+  if (lock_.owns_lock()) {
+    tHoldsSharedPool = true;
+    static WorkerPool shared(platform::ProcessorCount());
+    pool_ = &shared;
+  } else {
+    own_ = std::make_unique<WorkerPool>(threads);
+    pool_ = own_.get();
+  }
+  pool_->JobFreeMode = 0;
+  pool_->ClearJobs();
+}
+
+PoolLease::~PoolLease() {
+  if (pool_ && !pool_->IsBusy()) pool_->ClearJobs();
+  if (lock_.owns_lock()) tHoldsSharedPool = false;
+}
 
 }  // namespace lumivane

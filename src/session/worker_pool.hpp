@@ -132,6 +132,28 @@ class WorkerPool {
   int finished_ = 0, remaining_ = 0, total_ = 0;
 };
 
+// --- The process's pool -------------------------------------------------------------------
+
+// Every stage runs on one pool of workers per process (one thread per processor, started on
+// first use). A lease holds it for one run; while another run holds it (a stage started
+// from a stage), the lease makes a pool of its own for the run instead. Jobs never depend
+// on running at the same time as each other, so the results do not depend on which.
+class PoolLease {
+ public:
+  // `threads`: what a pool of its own starts with.
+  explicit PoolLease(int threads);
+  ~PoolLease();
+  PoolLease(const PoolLease&) = delete;
+  PoolLease& operator=(const PoolLease&) = delete;
+  WorkerPool& operator*() const { return *pool_; }
+  WorkerPool* operator->() const { return pool_; }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  std::unique_ptr<WorkerPool> own_;
+  WorkerPool* pool_ = nullptr;
+};
+
 // --- The split every driver uses -------------------------------------------------------
 
 struct JobRange {

@@ -116,8 +116,8 @@ void FindNearestAlignPoints(Session& s, const GeometryRequest& r) {
   if (k > 0 && r.Width > 0 && r.Height > 0) {
     const SiteGrid grid(sites, r.Width, r.Height);
     const auto bands = SplitRows(r.Height, std::max(r.Jobs, 1));
-    WorkerPool pool(static_cast<int>(bands.size()));
-    pool.JobFreeMode = 0;
+    const PoolLease lease(static_cast<int>(bands.size()));
+    WorkerPool& pool = *lease;
     class Band : public ThreadJob {
      public:
       Band(GeometryTable& t, const SiteGrid& g, int k, int w, JobRange b) : t_(t), g_(g), k_(k), w_(w), b_(b) {}

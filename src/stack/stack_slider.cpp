@@ -9,6 +9,7 @@
 
 #include "align/frame_limit.hpp"
 #include "align/point_coords.hpp"
+#include "align/prefilter.hpp"
 #include "input/frame_reader.hpp"
 #include "platform/error.hpp"
 #include "session/session.hpp"
@@ -45,7 +46,7 @@ void DrawSliderPicture(Session& s, int frame) {
   if (s.IndexedSource && s.Controls.Slider("StackSlider").Tag < 2) return;
   if (s.IndexedSource) s.host().SetStatusText(kStatusActivity, "Processing bitmap: " + std::to_string(frame));
   try {
-    input::ReadFrame(s, frame);
+    align::ReadPreviewFrame(s, frame);
   } catch (const Error& e) {
     s.host().SetStatusText(kStatusActivity, e.what());
     return;

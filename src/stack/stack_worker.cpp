@@ -32,10 +32,11 @@ void DropletKernel(double fx, double fy, double pixFrac, bool againstShift, Drop
   for (Droplet& d : kernel) d.Weight = static_cast<float>(d.Weight * scale);
 }
 
-StackJob::StackJob(Session& s, JobRange positions, int index, int interval, const StackContext& ctx, StackSums& sums,
+StackJob::StackJob(const StageRun& run, JobRange positions, int index, int interval, const StackContext& ctx,
+                   const StackInputs& in, input::FrameSource& source, WorkerSlot& slot, StackSums& sums,
                    input::SlotReadLog& log)
-    : FrameJob(s, positions, index, interval), ctx_(ctx), sums_(sums), log_(log) {
-  const size_t n = static_cast<size_t>(s.AlignPoints.AlignPointCount) + 1;
+    : FrameJob(run, positions, index, interval), ctx_(ctx), in_(in), source_(source), slot_(slot), sums_(sums), log_(log) {
+  const size_t n = static_cast<size_t>(in.AlignPoints.AlignPointCount) + 1;
   use_.assign(n, 0);
   shiftX_.assign(n, 0.0f);
   shiftY_.assign(n, 0.0f);
@@ -44,14 +45,21 @@ StackJob::StackJob(Session& s, JobRange positions, int index, int interval, cons
 void StackJob::Execute() {
   for (int i = FirstFrame; i <= LastFrame; ++i) {
     if (CancelRequested()) return;
-    StackFrame(ctx_.List[static_cast<size_t>(i)]);
+    const int frame = ctx_.List[static_cast<size_t>(i)];
+    try {
+      StackFrame(frame);
+      ++log_.Used;
+    } catch (const std::exception& e) {
+      // A frame that cannot be read is left out; the others are still added.
+      source_.Skip(log_, frame, e.what());
+    }
     FrameDone(i);
   }
 }
 
 void StackJob::StackFrame(int frame) {
-  Session& s = session();
-  input::ReadFrameToSlot(s, ThreadIndex, frame, log_);
+  const StackInputs& s = in_;
+  source_.ReadToSlot(ThreadIndex, frame, log_);
   const int n = s.AlignPoints.AlignPointCount;
   const bool results = s.FramePointResults.Contains(frame, n);
   for (int k = 1; k <= n; ++k) {
@@ -77,7 +85,7 @@ void StackJob::StackFrame(int frame) {
     DropletKernel(r.RawShiftX - RoundEven(r.RawShiftX), r.RawShiftY - RoundEven(r.RawShiftY), ctx_.PixFrac,
                   ctx_.CorrectDroplets, droplets_);
   }
-  WorkerSlot& slot = s.Slots[static_cast<size_t>(ThreadIndex)];
+  WorkerSlot& slot = slot_;
   if (ctx_.Derotate && n >= 1) {
     const float angle = s.Frames.Entries[static_cast<size_t>(frame)].RotationAngle;
     const AlignPoint p1 = s.AlignPoints[1];
@@ -107,8 +115,8 @@ void StackJob::StackFrame(int frame) {
 }
 
 void StackJob::Accumulate(int frame) {
-  Session& s = session();
-  const WorkerSlot& slot = s.Slots[static_cast<size_t>(ThreadIndex)];
+  const StackInputs& s = in_;
+  const WorkerSlot& slot = slot_;
   const FrameEntry& entry = s.Frames.Entries[static_cast<size_t>(frame)];
   const float b = ctx_.IntensityBalance ? entry.IntensityOffset : 0.0f;
   int tag = frame < static_cast<int>(s.Frames.FrameChannelTag.size()) ? s.Frames.FrameChannelTag[static_cast<size_t>(frame)]
@@ -126,7 +134,7 @@ void StackJob::Accumulate(int frame) {
     return;
   if (ctx_.Resample) return AccumulateResampled(frame, b);
   if (ctx_.Drizzle) return AccumulateDrizzled(frame);
-  AddFrame(s, slot, mode, tag, b);
+  AddFrame(slot, mode, tag, b);
 }
 
 namespace {
@@ -158,7 +166,7 @@ inline void Sample(const WorkerSlot& slot, int sx, int sy, float* v) {
 }
 
 template <SampleMode M>
-void AddRows(const RowKernel& k, const Session& s, const WorkerSlot& slot, StackSums& sums) {
+void AddRows(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
   constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
   const int channel = kThree ? 1 : k.Tag;
   // Held in registers for the whole loop.
@@ -241,7 +249,7 @@ void AddRows(const RowKernel& k, const Session& s, const WorkerSlot& slot, Stack
 // no dark, no de-rotation and no per-channel coverage. The same sums as AddRows, with
 // nothing left to decide per pixel.
 template <SampleMode M, int K>
-void AddRowsPlain(const RowKernel& k, const Session& s, const WorkerSlot& slot, StackSums& sums) {
+void AddRowsPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
   constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
   const int channel = kThree ? 1 : k.Tag;
   const bool colour = kThree && k.Colour;
@@ -280,7 +288,7 @@ void AddRowsPlain(const RowKernel& k, const Session& s, const WorkerSlot& slot, 
 }
 
 template <SampleMode M>
-bool AddPlain(const RowKernel& k, const Session& s, const WorkerSlot& slot, StackSums& sums) {
+bool AddPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
   if (!k.Local || k.Flat || k.Dark || k.Subpixel || k.Derotate || k.PerChannel) return false;
   switch (k.Neighbours) {
     case 1: AddRowsPlain<M, 1>(k, s, slot, sums); return true;
@@ -293,7 +301,7 @@ bool AddPlain(const RowKernel& k, const Session& s, const WorkerSlot& slot, Stac
 
 }  // namespace
 
-void StackJob::AddFrame(const Session& s, const WorkerSlot& slot, SampleMode mode, int tag, float offset) {
+void StackJob::AddFrame(const WorkerSlot& slot, SampleMode mode, int tag, float offset) {
   RowKernel k;
   k.OutW = ctx_.OutW, k.OutH = ctx_.OutH, k.FrameW = ctx_.FrameW, k.FrameH = ctx_.FrameH;
   // Output pixel x samples frame pixel x + offset - origin, moved by its shift.
@@ -304,6 +312,7 @@ void StackJob::AddFrame(const Session& s, const WorkerSlot& slot, SampleMode mod
   k.Flat = ctx_.Flat, k.Dark = ctx_.Dark, k.PerChannel = ctx_.TagCoverage, k.Subpixel = ctx_.Subpixel;
   k.Offset = offset, k.DarkScale = ctx_.DarkAdjust / 128.0f;
   k.Use = use_.data(), k.ShiftX = shiftX_.data(), k.ShiftY = shiftY_.data();
+  const StackInputs& s = in_;
   switch (mode) {
     case SampleMode::Bytes:
       if (AddPlain<SampleMode::Bytes>(k, s, slot, sums_)) return;
@@ -322,7 +331,7 @@ void StackJob::AddFrame(const Session& s, const WorkerSlot& slot, SampleMode mod
 
 void StackJob::AccumulateResampled(int frame, float b) {
   (void)frame;
-  Session& s = session();
+  const StackInputs& s = in_;
   const double f = ctx_.Factor;
   const int maxX = static_cast<int>((ctx_.FrameW - 1) * f), maxY = static_cast<int>((ctx_.FrameH - 1) * f);
   FloatPlane* ch = sums_.Channels.data();
@@ -364,8 +373,8 @@ void StackJob::AccumulateResampled(int frame, float b) {
 }
 
 void StackJob::AccumulateDrizzled(int frame) {
-  Session& s = session();
-  const WorkerSlot& slot = s.Slots[static_cast<size_t>(ThreadIndex)];
+  const StackInputs& s = in_;
+  const WorkerSlot& slot = slot_;
   int tag = frame < static_cast<int>(s.Frames.FrameChannelTag.size()) ? s.Frames.FrameChannelTag[static_cast<size_t>(frame)]
                                                                      : int{kTagNone};
   if (tag > 3) tag = 1;

@@ -8,7 +8,10 @@
 
 #include "input/frame_reader.hpp"
 #include "session/frame_jobs.hpp"
+#include "session/align_types.hpp"
+#include "session/frame_list.hpp"
 #include "session/plane.hpp"
+#include "session/stack_types.hpp"
 #include "stack/frame_transforms.hpp"
 
 namespace lumivane::stack {
@@ -65,20 +68,38 @@ struct StackSums {
   void Allocate(int w, int h, bool perChannel);
 };
 
+// The alignment results and calibration frames every job reads. Each job writes the
+// stacking shifts of its own frames into the results and nothing else.
+struct StackInputs {
+  const ::lumivane::AlignPoints& AlignPoints;
+  ::lumivane::FramePointResults& FramePointResults;
+  const ::lumivane::PointLimits& PointLimits;
+  const ::lumivane::AverageGeometry& AverageGeometry;
+  const FrameList& Frames;
+  const ::lumivane::GeometryTable& GeometryTable;
+  const std::array<FloatPlane, 3>& DarkPlanes;  // R, G, B in 1/128 of a grey level
+  const std::array<FloatPlane, 3>& FlatPlanes;  // R, G, B correction factors
+};
+
 class StackJob : public FrameJob {
  public:
-  StackJob(Session& s, JobRange positions, int index, int interval, const StackContext& ctx, StackSums& sums,
+  // Frames come from `source` into `slot` (worker slot `index`).
+  StackJob(const StageRun& run, JobRange positions, int index, int interval, const StackContext& ctx,
+           const StackInputs& in, input::FrameSource& source, WorkerSlot& slot, StackSums& sums,
            input::SlotReadLog& log);
   void Execute() override;
 
  private:
   void StackFrame(int frame);
   void Accumulate(int frame);
-  void AddFrame(const Session& s, const WorkerSlot& slot, SampleMode mode, int tag, float offset);
+  void AddFrame(const WorkerSlot& slot, SampleMode mode, int tag, float offset);
   void AccumulateResampled(int frame, float offset);
   void AccumulateDrizzled(int frame);
 
   const StackContext& ctx_;
+  const StackInputs& in_;
+  input::FrameSource& source_;
+  WorkerSlot& slot_;
   StackSums& sums_;
   input::SlotReadLog& log_;
   std::vector<std::uint8_t> use_;   // per point: may steer pixels in this frame

@@ -13,6 +13,7 @@
 #include "session/session.hpp"
 #include "session/text_format.hpp"
 #include "stack/geometry_table.hpp"
+#include "stack/stack_settings.hpp"
 #include "stack/stack_worker.hpp"
 
 namespace lumivane::stack {
@@ -33,12 +34,12 @@ double PowerOfTwoAbove(double v) {
 // min 0 when min >= 0, else minus the smallest power of two at or above |min|.
 double NegativePowerBelow(double v) { return v >= 0 ? 0.0 : -PowerOfTwoAbove(-v); }
 
-SampleMode ModeOf(const Session& s) {
+SampleMode ModeOf(const Session& s, const StackSettings& st) {
   SampleMode m = SampleMode::Bytes;
   if (s.Source == SourceKind::Tiff || (s.Source == SourceKind::Png && s.DeepPng)) m = SampleMode::DeepPlanes;
-  if (s.Source == SourceKind::Video && s.HiVideo && !s.Controls.Checked("Avidebay")) m = SampleMode::DeepPlanes;
+  if (s.Source == SourceKind::Video && s.HiVideo && !st.Debayer) m = SampleMode::DeepPlanes;
   if (s.Frames.AnyChannelTagged()) m = SampleMode::TaggedBytes;
-  if (s.Source == SourceKind::Fits || (s.Source == SourceKind::Ser && !s.Controls.Checked("Avidebay")))
+  if (s.Source == SourceKind::Fits || (s.Source == SourceKind::Ser && !st.Debayer))
     m = SampleMode::RawPlane;
   return m;
 }
@@ -80,8 +81,7 @@ std::pair<double, double> StackingRange(const RangeSource& r, double lo, double 
   return {lo, hi};
 }
 
-void Stacking(Session& s) {
-  Controls& c = s.Controls;
+void Stacking(Session& s, const StackSettings& st) {
   Host& h = s.host();
   h.SetStatusText(kStatusActivity, "Preparing for Stacking. ");
   s.CancelRequested = false;
@@ -102,10 +102,9 @@ void Stacking(Session& s) {
   s.StageReached = 3;
 
   // Which frames: ranks 0..Position of the quality order that are ticked.
-  const SliderState slider = c.Slider("StackSlider");
-  int position = std::clamp(slider.Position, 0, frames - 1);
-  int tag = slider.Tag;
-  const int method = c.Index("LimitMethod");
+  int position = std::clamp(st.SliderPosition, 0, frames - 1);
+  int tag = st.SliderTag;
+  const int method = st.LimitMethod;
   if (method == 1 || method == 3) tag = position;
   tag = std::clamp(tag, 0, frames - 1);
   std::vector<int> list;
@@ -126,7 +125,7 @@ void Stacking(Session& s) {
   // The stack area.
   const int fw = s.FrameW, fh = s.FrameH;
   int areaW = fw, areaH = fh, originX = 0, originY = 0, offsetX = 0, offsetY = 0;
-  const int sizeOption = s.SingleImage ? 0 : c.Index("StackSizeOption");
+  const int sizeOption = s.SingleImage ? 0 : st.SizeOption;
   if (sizeOption != 0 && n > 0 && !s.NoAlignment) {
     int xmin = 1 << 30, xmax = -(1 << 30), ymin = 1 << 30, ymax = -(1 << 30);
     for (int f : list) {
@@ -158,9 +157,9 @@ void Stacking(Session& s) {
     }
     h.SetStatusText(kStatusActivity, "Creating memoryspace for stacked image");
   }
-  const bool resample = c.Checked("Resampled") && !s.SingleImage;
-  const bool drizzle = c.Checked("Drizzling") && !resample && !s.SingleImage;
-  const double scale = drizzle ? 2.0 : (resample ? std::clamp(c.Double("Resamplespin"), 1.0, 4.0) : 1.0);
+  const bool resample = st.Resampled && !s.SingleImage;
+  const bool drizzle = st.Drizzling && !resample && !s.SingleImage;
+  const double scale = drizzle ? 2.0 : (resample ? std::clamp(st.ResampleFactor, 1.0, 4.0) : 1.0);
   const int outW = StackDimension(areaW, scale), outH = StackDimension(areaH, scale);
   s.StackImage.Display.Allocate(outW, outH);
   s.SetupImageDataSection(outW, outH);
@@ -179,13 +178,13 @@ void Stacking(Session& s) {
   // How frames are added.
   StackContext ctx;
   ctx.List = list;
-  ctx.Mode = ModeOf(s);
-  ctx.Colour = c.Checked("Colourprocess2") || c.Checked("Colourstack");
+  ctx.Mode = ModeOf(s, st);
+  ctx.Colour = st.ColourProcess || st.ColourStack;
   ctx.LocalGeometry = n > 0 && !s.NoAlignment && !s.SingleImage;
-  ctx.PerPointQuality = c.Index("MultiAlign") == 1 && n > 1;
-  ctx.CorrectGeometry = c.Checked("CorrectGeometryCheckbox");
-  ctx.IntensityBalance = c.Checked("NewIntensBalance");
-  ctx.Neighbours = std::clamp(std::min(c.Int("IDWPts"), n), 1, kMaxGeometryNeighbours);
+  ctx.PerPointQuality = st.PerPointLimit && n > 1;
+  ctx.CorrectGeometry = st.CorrectGeometry;
+  ctx.IntensityBalance = st.IntensityBalance;
+  ctx.Neighbours = std::clamp(std::min(st.Neighbours, n), 1, kMaxGeometryNeighbours);
   ctx.OutW = outW;
   ctx.OutH = outH;
   ctx.FrameW = fw;
@@ -196,20 +195,20 @@ void Stacking(Session& s) {
   ctx.OffsetY = offsetY;
   ctx.Resample = resample;
   ctx.Factor = scale;
-  ctx.Filter = c.Index("ResampleMethod");
+  ctx.Filter = st.ResampleMethod;
   ctx.Drizzle = drizzle;
-  ctx.PixFrac = c.Double("PixFrac");
+  ctx.PixFrac = st.PixFrac;
   ctx.CorrectDroplets = s.DrizzleAgainstShift;
-  ctx.Flat = c.Checked("UseFlatfield") && !s.FlatPlanes[1].Empty();
-  ctx.Dark = c.Checked("UseDarkframe") && !s.DarkPlanes[1].Empty();
-  ctx.DarkAdjust = static_cast<float>(c.Double("DarkframeAdjust"));
-  ctx.Subpixel = c.Checked("SubpixelStack");
-  ctx.Derotate = c.Checked("derotate1") && n > 0 && !s.NoAlignment;
+  ctx.Flat = st.UseFlat && !s.FlatPlanes[1].Empty();
+  ctx.Dark = st.UseDark && !s.DarkPlanes[1].Empty();
+  ctx.DarkAdjust = static_cast<float>(st.DarkAdjust);
+  ctx.Subpixel = st.Subpixel;
+  ctx.Derotate = st.Derotate && n > 0 && !s.NoAlignment;
   if (resample) ctx.Mode = SampleMode::Bytes;  // resampling works on the 8-bit pictures
   // Per-channel coverage only when frames carry tags; untagged frames all go to green.
   ctx.TagCoverage =
       (ctx.Mode == SampleMode::RawPlane || ctx.Mode == SampleMode::TaggedBytes) && s.Frames.AnyChannelTagged();
-  int jobs = std::clamp(c.Int("Cores"), 1, kWorkerSlots);
+  int jobs = std::clamp(st.Cores, 1, kWorkerSlots);
   if (s.SingleImage) jobs = 1;
   jobs = std::min(jobs, count);
   // The table covers the stack area in frame-pixel steps, with the points where the output's
@@ -238,16 +237,26 @@ void Stacking(Session& s) {
   h.SetProgress(0, std::max(count - 1, 1));
   s.StackingActive = true;
   s.SlotPictureNeeded = ctx.Mode != SampleMode::RawPlane;
+  s.SlotKeepsSerBits = st.KeepSerBits;
   std::string failure;
   try {
+    input::RecordingFrames source(s);
+    const StackInputs in{s.AlignPoints, s.FramePointResults, s.PointLimits, s.AverageGeometry,
+                         s.Frames,      s.GeometryTable,     s.DarkPlanes,  s.FlatPlanes};
+    const StageRun run = StageRunOf(s);
     RunFrameJobs(count, jobs, [&](WorkerPool& pool, JobRange r, int i, int interval) {
-      pool.Add<StackJob>(s, r, i, interval, ctx, sums[static_cast<size_t>(i)], logs[static_cast<size_t>(i)]);
+      const size_t k = static_cast<size_t>(i);
+      pool.Add<StackJob>(run, r, i, interval, ctx, in, source, s.Slots[k], sums[k], logs[k]);
     });
   } catch (const std::exception& e) {
     failure = e.what();
   }
   s.SlotPictureNeeded = true;
   for (const auto& log : logs) input::MergeSlotLog(s, log);
+  StageOutcome& outcome = s.StackOutcome;
+  outcome.Start(count);
+  input::MergeStageLogs(outcome, logs);
+  outcome.Cancelled = s.CancelRequested;
   h.SetStatusText(kStatusActivity, "Building final Multicore Stack ");
 
   // Merge, then normalise by coverage.
@@ -277,7 +286,8 @@ void Stacking(Session& s) {
   sums.clear();
   h.SetProgress(std::max(count - 1, 1), std::max(count - 1, 1));
   h.SetStatusText(kStatusActivity, "Building final stacked image ");
-  const bool colour = c.Checked("Colourstack");
+  const bool colour = st.ColourStack;
+  const bool swapRedBlue = colour && st.RedBlueSwap;
   for (int y = 0; y < outH; ++y)
     for (int x = 0; x < outW; ++x) {
       float cov = d.Coverage(x, y);
@@ -295,12 +305,12 @@ void Stacking(Session& s) {
       } else {
         (*planes[1])(x, y) *= inv;
       }
-      if (colour && c.Checked("RedBlueSwap")) std::swap((*planes[0])(x, y), (*planes[2])(x, y));
+      if (swapRedBlue) std::swap((*planes[0])(x, y), (*planes[2])(x, y));
     }
 
   // The range mapped to 0..255.
   double hi = -2147483647.0, lo = 2147483648.0;
-  const bool lrgb = c.Checked("LRGB2");
+  const bool lrgb = st.Lrgb;
   for (int y = 0; y < outH; ++y)
     for (int x = 0; x < outW; ++x) {
       if (colour) {
@@ -315,9 +325,9 @@ void Stacking(Session& s) {
     }
   RangeSource src;
   src.Source = s.Source;
-  src.Stretch = c.Checked("Histostretch");
-  src.Debayer = c.Checked("Avidebay");
-  src.KeepSerBits = c.Has("KeepSerBits") && c.Checked("KeepSerBits");
+  src.Stretch = st.Stretch;
+  src.Debayer = st.Debayer;
+  src.KeepSerBits = st.KeepSerBits;
   src.FitsRawStretch = s.FitsRawStretch;
   src.DeepPng = s.DeepPng;
   src.HiVideo = s.HiVideo;
@@ -351,27 +361,36 @@ void Stacking(Session& s) {
   }
   s.StackingActive = false;
   s.LayersDirty = true;
-  s.AlignState = 4;
+  s.AlignState = AlignStage::Stacked;
   s.Unfiltered_Reference_Image = disp;
-  h.SetStatusText(kStatusSummary, "Stack size (n=" + std::to_string(count) + ") - (" + std::to_string(outW) + "x" +
-                                      std::to_string(outH) + ")" + resampleText);
+  // The summary counts the frames really added.
+  const std::string added = std::to_string(outcome.Done);
+  if (outcome.Cancelled)
+    h.SetStatusText(kStatusSummary, "Stacking cancelled: " + added + " of " + std::to_string(count) + " frames added - (" +
+                                        std::to_string(outW) + "x" + std::to_string(outH) + ")");
+  else
+    h.SetStatusText(kStatusSummary, "Stack size (n=" + added + ") - (" + std::to_string(outW) + "x" + std::to_string(outH) +
+                                        ")" + resampleText);
+  if (!outcome.Skipped.empty()) {
+    h.SetStatusText(kStatusActivity, "Stacking: " + std::to_string(outcome.Skipped.size()) + " frames skipped");
+    CALLMessagedlg(s, "Stacking", SkippedFramesMessage(outcome.Skipped, "the stack"));
+  }
   if (!failure.empty()) CALLMessagedlg(s, "Stacking", failure);
 }
 
 void Start_Stacking(Session& s) {
   s.CancelRequested = false;
-  Controls& c = s.Controls;
-  const int user = c.Int("IDWPts");
-  if (s.AlignPoints.AlignPointCount > 0 && user > s.AlignPoints.AlignPointCount) c.SetInt("IDWPts", s.AlignPoints.AlignPointCount);
+  StackSettings st = ReadStackSettings(s.Controls);
+  // No more neighbours than points for this run; the control keeps the user's value.
+  if (s.AlignPoints.AlignPointCount > 0 && st.Neighbours > s.AlignPoints.AlignPointCount)
+    st.Neighbours = s.AlignPoints.AlignPointCount;
   try {
-    Stacking(s);
+    Stacking(s, st);
   } catch (...) {
-    c.SetInt("IDWPts", user);
     s.StackingActive = false;
     s.SlotPictureNeeded = true;
     throw;
   }
-  c.SetInt("IDWPts", user);
 }
 
 }  // namespace lumivane::stack

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "session/session.hpp"
+#include "stack/stack_settings.hpp"
 
 namespace lumivane {
 class Session;
@@ -12,12 +13,12 @@ class Session;
 
 namespace lumivane::stack {
 
-// The Stack button: lowers IDWPts to the number of points for the run, stacks, puts it back.
+// The Stack button: reads the stack settings, uses no more neighbours than points, stacks.
 void Start_Stacking(Session& s);
 
 // The run itself (see the .cpp). Ends with StageReached 3, LayersDirty and AlignState 4, or
 // with a message and nothing stacked.
-void Stacking(Session& s);
+void Stacking(Session& s, const StackSettings& st);
 
 // What decides the range of a stack: the source and the stretch switch.
 struct RangeSource {

@@ -7,16 +7,11 @@
 
 namespace lumivane::wavelet {
 
-namespace {
-bool CheckedOr(const Controls& c, const char* name, bool fallback) { return c.Has(name) ? c.Checked(name) : fallback; }
-}  // namespace
-
 ChannelSwitches ReadChannelSwitches(const Controls& c) {
-  return {CheckedOr(c, "Showred", true), CheckedOr(c, "Showgreen", true), CheckedOr(c, "Showblue", true)};
+  return {c.Checked("Showred"), c.Checked("Showgreen"), c.Checked("Showblue")};
 }
 
 LumWeights ReadLumWeights(const Controls& c) {
-  if (!c.Has("RedLRGBSlider") || !c.Has("GreenLRGBSlider") || !c.Has("BLueLRGBSlider")) return {};
   const ChannelSwitches show = ReadChannelSwitches(c);
   const double r = c.Slider("RedLRGBSlider").Position, g = c.Slider("GreenLRGBSlider").Position,
                b = c.Slider("BLueLRGBSlider").Position;

@@ -13,8 +13,9 @@
 
 namespace lumivane::wavelet {
 
-LayerSettings ReadLayerSettings(const Session& s) {
-  const Controls& c = s.Controls;
+LayerSettings ReadLayerSettings(const Session& s) { return ReadLayerSettings(s.Controls); }
+
+LayerSettings ReadLayerSettings(const Controls& c) {
   LayerSettings st;
   st.Scheme = ReadStepScheme(c);
   st.Method = c.Index("ConvolveMethod");
@@ -29,7 +30,20 @@ LayerSettings ReadLayerSettings(const Session& s) {
   const bool colour = c.Checked("Colourstack") && !c.Checked("LRGB2");
   st.FirstChannel = colour ? 0 : 1;
   st.LastChannel = colour ? 2 : 1;
-  st.Threads = std::clamp(c.Has("Cores") ? c.Int("Cores") : 1, 1, std::max(1, platform::ProcessorCount()));
+  st.Threads = std::clamp(c.Int("Cores"), 1, std::max(1, platform::ProcessorCount()));
+  st.ColourStack = c.Checked("Colourstack");
+  st.LrgbStack = st.ColourStack && c.Checked("LRGB2");
+  st.LuminanceFile = st.LrgbStack && c.Checked("LumiChannelUse");
+  st.Show = ReadChannelSwitches(c);
+  st.Weights = ReadLumWeights(c);
+  st.Denoise = c.Checked("Denoisethreshold");
+  st.SoftDenoise = c.Checked("Softthresh");
+  st.Dering = c.Checked("DeringingThreshold");
+  st.DarkSide = c.Checked("Dark_side");
+  st.BrightSide = c.Checked("Bright_side");
+  st.DarkThreshold = c.Slider("Waveletthresh").Position;
+  st.BrightThreshold = c.Slider("WaveletthreshBright").Position;
+  st.Mask = c.Checked("CreateMask") && c.Checked("MaskUsed");
   return st;
 }
 
@@ -59,7 +73,7 @@ int SeamMargin(const LayerSettings& st, const WaveletKernels& k) {
   return margin - first;
 }
 
-AreaRect PrepareRegion(const Session& s, const LayerSettings& st) {
+AreaRect PrepareRegion(const WaveletView& s, const LayerSettings& st) {
   const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
   const AreaRect r = AreaRect::Of(s.Area, w, h);
   int reach = 0;
@@ -68,8 +82,7 @@ AreaRect PrepareRegion(const Session& s, const LayerSettings& st) {
           std::min(r.y1 + reach, h - 1)};
 }
 
-void PrepareChannels(Session& s, const AreaRect& region) {
-  const Controls& c = s.Controls;
+void PrepareChannels(const WaveletView& s, const LayerSettings& st, const AreaRect& region) {
   ImageDataSection& d = s.Data;
   const int w = d.StackSizeW, h = d.StackSizeH;
   const auto& R = d.StackPlanes[0];
@@ -78,11 +91,11 @@ void PrepareChannels(Session& s, const AreaRect& region) {
   auto& work = d.WaveletPlanes;
   const ChannelShift rs = s.RgbAlignment.RedShift, bs = s.RgbAlignment.BlueShift;
   auto inside = [w, h](int x, int y) { return x >= 0 && x < w && y >= 0 && y < h; };
-  const bool colour = c.Checked("Colourstack");
-  const bool lrgb = colour && c.Checked("LRGB2");
-  const ChannelSwitches show = ReadChannelSwitches(c);
-  const LumWeights lw = ReadLumWeights(c);
-  const bool lumiFile = lrgb && c.Has("LumiChannelUse") && c.Checked("LumiChannelUse");
+  const bool colour = st.ColourStack;
+  const bool lrgb = st.LrgbStack;
+  const ChannelSwitches show = st.Show;
+  const LumWeights lw = st.Weights;
+  const bool lumiFile = st.LuminanceFile;
   const bool unshifted = rs.dx == 0 && rs.dy == 0 && bs.dx == 0 && bs.dy == 0;
   for (int y = region.y0; y <= region.y1; ++y) {
     float* g = work[1].Row(y);
@@ -113,10 +126,6 @@ void PrepareChannels(Session& s, const AreaRect& region) {
       }
     }
   }
-}
-
-void PrepareChannels(Session& s) {
-  PrepareChannels(s, {0, 0, s.Data.StackSizeW - 1, s.Data.StackSizeH - 1});
 }
 
 namespace {
@@ -199,7 +208,7 @@ void GaussianLayer(const LayerPass& p, const WaveletKernels& k, int layer, bool 
 // its own) and parks the smoothed value in the detail plane; then, once no band reads the
 // work planes any more, detail and work planes take their values. The sums are those of
 // the separate passes above, in the same order.
-void FusedLayer(Session& s, const LayerSettings& st, int layer, const AreaRect& r) {
+void FusedLayer(const WaveletView& s, const LayerSettings& st, int layer, const AreaRect& r) {
   ImageDataSection& d = s.Data;
   const WaveletKernels& k = s.WaveletKernels;
   const size_t l = static_cast<size_t>(layer);
@@ -274,7 +283,7 @@ void FusedLayer(Session& s, const LayerSettings& st, int layer, const AreaRect& 
 
 }  // namespace
 
-void ComputeLayer(Session& s, const LayerSettings& st, int layer) {
+void ComputeLayer(const WaveletView& s, const LayerSettings& st, int layer) {
   ImageDataSection& d = s.Data;
   const AreaRect r = AreaRect::Of(s.Area, d.StackSizeW, d.StackSizeH);
   if (r.Empty()) return;

@@ -8,9 +8,12 @@
 #include <array>
 
 #include "session/wavelet_types.hpp"
+#include "wavelet/colour_inputs.hpp"
 #include "wavelet/wavelet_kernels.hpp"
+#include "wavelet/wavelet_view.hpp"
 
 namespace lumivane {
+class Controls;
 class Session;
 }
 
@@ -27,7 +30,18 @@ struct LayerSettings {
   std::array<bool, kWaveletLayers + 1> PreBlur{};  // blur width above 0
   int FirstChannel = 1, LastChannel = 1;           // 0..2 for colour, 1 otherwise
   int Threads = 1;
+  // Channels: a colour stack, LRGB (luminance in plane 1), the luminance file's plane.
+  bool ColourStack = false, LrgbStack = false, LuminanceFile = false;
+  ChannelSwitches Show;
+  LumWeights Weights;
+  // Recombination: layer-1 denoise (soft or hard), deringing of either side with its
+  // threshold slider, the sharpening mask (CreateMask and MaskUsed).
+  bool Denoise = false, SoftDenoise = true, Dering = false, DarkSide = false, BrightSide = false;
+  int DarkThreshold = 0, BrightThreshold = 0;  // Waveletthresh, WaveletthreshBright positions
+  bool Mask = false;
 };
+// The wavelet controls, read once when a pass starts.
+LayerSettings ReadLayerSettings(const Controls& c);
 LayerSettings ReadLayerSettings(const Session& s);
 
 // How far from a pixel layer L's smoothing reads (pixels), and how far inside the processing
@@ -40,15 +54,14 @@ int SeamMargin(const LayerSettings& st, const WaveletKernels& k);
 // The work planes from the stack planes over `region` (the whole image for a new
 // decomposition, the area and its reach when a tile is refreshed): green or luminance in
 // plane 1, and for colour red and blue moved by the channel shifts.
-void PrepareChannels(Session& s, const AreaRect& region);
-void PrepareChannels(Session& s);
+void PrepareChannels(const WaveletView& v, const LayerSettings& st, const AreaRect& region);
 
 // Detail layer L of the channel range inside the AreaRect; the work planes move on to the
 // smoothed image there.
-void ComputeLayer(Session& s, const LayerSettings& st, int layer);
+void ComputeLayer(const WaveletView& v, const LayerSettings& st, int layer);
 
 // The rectangle of the image a decomposition of the area has to refresh first: the area
 // grown by the largest reach of a layer, clipped to the image.
-AreaRect PrepareRegion(const Session& s, const LayerSettings& st);
+AreaRect PrepareRegion(const WaveletView& v, const LayerSettings& st);
 
 }  // namespace lumivane::wavelet

@@ -15,60 +15,8 @@ namespace lumivane::wavelet {
 
 namespace {
 
-bool On(const Controls& c, const char* name) { return c.Has(name) && c.Checked(name); }
+double Position(const Controls& c, const char* name) { return c.Slider(name).Position; }
 
-// What the display pass reads, with neutral values for tools that are not there.
-struct DisplayInputs {
-  double Contrast = 1, Brightness = 0;
-  double Low = 0, High = 255;
-  std::array<double, 3> StretchLow{0, 0, 0}, StretchHigh{255, 255, 255};
-  std::array<double, 3> Offset{0, 0, 0}, Factor{1, 1, 1};
-  double Hue = 0, Sat = 0, Light = 0;
-  bool Colourise = false;
-  std::array<double, 3> ColouriseRgb{0, 0, 0};
-  bool BlackWhite = false;
-  ChannelSwitches Show;
-  LumWeights Weights;
-  bool Mask = false, GammaMasking = false;
-  bool FlipX = false, FlipY = false;
-};
-
-double SliderOr(const Controls& c, const char* name, double fallback) {
-  return c.Has(name) ? c.Slider(name).Position : fallback;
-}
-
-DisplayInputs ReadDisplayInputs(const Session& s) {
-  const Controls& c = s.Controls;
-  DisplayInputs in;
-  in.Contrast = SliderOr(c, "ContrastSlider", 250) / 250.0;
-  in.Brightness = SliderOr(c, "Brightnessslider", 0) / 4.0;
-  in.Low = s.StackImage.StackLow;
-  in.High = s.StackImage.StackHigh;
-  for (int k = 0; k < 3; ++k) {
-    in.StretchLow[static_cast<size_t>(k)] = s.StretchBounds.StretchLow[static_cast<size_t>(k + 1)];
-    in.StretchHigh[static_cast<size_t>(k)] = s.StretchBounds.StretchHigh[static_cast<size_t>(k + 1)];
-  }
-  const char* offsets[3] = {"RedSlider", "GreenSlider", "blueslider"};
-  const char* factors[3] = {"Rbalance", "Gbalance", "Bbalance"};
-  for (size_t k = 0; k < 3; ++k) {
-    in.Offset[k] = SliderOr(c, offsets[k], 0);
-    in.Factor[k] = c.Has(factors[k]) ? c.Double(factors[k]) : 1.0;
-  }
-  in.Hue = SliderOr(c, "HueSlider", 0) / 100.0;
-  in.Sat = SliderOr(c, "SaturationSlider", 0) / 100.0;
-  in.Light = SliderOr(c, "Lightnessslider", 0) / 100.0;
-  in.Colourise = On(c, "Colourizing");
-  in.ColouriseRgb = {SliderOr(c, "RedLRGBSlider", 0) / 1000.0 * 255, SliderOr(c, "GreenLRGBSlider", 0) / 1000.0 * 255,
-                     SliderOr(c, "BLueLRGBSlider", 0) / 1000.0 * 255};
-  in.BlackWhite = On(c, "CreateBW");
-  in.Show = ReadChannelSwitches(c);
-  in.Weights = ReadLumWeights(c);
-  in.Mask = On(c, "CreateMask") && On(c, "MaskUsed") && s.Data.AuxPlane.Width() >= s.Data.StackSizeW;
-  in.GammaMasking = s.GammaMaskMarker == 1001;
-  in.FlipX = On(c, "FlipXWave");
-  in.FlipY = On(c, "FlipYWave");
-  return in;
-}
 
 // Rounded and clamped; the argument is clamped first so that rounding stays in range.
 std::uint8_t Byte(double v) { return static_cast<std::uint8_t>(std::clamp(RoundEven(std::clamp(v, -1.0, 256.0)), 0, 255)); }
@@ -83,6 +31,39 @@ void Count(std::array<std::int32_t, kDisplayHistogramBins>& h, double v) {
 
 }  // namespace
 
+DisplayInputs ReadDisplayInputs(const Session& s) {
+  const Controls& c = s.Controls;
+  DisplayInputs in;
+  in.Contrast = Position(c, "ContrastSlider") / 250.0;
+  in.Brightness = Position(c, "Brightnessslider") / 4.0;
+  in.Low = s.StackImage.StackLow;
+  in.High = s.StackImage.StackHigh;
+  for (int k = 0; k < 3; ++k) {
+    in.StretchLow[static_cast<size_t>(k)] = s.StretchBounds.StretchLow[static_cast<size_t>(k + 1)];
+    in.StretchHigh[static_cast<size_t>(k)] = s.StretchBounds.StretchHigh[static_cast<size_t>(k + 1)];
+  }
+  const char* offsets[3] = {"RedSlider", "GreenSlider", "blueslider"};
+  const char* factors[3] = {"Rbalance", "Gbalance", "Bbalance"};
+  for (size_t k = 0; k < 3; ++k) {
+    in.Offset[k] = Position(c, offsets[k]);
+    in.Factor[k] = c.Double(factors[k]);
+  }
+  in.Hue = Position(c, "HueSlider") / 100.0;
+  in.Sat = Position(c, "SaturationSlider") / 100.0;
+  in.Light = Position(c, "Lightnessslider") / 100.0;
+  in.Colourise = c.Checked("Colourizing");
+  in.ColouriseRgb = {Position(c, "RedLRGBSlider") / 1000.0 * 255, Position(c, "GreenLRGBSlider") / 1000.0 * 255,
+                     Position(c, "BLueLRGBSlider") / 1000.0 * 255};
+  in.BlackWhite = c.Checked("CreateBW");
+  in.Show = ReadChannelSwitches(c);
+  in.Weights = ReadLumWeights(c);
+  in.Mask = c.Checked("CreateMask") && c.Checked("MaskUsed") && s.Data.AuxPlane.Width() >= s.Data.StackSizeW;
+  in.GammaMasking = s.GammaMaskMarker == 1001;
+  in.FlipX = c.Checked("FlipXWave");
+  in.FlipY = c.Checked("FlipYWave");
+  return in;
+}
+
 float LocalDeviation(const FloatPlane& plane, int w, int h, int x, int y) {
   if (!(2 < x && 2 < y && x + 2 < w && y + 2 < h)) return 0.0f;
   const float centre = plane(x, y);
@@ -94,21 +75,19 @@ float LocalDeviation(const FloatPlane& plane, int w, int h, int x, int y) {
   return static_cast<float>(sum / 16.0);
 }
 
-void Recombine(Session& s, const LayerSettings& st) {
-  const Controls& c = s.Controls;
+void Recombine(const WaveletView& s, const LayerSettings& st) {
   ImageDataSection& d = s.Data;
   const int w = d.StackSizeW, h = d.StackSizeH;
   const AreaRect r = AreaRect::Of(s.Area, w, h);
   if (r.Empty()) return;
-  const bool denoise = On(c, "Denoisethreshold");
-  const bool soft = !c.Has("Softthresh") || c.Checked("Softthresh");
-  const bool dering = On(c, "DeringingThreshold");
-  const bool dark = On(c, "Dark_side"), bright = On(c, "Bright_side");
+  const bool denoise = st.Denoise;
+  const bool soft = st.SoftDenoise;
+  const bool dering = st.Dering;
+  const bool dark = st.DarkSide, bright = st.BrightSide;
   const double ringing = s.Denoise.MaxRinging / 100.0;
-  const double tDark = (300 - (c.Has("Waveletthresh") ? c.Slider("Waveletthresh").Position : 0)) / 10.0 * ringing;
-  const double tBright =
-      (300 - (c.Has("WaveletthreshBright") ? c.Slider("WaveletthreshBright").Position : 0)) / 10.0 * ringing;
-  const bool mask = On(c, "CreateMask") && On(c, "MaskUsed") && d.AuxPlane.Width() >= w;
+  const double tDark = (300 - st.DarkThreshold) / 10.0 * ringing;
+  const double tBright = (300 - st.BrightThreshold) / 10.0 * ringing;
+  const bool mask = st.Mask && d.AuxPlane.Width() >= w;
   const int width = r.x1 - r.x0 + 1;
   for (int ch = st.FirstChannel; ch <= st.LastChannel; ++ch) {
     const size_t ci = static_cast<size_t>(ch);
@@ -171,16 +150,14 @@ AreaRect UpdateRect(const AreaRect& a, int w, int h, int margin) {
           a.y1 == h - 1 ? a.y1 : a.y1 - margin};
 }
 
-void DisplayPass(Session& s, const LayerSettings& st, const AreaRect& u) {
+void DisplayPass(const WaveletView& s, const LayerSettings& st, const DisplayInputs& inputs, const AreaRect& u) {
   ImageDataSection& d = s.Data;
   const int width = d.StackSizeW, height = d.StackSizeH;
   const AreaRect r = AreaRect::Of(s.Area, width, height);
   s.DisplayHistograms.Clear();
   if (u.Empty() || r.Empty()) return;
-  const DisplayInputs inputs = ReadDisplayInputs(s);
-  const Controls& c = s.Controls;
-  const bool colourStack = c.Checked("Colourstack");
-  const bool lrgbStack = colourStack && c.Checked("LRGB2");
+  const bool colourStack = st.ColourStack;
+  const bool lrgbStack = st.LrgbStack;
   const double toneScale = 65000.0 * inputs.Contrast / ((inputs.High - inputs.Low) + 1e-6);
   const auto& gamma = s.GammaLUT;
   const auto& result = s.LayerSet.ResultPlanes();

@@ -36,16 +36,8 @@ void RunRows(int threads, int first, int last, const std::function<void(int, int
     fn(first, last, 0);
     return;
   }
-  static std::mutex mutex;
-  static std::map<int, std::unique_ptr<WorkerPool>> pools;
-  std::lock_guard lock(mutex);
   // The calling thread takes band 0 while the pool's workers take the others.
-  auto& pool = pools[bands];
-  if (!pool) {
-    pool = std::make_unique<WorkerPool>(bands - 1);
-    pool->JobFreeMode = 0;
-  }
-  pool->ClearJobs();
+  const PoolLease pool(bands - 1);
   auto from = [&](int b) { return first + static_cast<int>(static_cast<long long>(rows) * b / bands); };
   for (int b = 1; b < bands; ++b) pool->Add<BandJob>(fn, from(b), from(b + 1) - 1, b);
   pool->Run(false);

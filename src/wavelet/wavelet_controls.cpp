@@ -15,8 +15,33 @@ int DefaultFilterValue(int x, int y) {
   return ring == 0 ? 50 : ring == 1 ? 6 : 0;
 }
 
+namespace {
+
+// What the display pass reads besides the layers: tone, balance and the colour tools. Their
+// panels come with the finishing tools; the values are registered here, with the pass.
+void RegisterDisplayControls(Controls& c, const std::string& s) {
+  // Contrast factor = position / 250, brightness offset = position / 4.
+  c.AddSlider(s, "ContrastSlider", 1, 1000, 250);
+  c.AddSlider(s, "Brightnessslider", -512, 512, 0);
+  for (const char* name : {"Rbalance", "Gbalance", "Bbalance"}) c.AddDouble(s, name, 0.001, 3.0, 1.0, 0.05, 3);
+  for (const char* name : {"RedSlider", "GreenSlider", "blueslider"}) c.AddSlider(s, name, -100, 100, 0);
+  for (const char* name : {"HueSlider", "SaturationSlider", "Lightnessslider"}) c.AddSlider(s, name, -100, 100, 0);
+  // Luminance mixing weights (position / sum of the shown channels) and the colourise colour.
+  c.AddSlider(s, "RedLRGBSlider", 1, 1000, 299);
+  c.AddSlider(s, "GreenLRGBSlider", 1, 1000, 587);
+  c.AddSlider(s, "BLueLRGBSlider", 1, 1000, 114);
+  c.AddCheck(s, "Colourizing", false, "Colourize B/W");
+  c.AddCheck(s, "CreateBW", false, "Create B/W image");
+  c.AddCheck(s, "LumiChannelUse", false, "Use Luminance (file)");
+  c.AddCheck(s, "MaskUsed", false, "Use Mask");
+  c.Describe("MaskUsed", "Use Mask", "This activates the mask using the current settings");
+}
+
+}  // namespace
+
 void RegisterWaveletControls(Controls& c) {
   const std::string s = "wavelet";
+  RegisterDisplayControls(c, s);
 
   // Step scheme of the six layers.
   c.AddChoice(s, "Waveletscheme", {"Dyadic (2^n)", "Linear"}, 1);

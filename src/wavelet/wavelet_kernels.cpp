@@ -47,7 +47,7 @@ std::string BuildFilterKernel(const Controls& c, WaveletKernels& k) {
 }
 
 std::string BuildGaussianKernels(const Controls& c, WaveletKernels& k) {
-  const bool mexHat = c.Has("MexHat") && c.Checked("MexHat");
+  const bool mexHat = c.Checked("MexHat");
   const int multiplicant = c.Int("Multiplicant");
   int scale = std::min(c.Int("LevelStep"), 2);
   for (int layer = 1; layer <= kWaveletLayers; ++layer) {

@@ -31,8 +31,8 @@ void ShowStackOutsideArea(Session& s) {
   const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
   const Bitmap24& stack = s.StackImage.Display;
   Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
-  const bool flipX = s.Controls.Has("FlipXWave") && s.Controls.Checked("FlipXWave");
-  const bool flipY = s.Controls.Has("FlipYWave") && s.Controls.Checked("FlipYWave");
+  const bool flipX = s.Controls.Checked("FlipXWave");
+  const bool flipY = s.Controls.Checked("FlipYWave");
   if (stack.Width() != w || stack.Height() != h) return;
   for (int y = 0; y < h; ++y) {
     const int dy = flipY ? h - 1 - y : y;
@@ -52,12 +52,14 @@ void ShowStackOutsideArea(Session& s) {
   }
 }
 
+AreaRect WholeImage(const Session& s) { return {0, 0, s.Data.StackSizeW - 1, s.Data.StackSizeH - 1}; }
+
 void Status(Session& s, const std::string& text) { s.host().SetStatusText(kStatusActivity, text); }
 
 void DecomposeArea(Session& s, const LayerSettings& st, const std::string& prefix) {
   for (int l = 1; l <= kWaveletLayers; ++l) {
     Status(s, prefix.empty() ? "Calculating Layer " + std::to_string(l) : prefix);
-    ComputeLayer(s, st, l);
+    ComputeLayer(ViewOf(s), st, l);
   }
 }
 
@@ -70,10 +72,15 @@ void WriteStepCaptions(Session& s) {
 }
 
 void Caption(Session& s, const char* name, const std::string& caption) {
-  if (s.Controls.Has(name)) s.Controls.Describe(name, caption, s.Controls.Info(name).Hint);
+  s.Controls.Describe(name, caption, s.Controls.Info(name).Hint);
 }
 
 }  // namespace
+
+WaveletView ViewOf(Session& s) {
+  return {s.Data,     s.LayerSet, s.WaveletKernels, s.Area, s.Denoise, s.GammaLUT, s.RgbAlignment, s.ProcessedImage,
+          s.DisplayHistograms};
+}
 
 void SetupWaveletBuffers(Session& s) {
   ImageDataSection& d = s.Data;
@@ -95,7 +102,7 @@ void Calc_Waveletlayers(Session& s) {
   ShowStackOutsideArea(s);
   if (s.LayersDirty) {
     const LayerSettings st = ReadLayerSettings(s);
-    PrepareChannels(s);
+    PrepareChannels(ViewOf(s), st, WholeImage(s));
     DecomposeArea(s, st, "");
     s.LayersDirty = false;
   }
@@ -107,24 +114,23 @@ void Change_Layers(Session& s) {
   if (!HasStack(s)) return;
   SetupWaveletBuffers(s);
   Controls& c = s.Controls;
-  if (c.Has("DeringingThreshold") && c.Checked("DeringingThreshold")) {
+  if (c.Checked("DeringingThreshold")) {
     Caption(s, "Dark_side", c.Checked("Dark_side") ? "Dark side: " + std::to_string(c.Slider("Waveletthresh").Position) : "Dark side");
     Caption(s, "Bright_side",
             c.Checked("Bright_side") ? "Bright side: " + std::to_string(c.Slider("WaveletthreshBright").Position) : "Bright side");
   }
-  if (c.Has("Denoisethreshold"))
-    Caption(s, "Denoisethreshold",
+  Caption(s, "Denoisethreshold",
             c.Checked("Denoisethreshold") ? "De-noising: " + std::to_string(c.Slider("NoiseTrackbar").Position) : "De-noising");
   const LayerSettings st = ReadLayerSettings(s);
-  Recombine(s, st);
+  Recombine(ViewOf(s), st);
   const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
   const AreaRect area = AreaRect::Of(s.Area, w, h);
-  DisplayPass(s, st, UpdateRect(area, w, h, UpdateMargin(st, s.WaveletKernels)));
+  DisplayPass(ViewOf(s), st, ReadDisplayInputs(s), UpdateRect(area, w, h, UpdateMargin(st, s.WaveletKernels)));
 }
 
 void Start_LayerCHange(Session& s) {
   Status(s, "layer setting changed");
-  if (s.Controls.Has("Autoprocessbox") && s.Controls.Checked("Autoprocessbox")) Change_Layers(s);
+  if (s.Controls.Checked("Autoprocessbox")) Change_Layers(s);
   s.ProcessedImage.FullyProcessed = !(s.Area.Width < s.Data.StackSizeW || s.Area.Height < s.Data.StackSizeH);
 }
 
@@ -135,7 +141,7 @@ void MoveProcessingArea(Session& s, int x, int y) {
   SetupWaveletBuffers(s);
   ShowStackOutsideArea(s);
   const LayerSettings st = ReadLayerSettings(s);
-  PrepareChannels(s, PrepareRegion(s, st));
+  PrepareChannels(ViewOf(s), st, PrepareRegion(ViewOf(s), st));
   DecomposeArea(s, st, "X1= " + std::to_string(s.Area.OriginX) + " Y1=" + std::to_string(s.Area.OriginY));
   s.LayersDirty = false;
   Change_Layers(s);
@@ -178,8 +184,8 @@ bool SharpenWholeImage(Session& s) {
 
 std::pair<int, int> ImagePixelOfView(const Session& s, int x, int y) {
   const Controls& c = s.Controls;
-  if (c.Has("FlipXWave") && c.Checked("FlipXWave")) x = s.Data.StackSizeW - 1 - x;
-  if (c.Has("FlipYWave") && c.Checked("FlipYWave")) y = s.Data.StackSizeH - 1 - y;
+  if (c.Checked("FlipXWave")) x = s.Data.StackSizeW - 1 - x;
+  if (c.Checked("FlipYWave")) y = s.Data.StackSizeH - 1 - y;
   return {x, y};
 }
 
@@ -198,7 +204,7 @@ bool CALL_DOALL(Session& s) {
   ShowStackOutsideArea(s);
   const ProcessingArea kept = s.Area;
   const LayerSettings st = ReadLayerSettings(s);
-  PrepareChannels(s);
+  PrepareChannels(ViewOf(s), st, WholeImage(s));
   const int tiles = static_cast<int>(xs.size() * ys.size());
   s.host().SetProgress(0, tiles);
   int done = 0;
@@ -212,19 +218,19 @@ bool CALL_DOALL(Session& s) {
       DecomposeArea(s, st, "position X1= " + std::to_string(tx) + " Y1=" + std::to_string(ty));
       Change_Layers(s);
       // The next tile reads the prepared image around it, not this tile's residual.
-      PrepareChannels(s, PrepareRegion(s, st));
+      PrepareChannels(ViewOf(s), st, PrepareRegion(ViewOf(s), st));
       s.host().Refresh();
     }
     if (s.CancelRequested) break;
   }
   s.Area = kept;
-  PrepareChannels(s, PrepareRegion(s, st));
+  PrepareChannels(ViewOf(s), st, PrepareRegion(ViewOf(s), st));
   DecomposeArea(s, st, "");
   s.LayersDirty = false;
   // The area's own update leaves its inner margins as the tiles made them.
   const AreaRect area = AreaRect::Of(s.Area, w, h);
-  Recombine(s, st);
-  DisplayPass(s, st, UpdateRect(area, w, h, UpdateMargin(st, s.WaveletKernels)));
+  Recombine(ViewOf(s), st);
+  DisplayPass(ViewOf(s), st, ReadDisplayInputs(s), UpdateRect(area, w, h, UpdateMargin(st, s.WaveletKernels)));
   Status(s, "Do_all processing");
   if (s.CancelRequested) s.ProcessedImage.FullyProcessed = false;
   return true;
@@ -316,7 +322,7 @@ void calcstatslayer1(Session& s) {
 
 void DenoiseThresholds(Session& s) {
   const Controls& c = s.Controls;
-  const int percent = static_cast<int>(c.Has("RxSpinEdit6") ? c.Double("RxSpinEdit6") : 0);
+  const int percent = static_cast<int>(c.Double("RxSpinEdit6"));
   for (size_t ch = 0; ch < 3; ++ch) {
     const auto& hist = s.Denoise.Layer1Histogram[ch];
     ChannelDenoiseStats& st = s.Denoise.DenoiseStats[ch];
@@ -349,7 +355,7 @@ void PreviewLayer(Session& s, int layer) {
   const AreaRect r = AreaRect::Of(s.Area, w, h);
   if (r.Empty() || layer < 1 || layer > kWaveletLayers) return;
   const auto& planes = s.LayerSet.DetailLayers[static_cast<size_t>(layer)];
-  const bool mix = s.Controls.Has("Colourprocess2") && s.Controls.Checked("Colourprocess2");
+  const bool mix = s.Controls.Checked("Colourprocess2");
   const LumWeights lw = ReadLumWeights(s.Controls);
   auto value = [&](int ax, int ay) {
     if (!mix) return static_cast<double>(planes[1](ax, ay));
@@ -364,8 +370,8 @@ void PreviewLayer(Session& s, int layer) {
     }
   double range = hi - lo;
   if (!(range > 0)) range = 1, lo = std::min(lo, 0.0);
-  const bool flipX = s.Controls.Has("FlipXWave") && s.Controls.Checked("FlipXWave");
-  const bool flipY = s.Controls.Has("FlipYWave") && s.Controls.Checked("FlipYWave");
+  const bool flipX = s.Controls.Checked("FlipXWave");
+  const bool flipY = s.Controls.Checked("FlipYWave");
   Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
   for (int y = r.y0; y <= r.y1; ++y)
     for (int x = r.x0; x <= r.x1; ++x) {
@@ -394,7 +400,7 @@ std::string AreaStatusText(const Session& s, int x, int y) {
     out += " PT=" + std::to_string(g(gx, gy).Points[0]);
   }
   const Controls& c = s.Controls;
-  const bool scaled = (c.Has("Resampled") && c.Checked("Resampled")) || (c.Has("Drizzling") && c.Checked("Drizzling"));
+  const bool scaled = c.Checked("Resampled") || c.Checked("Drizzling");
   const auto& work = d.WaveletPlanes;
   const Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
   if (!scaled && work[1].Width() > x && work[1].Height() > y && bmp.Width() > x && bmp.Height() > y) {

@@ -58,7 +58,7 @@ class AlignFixture : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir); }
 
   // Opens one picture as the recording (as pasting it would).
-  void Open(const Bitmap24& picture) { ASSERT_TRUE(input::ClipboardFrontClick(s, picture)); }
+  void Open(const Bitmap24& picture) { ASSERT_TRUE(input::OpenClipboardPicture(s, picture)); }
 
   std::filesystem::path dir;
   Session s;

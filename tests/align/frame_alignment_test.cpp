@@ -34,7 +34,7 @@ class AlignRun : public AlignFixture {
   void OpenFrames(const std::vector<cv::Mat>& frames) {
     const std::string path = (dir / "rec.ser").string();
     test::WriteSerFrames(path, frames);
-    ASSERT_TRUE(input::STARTFILESELECTION(s, {{path}, 0}));
+    ASSERT_TRUE(input::OpenFiles(s, {{path}, 0}));
   }
   // Places points on frame 0 with every point used, then aligns.
   void PlaceAndAlign(int cores = 2) {
@@ -44,7 +44,7 @@ class AlignRun : public AlignFixture {
     s.Controls.SetInt("NoAlignpoints", s.AlignPoints.PlacedCount, Origin::User);
     s.Controls.SetInt("Cores", cores);
     Start_Alignment(s);
-    ASSERT_EQ(s.AlignState, 3);
+    ASSERT_EQ(s.AlignState, AlignStage::Aligned);
   }
 };
 

@@ -27,7 +27,7 @@ class Limit : public AlignFixture {
     }
     aligned.assign(size_t(frames), 1);
     RankFrames(s, aligned);
-    s.AlignState = 3;
+    s.AlignState = AlignStage::Aligned;
     s.Controls.SetSliderRange("PreviewSlider", 0, frames - 1);
   }
   std::vector<std::uint8_t> aligned;

@@ -128,7 +128,7 @@ TEST_F(Estimate, PlacesOnTheShownFrameAndUsesTheChosenShare) {
   EXPECT_EQ(s.Controls.Int("NoAlignpoints"), 5);
   EXPECT_EQ(s.Controls.Slider("sensitivity").Max, 10);
   EXPECT_EQ(s.Controls.Slider("sensitivity").Position, 5);
-  EXPECT_EQ(s.AlignState, 1);
+  EXPECT_EQ(s.AlignState, AlignStage::Opened);
   EXPECT_EQ(host.StatusTexts(kStatusSummary).back(), "Alignmentpoints: 5");
 
   // Slider at 0 selects every point; the points come back in the same order.

@@ -281,7 +281,7 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   QVERIFY(!form.findChild<QPushButton*>("SetLimitButton")->isEnabled());
   align->click();
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 10000);
-  QCOMPARE(s.AlignState, 3);
+  QCOMPARE(s.AlignState, AlignStage::Aligned);
   QCOMPARE(s.FramePointResults(3, 1).ShiftX, 3);
   QVERIFY(form.findChild<QLabel*>("FrameLabel")->text().startsWith("Rank "));
   auto* limit = form.findChild<QPushButton*>("SetLimitButton");
@@ -295,7 +295,7 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   QTRY_VERIFY(stackButton->isEnabled());
   stackButton->click();
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 5, 10000);
-  QCOMPARE(s.AlignState, 4);
+  QCOMPARE(s.AlignState, AlignStage::Stacked);
   QCOMPARE(s.StageReached, 3);
   QVERIFY(!form.findChild<QLabel*>("Stack_Image")->pixmap().isNull());
   // The stack goes through the wavelet stage at once: the picture is there, unchanged at
@@ -424,7 +424,7 @@ void MainFormTest::screenshot() {
     QTRY_VERIFY(form.findChild<QPushButton*>("AlignButton")->isEnabled());
     form.findChild<QPushButton*>("AlignButton")->click();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 20000);
-    QCOMPARE(form.session().AlignState, 3);
+    QCOMPARE(form.session().AlignState, AlignStage::Aligned);
     form.session().ResultSaved = true;
   }
   const QString out = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT"));

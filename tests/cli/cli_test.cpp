@@ -10,6 +10,12 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <csignal>
+#include <opencv2/imgcodecs.hpp>
+
+#include "support/ser_frames.hpp"
 
 namespace {
 
@@ -252,5 +258,76 @@ TEST(Cli, PointsArePlacedAndSaved) {
   EXPECT_EQ(again.code, 1);
   EXPECT_NE(again.err.find("File exists"), std::string::npos) << again.err;
   EXPECT_EQ(bytes((dir / "p.fit").string()), keep);
+  std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// A folder of 8-bit PNG frames: windows of the bundled picture moved by a few pixels.
+std::vector<std::string> WriteFrameSet(const std::filesystem::path& dir, int frames) {
+  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  std::vector<std::string> files;
+  for (int i = 0; i < frames; ++i) {
+    const cv::Rect window(150 + (i * 3) % 7, 140 + (i * 5) % 9, 160, 160);
+    files.push_back((dir / ("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png")).string());
+    cv::imwrite(files.back(), moon(window));
+  }
+  return files;
+}
+
+std::string ReadText(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(Cli, ABrokenFrameIsSkippedNamedAndReportedWithExitCode3) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_broken_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto files = WriteFrameSet(dir, 12);
+  std::ofstream(files[5], std::ios::binary | std::ios::trunc) << "\x89PNG broken";
+  std::string args = "--quiet --appdir " + dir.string() + " --report " + (dir / "r.json").string() +
+                     " --set MatrixEdgesetting=30 stack -o " + (dir / "out.png").string();
+  for (const auto& f : files) args += " " + f;
+  const Result r = RunCli(args);
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_NE(r.err.find("Frame 6 (f05.png)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 frame could not be read and was skipped"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "out.png")) << "the stack of the other frames is saved";
+  const std::string report = ReadText(dir / "r.json");
+  EXPECT_NE(report.find("\"skipped_frames\": [{\"stage\": \"align\", \"frame\": 5, \"file\": \"" + files[5] + "\""),
+            std::string::npos)
+      << report;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Cli, AnInterruptedRunStopsWithExitCode1AndSavesNothing) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_cancel_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Long enough that the interrupt lands while a stage runs.
+  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  std::vector<cv::Mat> frames;
+  for (int i = 0; i < 1500; ++i) frames.push_back(moon(cv::Rect(150 + i % 5, 140 + (i * 3) % 7, 192, 192)).clone());
+  const std::string rec = (dir / "long.ser").string();
+  lumivane::test::WriteSerFrames(rec, frames);
+  const std::string out = (dir / "out.png").string();
+  const std::string err = (dir / "err.txt").string();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::freopen(err.c_str(), "w", stderr);
+    ::execl(LUMIVANE_CLI, LUMIVANE_CLI, "--quiet", "--appdir", dir.c_str(), "stack", rec.c_str(), "-o", out.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::usleep(1500 * 1000);
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the interrupt is handled, not fatal";
+  EXPECT_EQ(WEXITSTATUS(status), 1) << ReadText(err);
+  EXPECT_NE(ReadText(err).find("cancelled"), std::string::npos) << ReadText(err);
+  EXPECT_FALSE(std::filesystem::exists(out));
   std::filesystem::remove_all(dir);
 }

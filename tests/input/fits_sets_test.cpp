@@ -54,7 +54,7 @@ using FitsSets = InputFixture;
 TEST_F(FitsSets, FramesKeepTheirSamplesAfterBzero) {
   s.Controls.SetIndex("Fittifstretch", 1);  // stretch, without asking
   const std::string a = WriteFits16(dir / "m_00.fit", 6, 4, 40000), b = WriteFits16(dir / "m_01.fit", 6, 4, 50000);
-  ASSERT_TRUE(STARTFILESELECTION(s, {{a, b}, 0}));
+  ASSERT_TRUE(OpenFiles(s, {{a, b}, 0}));
   EXPECT_EQ(s.Source, SourceKind::Fits);
   EXPECT_EQ(s.Frames.FrameCount, 2);
   EXPECT_TRUE(s.FitsRawStretch);
@@ -74,7 +74,7 @@ TEST_F(FitsSets, FramesKeepTheirSamplesAfterBzero) {
 TEST_F(FitsSets, LuminanceNamedFramesSwitchOnLrgb) {
   s.Controls.SetIndex("Fittifstretch", 2);
   const std::string l = WriteFits16(dir / "jup_L.fit", 4, 4, 1000), r = WriteFits16(dir / "jup_R.fit", 4, 4, 2000);
-  ASSERT_TRUE(STARTFILESELECTION(s, {{l, r}, 0}));
+  ASSERT_TRUE(OpenFiles(s, {{l, r}, 0}));
   EXPECT_FALSE(s.FitsRawStretch);
   EXPECT_TRUE(s.LuminanceFrameLoaded);
   EXPECT_TRUE(s.Controls.Checked("LRGB"));
@@ -84,10 +84,10 @@ TEST_F(FitsSets, LuminanceNamedFramesSwitchOnLrgb) {
 
 TEST_F(FitsSets, UnsupportedBitpixGivesTheFormatError) {
   const std::string f = WriteFits16(dir / "d.fits", 4, 4, 0, -64);
-  EXPECT_FALSE(STARTFILESELECTION(s, {{f, f}, 0}));
+  EXPECT_FALSE(OpenFiles(s, {{f, f}, 0}));
   EXPECT_EQ(host.Messages().back().Title, "Fits format error");
   EXPECT_EQ(host.Messages().back().Text, "Unsupported fits format");
-  EXPECT_EQ(s.AlignState, 0);  // nothing was open, nothing changed
+  EXPECT_EQ(s.AlignState, AlignStage::Closed);  // nothing was open, nothing changed
 }
 
 }  // namespace lumivane::input

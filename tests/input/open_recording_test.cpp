@@ -80,12 +80,12 @@ TEST_F(OpenFixture, ImageSetOpensWithItsFramesAndState) {
   for (int i = 0; i < 3; ++i) files.push_back(Bmp("f" + std::to_string(2 - i) + ".bmp", Gradient(64, 48, false)));
   files.push_back((dir / "readme.txt").string());
   std::ofstream(files.back()) << "not a frame";
-  ASSERT_TRUE(STARTFILESELECTION(s, {files, kFilterBmp}));
+  ASSERT_TRUE(OpenFiles(s, {files, kFilterBmp}));
   EXPECT_EQ(s.Frames.FrameCount, 3);  // the text file is left out
   EXPECT_EQ(FileNameOf(s.Frames.FrameFileNames[0]), "f0.bmp");  // sorted by name
   EXPECT_EQ(s.FrameW, 64);
   EXPECT_EQ(s.FrameH, 48);
-  EXPECT_EQ(s.AlignState, 1);
+  EXPECT_EQ(s.AlignState, AlignStage::Opened);
   EXPECT_EQ(s.ViewState, 1);
   EXPECT_EQ(s.StageReached, 0);
   EXPECT_EQ(s.Source, SourceKind::Bmp);
@@ -104,7 +104,7 @@ TEST_F(OpenFixture, ImageSetOpensWithItsFramesAndState) {
 
 TEST_F(OpenFixture, MissingOrBrokenFilesLeaveTheSessionAsItWas) {
   std::vector<std::string> good = {Bmp("a.bmp", Gradient(32, 32, false)), Bmp("b.bmp", Gradient(32, 32, false))};
-  ASSERT_TRUE(STARTFILESELECTION(s, {good, 0}));
+  ASSERT_TRUE(OpenFiles(s, {good, 0}));
   const std::string broken = (dir / "broken.bmp").string();
   std::ofstream(broken, std::ios::binary) << "BM\x10\x00";
   struct Case { std::vector<std::string> files; const char* title; };
@@ -113,12 +113,12 @@ TEST_F(OpenFixture, MissingOrBrokenFilesLeaveTheSessionAsItWas) {
       {{broken}, "Open error"},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(STARTFILESELECTION(s, {c.files, 0}));
+    EXPECT_FALSE(OpenFiles(s, {c.files, 0}));
     const Message m = host.Messages().back();
     EXPECT_EQ(m.Title, c.title);
     EXPECT_NE(m.Text.find(c.files.front()), std::string::npos) << m.Text;
     EXPECT_EQ(s.Frames.FrameCount, 2);
-    EXPECT_EQ(s.AlignState, 1);
+    EXPECT_EQ(s.AlignState, AlignStage::Opened);
     EXPECT_EQ(s.FrameW, 32);
   }
   EXPECT_EQ(host.Messages()[0].Text, "non existing file :" + (dir / "gone.bmp").string());
@@ -127,7 +127,7 @@ TEST_F(OpenFixture, MissingOrBrokenFilesLeaveTheSessionAsItWas) {
 TEST_F(OpenFixture, ColourQuestionsFollowTheColourTest) {
   std::vector<std::string> colour = {Bmp("c1.bmp", Gradient(200, 200, true)), Bmp("c2.bmp", Gradient(200, 200, true))};
   host.Answer(kResultYes, true);
-  ASSERT_TRUE(STARTFILESELECTION(s, {colour, 0}));
+  ASSERT_TRUE(OpenFiles(s, {colour, 0}));
   Message m = host.Messages().back();
   EXPECT_EQ(m.Title, "Colourimage");
   EXPECT_EQ(m.Text, "Image seems to be in colour, process in colour ?");
@@ -138,26 +138,21 @@ TEST_F(OpenFixture, ColourQuestionsFollowTheColourTest) {
   // Autodetecting now: a grey set unchecks colour without asking.
   const size_t asked = host.Messages().size();
   std::vector<std::string> grey = {Bmp("g1.bmp", Gradient(200, 200, false)), Bmp("g2.bmp", Gradient(200, 200, false))};
-  ASSERT_TRUE(STARTFILESELECTION(s, {grey, 0}));
+  ASSERT_TRUE(OpenFiles(s, {grey, 0}));
   EXPECT_EQ(host.Messages().size(), asked);
   EXPECT_FALSE(s.Controls.Checked("Colourstack"));
 }
 
 TEST_F(OpenFixture, ASingleImageIsTwoIdenticalFrames) {
   const std::string one = Bmp("single.bmp", Gradient(40, 30, false));
-  bool stacked = false;
-  s.StackSingleImage = [&](Session& x) {
-    stacked = true;
-    x.StageReached = 3;
-  };
-  ASSERT_TRUE(STARTFILESELECTION(s, {{one}, 0}));
+  ASSERT_TRUE(OpenFiles(s, {{one}, 0}));
   EXPECT_TRUE(s.SingleImage);
-  EXPECT_TRUE(stacked);
   EXPECT_EQ(s.Frames.FrameCount, 2);
   EXPECT_EQ(s.Frames.FrameFileNames[1], one);
   EXPECT_EQ(s.Frames.QualityOrder[1].Quality, 1.0f);
-  EXPECT_EQ(s.ViewState, 7);  // 5, then the wavelet tab
-  EXPECT_EQ(s.SelectedTab, 2);
+  // The wavelet tab is asked for, but stays closed until the image has been stacked.
+  EXPECT_EQ(s.ViewState, 5);
+  EXPECT_EQ(s.SelectedTab, 0);
 }
 
 TEST_F(OpenFixture, DroppedFilesOfAnotherKindAreSkipped) {
@@ -166,14 +161,14 @@ TEST_F(OpenFixture, DroppedFilesOfAnotherKindAreSkipped) {
   const std::string png = (dir / "a.png").string();
   codecs::WritePNG16(png, px);
   const std::string bmp = Bmp("b.bmp", Gradient(16, 8, false));
-  ASSERT_TRUE(PJFormDropFiles1DropFiles(s, {png, bmp}));
+  ASSERT_TRUE(OpenDroppedFiles(s, {png, bmp}));
   EXPECT_EQ(s.Source, SourceKind::Png);
   EXPECT_TRUE(s.SingleImage);  // only the PNG: one frame
   EXPECT_TRUE(s.DeepPng);
   EXPECT_EQ(s.Work.DeepFrame.Pixel(3, 2)[0], 0x1234);
   EXPECT_EQ(s.Work.DeepFrame.Width(), 17);  // (w + 1) x (h + 1)
 
-  EXPECT_FALSE(PJFormDropFiles1DropFiles(s, {(dir / "x.txt").string()}));
+  EXPECT_FALSE(OpenDroppedFiles(s, {(dir / "x.txt").string()}));
   EXPECT_EQ(host.Messages().back().Title, "Warning");
   EXPECT_EQ(host.Messages().back().Text, "Used File-format not available for drag&drop");
 }
@@ -194,7 +189,7 @@ TEST_F(OpenFixture, StretchPolicyAsksOnlyWhenSetToAsk) {
 
 TEST_F(OpenFixture, SlotReadsReportWhatTheySawWithoutTouchingTheSession) {
   std::vector<std::string> files = {Bmp("m_R.bmp", Gradient(8, 8, false)), Bmp("m_G.bmp", Gradient(8, 8, false))};
-  ASSERT_TRUE(STARTFILESELECTION(s, {files, 0}));
+  ASSERT_TRUE(OpenFiles(s, {files, 0}));
   s.Controls.SetChecked("Colourstack", false);
   s.Frames.FrameChannelTag[1] = kTagNone;
   SlotReadLog log;
@@ -213,7 +208,7 @@ namespace lumivane::input {
 
 TEST_F(OpenFixture, AClipboardPictureIsASingleImageKeptInTheWorkingFolder) {
   const Bitmap24 picture = Gradient(30, 20, false);
-  ASSERT_TRUE(ClipboardFrontClick(s, picture));
+  ASSERT_TRUE(OpenClipboardPicture(s, picture));
   const std::string kept = (dir / "cliplumivane.bmp").string();
   EXPECT_EQ(s.Frames.FrameFileNames[0], kept);
   EXPECT_EQ(s.Frames.FrameFileNames[1], kept);
@@ -222,7 +217,7 @@ TEST_F(OpenFixture, AClipboardPictureIsASingleImageKeptInTheWorkingFolder) {
   EXPECT_EQ(s.Data.StackSizeW, 30);
   ReadFrame(s, 1);
   EXPECT_EQ(s.Work.Bitmap, picture);
-  EXPECT_FALSE(ClipboardFrontClick(s, Bitmap24()));
+  EXPECT_FALSE(OpenClipboardPicture(s, Bitmap24()));
 }
 
 }  // namespace lumivane::input

@@ -38,7 +38,7 @@ using SerOpen = InputFixture;
 
 TEST_F(SerOpen, OpensAsOneRecordingWithNamedFrames) {
   const std::string f = WriteSer(dir / "jup.ser", 12, 8, 4, 4, 0);
-  ASSERT_TRUE(STARTFILESELECTION(s, {{f}, 0}));
+  ASSERT_TRUE(OpenFiles(s, {{f}, 0}));
   EXPECT_EQ(s.Source, SourceKind::Ser);
   EXPECT_FALSE(s.SingleImage);
   EXPECT_EQ(s.Frames.FrameCount, 4);
@@ -56,7 +56,7 @@ TEST_F(SerOpen, OpensAsOneRecordingWithNamedFrames) {
 
 TEST_F(SerOpen, BayerColourAndAShortFileAreReported) {
   const std::string f = WriteSer(dir / "sun.ser", 8, 8, 3, 5, 8);  // RGGB, 5 announced, 3 held
-  ASSERT_TRUE(STARTFILESELECTION(s, {{f}, 0}));
+  ASSERT_TRUE(OpenFiles(s, {{f}, 0}));
   EXPECT_EQ(s.Frames.FrameCount, 3);
   EXPECT_TRUE(s.Controls.Checked("Avidebay"));
   EXPECT_FALSE(DescribeRecording(s).Bayer.empty());
@@ -67,10 +67,10 @@ TEST_F(SerOpen, BayerColourAndAShortFileAreReported) {
 
 TEST_F(SerOpen, RefusedHeadersLeaveTheSessionAlone) {
   const std::string rgb = WriteSer(dir / "rgb.ser", 8, 8, 2, 2, 100);
-  EXPECT_FALSE(STARTFILESELECTION(s, {{rgb}, 0}));
+  EXPECT_FALSE(OpenFiles(s, {{rgb}, 0}));
   EXPECT_EQ(host.Messages().back().Title, "Open error");
   EXPECT_NE(host.Messages().back().Text.find("rgb.ser"), std::string::npos);
-  EXPECT_EQ(s.AlignState, 0);
+  EXPECT_EQ(s.AlignState, AlignStage::Closed);
 }
 
 }  // namespace lumivane::input

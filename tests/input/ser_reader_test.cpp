@@ -398,7 +398,7 @@ TEST_F(SerFixture, MissingFileDoesNothing) {
   EXPECT_FALSE(s.IsSer);
   EXPECT_TRUE(s.Work.Bitmap.Empty());
   ReadSerFrame(s, r, 0);  // nothing open: nothing read
-  ReadSerFrameToSlot(s, r, 3, 0);
+  EXPECT_THROW(ReadSerFrameToSlot(s, r, 3, 0), Error);  // a worker is told, not given nothing
   EXPECT_TRUE(s.Slots[3].SlotImage.Empty());
 }
 
@@ -563,7 +563,7 @@ TEST_F(SerFixture, SlotViewKeepsTheDepthWhileStackingWithKeepSerBits) {
   };
   for (const Case& c : cases) {
     s.StackingActive = c.Stacking;
-    s.Controls.SetChecked("KeepSerBits", c.Keep);
+    s.SlotKeepsSerBits = c.Keep;  // KeepSerBits, as the stack reads it when it starts
     ReadSerFrameToSlot(s, r, 5, 0);
     EXPECT_EQ(s.Slots[5].SlotImage.Pixel(0, 0)[0], c.Grey0) << c.Stacking << c.Keep;
     EXPECT_EQ(s.Slots[5].SlotImage.Pixel(1, 0)[0], c.Grey1) << c.Stacking << c.Keep;
@@ -596,7 +596,7 @@ TEST_F(SerFixture, OpeningAnotherFileClosesTheSlotReaders) {
   EXPECT_EQ(r.Slots[2].Path(), a);
   ReadSerHeader(s, r, b);
   EXPECT_FALSE(r.Slots[2].IsOpen());
-  ReadSerFrameToSlot(s, r, 2, 1);  // b has one frame: nothing read
+  EXPECT_THROW(ReadSerFrameToSlot(s, r, 2, 1), Error);  // b has one frame
   EXPECT_EQ(s.Slots[2].RawPlane.Width(), 4);
   ReadSerFrameToSlot(s, r, 2, 0);
   ASSERT_EQ(s.Slots[2].RawPlane.Width(), 3);

@@ -45,7 +45,7 @@ using VideoSets = InputFixture;
 
 TEST_F(VideoSets, OneFileOpensWithItsFramesAndCaption) {
   const std::string f = GreyAvi(dir / "moon.avi", 5, 10);
-  ASSERT_TRUE(STARTFILESELECTION(s, {{f}, 0}));
+  ASSERT_TRUE(OpenFiles(s, {{f}, 0}));
   EXPECT_EQ(s.Source, SourceKind::Video);
   EXPECT_FALSE(s.IndexedSource);
   EXPECT_EQ(s.Frames.FrameCount, 5);
@@ -70,7 +70,7 @@ TEST_F(VideoSets, MultiFileSetsRunInNameOrTimeOrderWithoutGaps) {
   struct Case { bool byTime; std::vector<std::string> order; };
   for (const Case& k : {Case{false, {a, b, c}}, Case{true, {b, a, c}}}) {
     s.Controls.SetChecked("MultipleAVIsortontime", k.byTime);
-    ASSERT_TRUE(STARTFILESELECTION(s, {{c, a, b}, 0}));
+    ASSERT_TRUE(OpenFiles(s, {{c, a, b}, 0}));
     EXPECT_EQ(s.Frames.LastAviFile, 2);
     EXPECT_EQ(s.Frames.FrameCount, 9);
     EXPECT_EQ(s.Frames.Entries.size(), 10u);  // FrameCount + 1 for a multi-file set
@@ -97,7 +97,7 @@ TEST_F(VideoSets, MultiFileSetsRunInNameOrTimeOrderWithoutGaps) {
 TEST_F(VideoSets, AForcedOrUnreadableStreamGoesToTheIndexedReader) {
   const std::string f = GreyAvi(dir / "m.avi", 4, 0);
   s.Controls.SetChecked("ForceExtendedVideo", true);
-  ASSERT_TRUE(STARTFILESELECTION(s, {{f}, 0}));
+  ASSERT_TRUE(OpenFiles(s, {{f}, 0}));
   EXPECT_TRUE(s.ExtendedVideo);
   EXPECT_TRUE(s.IndexedSource);
   EXPECT_TRUE(s.ActiveOptions[kOptionExtendedAvi]);
@@ -115,11 +115,11 @@ TEST_F(VideoSets, ResortingASetByDateRecomputesTheRanges) {
   const std::string a = GreyAvi(dir / "a.avi", 3, 100), b = GreyAvi(dir / "b.avi", 2, 50);
   SetTime(a, 2000000);
   SetTime(b, 1000000);
-  ASSERT_TRUE(STARTFILESELECTION(s, {{a, b}, 0}));  // name order: a then b
+  ASSERT_TRUE(OpenFiles(s, {{a, b}, 0}));  // name order: a then b
   ReadFrame(s, 3);
   EXPECT_EQ(s.Work.Bitmap.Pixel(0, 0)[0], 50);
   s.Controls.SetChecked("AviSortRecord", true);
-  AviSortClick(s);  // date order: b then a
+  SortVideoFiles(s);  // date order: b then a
   EXPECT_EQ(s.Frames.AviFiles[0].FileName, b);
   EXPECT_EQ(s.Frames.AviFiles[1].FirstFrame, 2);
   ReadFrame(s, 3);

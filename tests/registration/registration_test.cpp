@@ -10,6 +10,7 @@
 #include "align/align_controls.hpp"
 #include "finish/finish_controls.hpp"
 #include "input/input_controls.hpp"
+#include "pipeline/make_session.hpp"
 #include "platform/error.hpp"
 #include "session/ini_file.hpp"
 #include "session/session.hpp"
@@ -22,17 +23,12 @@
 namespace lumivane {
 namespace {
 
-void RegisterAll(Controls& c) {
-  input::RegisterInputControls(c);
-  align::RegisterAlignControls(c);
-  stack::RegisterStackControls(c);
-  wavelet::RegisterWaveletControls(c);
-  finish::RegisterFinishControls(c);
-}
+// Exactly the controls every front end registers.
+void RegisterAll(Session& s) { pipeline::RegisterControls(s.Controls); }
 
 class Registered : public ::testing::Test {
  protected:
-  Registered() { RegisterAll(s.Controls); }
+  Registered() { RegisterAll(s); }
   Session s;
   Controls& c = s.Controls;
 };
@@ -90,7 +86,7 @@ std::string BareName(const std::string& qualified) { return qualified.substr(0, 
 
 TEST(Registration, EverySubsystemRegistersBesideTheOthersWithoutAClash) {
   Session s;
-  EXPECT_NO_THROW(RegisterAll(s.Controls));
+  EXPECT_NO_THROW(RegisterAll(s));
   // A second round finds every name taken.
   EXPECT_THROW(align::RegisterAlignControls(s.Controls), Error);
   EXPECT_THROW(finish::RegisterFinishControls(s.Controls), Error);
@@ -211,12 +207,12 @@ TEST_F(Registered, NumbersHaveTheRangeStepAndDefaultOfTheirControl) {
       {"GammaHisto", D, 0.1, 4, 0.1, 1.0, "finish"},
       {"LovalSpin", I, 0, 256, 1, 0, "finish"},
       {"Hivalspin", I, 0, 255, 1, 255, "finish"},
-      {"ContrastSlider", S, 1, 1000, 1, 250, "finish"},
-      {"Brightnessslider", S, -512, 512, 1, 0, "finish"},
+      {"ContrastSlider", S, 1, 1000, 1, 250, "wavelet"},
+      {"Brightnessslider", S, -512, 512, 1, 0, "wavelet"},
       {"Contrastlevel", I, 0, 400, 1, 100, "finish"},
       {"Brightnesslevel", I, -127, 128, 1, 0, "finish"},
-      {"Gbalance", D, 0.001, 3, 0.05, 1.0, "finish"},
-      {"blueslider", S, -100, 100, 1, 0, "finish"},
+      {"Gbalance", D, 0.001, 3, 0.05, 1.0, "wavelet"},
+      {"blueslider", S, -100, 100, 1, 0, "wavelet"},
       {"BDYSpin", I, -100, 100, 1, 0, "finish"},
       {"ResizeRatio", I, 10, 200, 10, 100, "finish"},
       {"LoClip", I, 0, 255, 1, 0, "finish"},

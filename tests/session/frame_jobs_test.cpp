@@ -15,7 +15,8 @@ namespace {
 // Writes frame + 1 into its own frames' entries, like a stage writes per-frame results.
 class MarkJob : public FrameJob {
  public:
-  using FrameJob::FrameJob;
+  MarkJob(Session& s, JobRange r, int index, int interval) : FrameJob(s, r, index, interval), s_(s) {}
+  Session& s_;
   int failAt = -1;
   int sleepMs = 0;
   void Execute() override {
@@ -23,7 +24,7 @@ class MarkJob : public FrameJob {
       if (CancelRequested()) return;
       if (f == failAt) throw Error("Frame " + std::to_string(f) + " could not be read");
       if (sleepMs) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
-      session().Frames.Entries[static_cast<size_t>(f)].Quality = static_cast<float>(f + 1);
+      s_.Frames.Entries[static_cast<size_t>(f)].Quality = static_cast<float>(f + 1);
       FrameDone(f);
     }
   }

@@ -86,7 +86,7 @@ TEST(Pausing, HoldsTheProgressReportUntilOK) {
     s.Progress.WaitWhilePaused(s.CancelRequested);
     released = true;
   });
-  PauseButtonClick(s);
+  PauseStage(s);
   over = true;
   worker.join();
   EXPECT_TRUE(entered);

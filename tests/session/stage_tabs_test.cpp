@@ -21,7 +21,7 @@ TEST(StageTabs, GateTable) {
 TEST(StageTabs, WaveletBeforeStackingShowsAlignAndLeavesViewState) {
   Session s;
   s.ViewState = 4;
-  TabPagesOutcome o = Change_TabPages(s, kTabWavelet);
+  TabPagesOutcome o = SelectStageTab(s, kTabWavelet);
   EXPECT_EQ(o.Tab, kTabAlign);
   EXPECT_EQ(s.SelectedTab, kTabAlign);
   EXPECT_EQ(s.ViewState, 4);
@@ -30,34 +30,30 @@ TEST(StageTabs, WaveletBeforeStackingShowsAlignAndLeavesViewState) {
   EXPECT_EQ(o.TabColours[2], kTabColourClosed);
 }
 
-TEST(StageTabs, StackAndWaveletTabsSetViewStateAndRecomputeDirtyLayersOnce) {
+TEST(StageTabs, StackAndWaveletTabsSetViewStateAndLeaveTheLayersToTheCaller) {
   Session s;
-  int computed = 0;
-  s.CalcWaveletLayers = [&](Session& x) { ++computed; x.LayersDirty = false; };
   s.StageReached = 3;
   s.LayersDirty = true;
   s.Controls.SetIndex("CopyConvolveMethod", 0);
-  EXPECT_EQ(Change_TabPages(s, kTabStack).Tab, kTabStack);
+  EXPECT_EQ(SelectStageTab(s, kTabStack).Tab, kTabStack);
   EXPECT_EQ(s.ViewState, 6);
-  EXPECT_EQ(computed, 0);
-  TabPagesOutcome o = Change_TabPages(s, kTabWavelet);
+  TabPagesOutcome o = SelectStageTab(s, kTabWavelet);
   EXPECT_EQ(s.ViewState, 7);
-  EXPECT_TRUE(o.LayersRecomputed);
+  EXPECT_FALSE(o.LayersRecomputed);
+  EXPECT_TRUE(s.LayersDirty);
   EXPECT_EQ(s.Controls.Index("ConvolveMethod"), 0);
-  Change_TabPages(s, kTabWavelet);
-  EXPECT_EQ(computed, 1);
   EXPECT_EQ(o.TabColours[0], kTabColourOpen);
   EXPECT_EQ(o.TabColours[2], kTabColourSelected);
 }
 
 TEST(StageTabs, ProjectSavingAndProcessButton) {
   Session s;
-  s.AlignState = 2;
-  EXPECT_TRUE(Change_TabPages(s, kTabAlign).ProjectSaveEnabled);
-  s.AlignState = 1;
-  EXPECT_FALSE(Change_TabPages(s, kTabAlign).ProjectSaveEnabled);
+  s.AlignState = AlignStage::Tracked;
+  EXPECT_TRUE(SelectStageTab(s, kTabAlign).ProjectSaveEnabled);
+  s.AlignState = AlignStage::Opened;
+  EXPECT_FALSE(SelectStageTab(s, kTabAlign).ProjectSaveEnabled);
   s.Controls.SetChecked("Autoprocessbox", true);
-  EXPECT_FALSE(Change_TabPages(s, kTabAlign).ProcessButtonEnabled);
+  EXPECT_FALSE(SelectStageTab(s, kTabAlign).ProcessButtonEnabled);
 }
 
 }  // namespace lumivane

@@ -138,7 +138,7 @@ TEST_P(SimulatedRecording, OpensAndReadsBackSampleForSample) {
   EXPECT_EQ(Listing(dir), expected);
   EXPECT_EQ(r.Files.size(), c.source == SourceKind::Ser || c.source == SourceKind::Video ? 1u : 3u);
 
-  ASSERT_TRUE(input::STARTFILESELECTION(s, {r.Files, 0}));
+  ASSERT_TRUE(input::OpenFiles(s, {r.Files, 0}));
   EXPECT_EQ(s.Source, c.source);
   EXPECT_EQ(s.Frames.FrameCount, 3);
   const input::RecordingInfo info = input::DescribeRecording(s);

@@ -48,7 +48,7 @@ class StackRun : public ::testing::Test {
   void OpenFrames(const std::vector<cv::Mat>& frames) {
     const std::string path = (dir / "rec.ser").string();
     test::WriteSerFrames(path, frames);
-    ASSERT_TRUE(input::STARTFILESELECTION(s, {{path}, 0}));
+    ASSERT_TRUE(input::OpenFiles(s, {{path}, 0}));
   }
   // Points on frame 0 (all used), align, limit to every frame, stack.
   void AlignAndStack() {
@@ -59,14 +59,14 @@ class StackRun : public ::testing::Test {
     s.Controls.SetInt("NoAlignpoints", s.AlignPoints.PlacedCount, Origin::User);
     s.Controls.SetInt("Cores", 2);
     align::Start_Alignment(s);
-    ASSERT_EQ(s.AlignState, 3);
+    ASSERT_EQ(s.AlignState, AlignStage::Aligned);
     s.Controls.SetIndex("LimitMethod", 2);
     s.Controls.SetInt("LimitNoOfFrames", s.Frames.FrameCount);
     align::PreselectLimit(s, false);
     align::Setlimit(s);
     Set_Stackslider(s);
     Start_Stacking(s);
-    ASSERT_EQ(s.AlignState, 4);
+    ASSERT_EQ(s.AlignState, AlignStage::Stacked);
   }
 
   std::filesystem::path dir;

@@ -38,7 +38,7 @@ TEST_F(StackRun, IdenticalPicturesGiveTheSameDisplayBytes) {
     files.push_back((dir / ("same" + std::to_string(i) + ".bmp")).string());
     codecs::WriteBMP(files.back(), b);
   }
-  ASSERT_TRUE(input::STARTFILESELECTION(s, {files, 0}));
+  ASSERT_TRUE(input::OpenFiles(s, {files, 0}));
   AlignAndStack();
   EXPECT_EQ(s.StackImage.Display, b);
   EXPECT_EQ(s.StackImage.StackHigh, 255.0f);
@@ -105,7 +105,7 @@ TEST_F(StackRun, NoiseFallsWithTheSquareRootOfTheFrameCount) {
   double rms[2];
   int i = 0;
   for (int n : {4, 16}) {
-    ASSERT_TRUE(input::STARTFILESELECTION(s, {noisyFrames(n), 0}));
+    ASSERT_TRUE(input::OpenFiles(s, {noisyFrames(n), 0}));
     align::do_noalign(s);
     Start_Stacking(s);
     rms[i++] = Rms(Plane(s.Data.StackPlanes[1], 120, 100), ref, 2);

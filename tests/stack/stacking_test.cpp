@@ -45,7 +45,7 @@ TEST_F(StackRun, SixteenBitVideoStacksAtFullDepth) {
   avi.Frames.assign(4, bytes);
   const std::string path = (dir / "deep.avi").string();
   simulate::WriteAviFile(path, avi);
-  ASSERT_TRUE(input::STARTFILESELECTION(s, {{path}, 0}));
+  ASSERT_TRUE(input::OpenFiles(s, {{path}, 0}));
   ASSERT_TRUE(s.HiVideo);
   AlignAndStack();
   const FloatPlane& g = s.Data.StackPlanes[1];
@@ -114,7 +114,7 @@ TEST_F(StackRun, TaggedChannelsAverageTheirOwnFrames) {
       files.push_back((dir / ("f" + std::to_string(i) + "_" + tag + ".bmp")).string());
       codecs::WriteBMP(files.back(), b);
     }
-  ASSERT_TRUE(input::STARTFILESELECTION(s, {files, 0}));
+  ASSERT_TRUE(input::OpenFiles(s, {files, 0}));
   AlignAndStack();
   ASSERT_TRUE(s.Controls.Checked("Colourstack"));
   for (int ch = 0; ch < 3; ++ch)
@@ -132,7 +132,7 @@ TEST_F(StackRun, DarkFrameAndFlatFieldWithoutAlignment) {
     files.push_back((dir / ("c" + std::to_string(i) + ".bmp")).string());
     codecs::WriteBMP(files.back(), b);
   }
-  ASSERT_TRUE(input::STARTFILESELECTION(s, {files, 0}));
+  ASSERT_TRUE(input::OpenFiles(s, {files, 0}));
   for (auto& p : s.DarkPlanes) {
     p.Allocate(40, 30);
     p.Fill(10 * 128.0f);  // a dark of grey level 10
@@ -151,7 +151,7 @@ TEST_F(StackRun, DarkFrameAndFlatFieldWithoutAlignment) {
     s.Controls.SetChecked("UseFlatfield", c.flat);
     align::do_noalign(s);
     Start_Stacking(s);
-    ASSERT_EQ(s.AlignState, 4);
+    ASSERT_EQ(s.AlignState, AlignStage::Stacked);
     EXPECT_FLOAT_EQ(s.Data.StackPlanes[1](5, 5), c.at55) << c.dark << c.flat;
     EXPECT_FLOAT_EQ(s.Data.StackPlanes[1](20, 20), c.elsewhere) << c.dark << c.flat;
   }
@@ -166,7 +166,7 @@ TEST_F(StackRun, NoFramesIsAMessageAndNothingStacked) {
   for (auto& e : s.Frames.Entries) e.Excluded = 1;
   Start_Stacking(s);
   EXPECT_EQ(host.Messages().back().Text, "No frames to stack, please change slider(s)");
-  EXPECT_NE(s.AlignState, 4);
+  EXPECT_NE(s.AlignState, AlignStage::Stacked);
 }
 
 TEST(GeometryTable, TheGridFindsWhatAScanOfEveryPointFinds) {

@@ -3,6 +3,7 @@
 #include "wavelet/recombination.hpp"
 
 #include "wavelet/decomposition.hpp"
+#include "wavelet/wavelet_stage.hpp"
 #include "wavelet_fixture.hpp"
 
 namespace lumivane::wavelet {
@@ -69,11 +70,10 @@ TEST_F(WaveletRun, SoftDenoiseZeroesTheThresholdAndHardKeepsIt) {
   const double base = s.Data.WaveletPlanes[1](5, 5);
   double others = 0;
   for (int l = 2; l <= 6; ++l) others += s.LayerSet.DetailLayers[static_cast<size_t>(l)][1](5, 5);
-  const LayerSettings st = ReadLayerSettings(s);
-  Recombine(s, st);
+  Recombine(ViewOf(s), ReadLayerSettings(s));
   EXPECT_NEAR(s.LayerSet.ResultPlanes()[1](5, 5), base + others, 1e-4);  // soft: K - High = 0
   s.Controls.SetChecked("Softthresh", false);
-  Recombine(s, st);
+  Recombine(ViewOf(s), ReadLayerSettings(s));
   EXPECT_NEAR(s.LayerSet.ResultPlanes()[1](5, 5), base + others + layer1, 1e-4);  // hard keeps it
 }
 
@@ -105,7 +105,7 @@ TEST_F(WaveletRun, DeringingLeavesQuietPixelsAndTheOtherSideAlone) {
   s.Controls.SetChecked("DeringingThreshold", true);
   s.Controls.SetSliderPosition("Waveletthresh", 150);
   const LayerSettings st = ReadLayerSettings(s);
-  Recombine(s, st);
+  Recombine(ViewOf(s), st);
   const double t = (300 - 150) / 10.0 * s.Denoise.MaxRinging / 100;
   int limited = 0;
   for (int y = 0; y < 100; ++y)

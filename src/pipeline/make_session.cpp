@@ -1,0 +1,47 @@
+#include "pipeline/make_session.hpp"
+
+#include "align/align_controls.hpp"
+#include "align/align_install.hpp"
+#include "files/file_controls.hpp"
+#include "finish/finish_controls.hpp"
+#include "input/input_controls.hpp"
+#include "platform/system_info.hpp"
+#include "session/key_store.hpp"
+#include "session/settings_groups.hpp"
+#include "session/startup.hpp"
+#include "stack/stack_controls.hpp"
+#include "wavelet/wavelet_controls.hpp"
+#include "wavelet/wavelet_stage.hpp"
+
+namespace lumivane::pipeline {
+
+void RegisterControls(Controls& c) {
+  input::RegisterInputControls(c);
+  align::RegisterAlignControls(c);
+  stack::RegisterStackControls(c);
+  wavelet::RegisterWaveletControls(c);
+  finish::RegisterFinishControls(c);
+  files::RegisterFileControls(c);
+}
+
+void RegisterSubsystems(Session& s) {
+  RegisterControls(s.Controls);
+  align::InstallAlignment(s);
+  stack::InstallStacking(s);
+  wavelet::InstallWavelets(s);
+}
+
+std::unique_ptr<Session> MakeSession(const SessionSetup& setup) {
+  auto s = std::make_unique<Session>();
+  s->SetHost(setup.HostPtr);
+  s->AppDir = setup.AppDir;
+  s->WriteSettings = setup.WriteSettings;
+  RegisterSubsystems(*s);
+  RestoreStartGroups(*s);
+  StartSession(*s, setup.Processors > 0 ? setup.Processors : platform::ProcessorCount());
+  LoadKeyStore(*s, setup.WriteSettings);
+  FillPresetLists(*s);
+  return s;
+}
+
+}  // namespace lumivane::pipeline

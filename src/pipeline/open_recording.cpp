@@ -1,0 +1,32 @@
+#include "pipeline/open_recording.hpp"
+
+#include "align/prefilter.hpp"
+#include "session/session.hpp"
+
+namespace lumivane::pipeline {
+
+namespace {
+bool Prefiltered(Session& s, bool opened) {
+  if (opened && s.AlignState >= AlignStage::Opened && !s.SuppressPreprocessing) align::PrefilterPreview(s);
+  return opened;
+}
+}  // namespace
+
+bool OpenRecording(Session& s, const input::OpenRequest& request) {
+  s.MessagesShown = 0;
+  return Prefiltered(s, input::OpenFiles(s, request));
+}
+
+std::string OpenFailureText(const Session& s, const std::string& file) {
+  std::string reason = s.MessagesShown > 0 ? s.LastMessage.Text : "not a recording this program reads";
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) reason.pop_back();
+  while (!reason.empty() && reason.front() == ' ') reason.erase(reason.begin());
+  return "Cannot open " + file + ": " + reason;
+}
+
+bool OpenDropped(Session& s, const std::vector<std::string>& files) {
+  s.MessagesShown = 0;
+  return Prefiltered(s, input::OpenDroppedFiles(s, files));
+}
+
+}  // namespace lumivane::pipeline

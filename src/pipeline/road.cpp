@@ -1,0 +1,79 @@
+#include "pipeline/road.hpp"
+
+#include "align/frame_alignment.hpp"
+#include "align/lap_file.hpp"
+#include "align/point_placement.hpp"
+#include "pipeline/open_recording.hpp"
+#include "platform/error.hpp"
+#include "stack/stack_slider.hpp"
+#include "stack/stacking.hpp"
+#include "wavelet/wavelet_stage.hpp"
+
+namespace lumivane::pipeline {
+
+namespace {
+
+void ThrowIfCancelled(const Session& s, const std::string& what) {
+  if (s.CancelRequested) throw Error(what + " was cancelled");
+}
+
+}  // namespace
+
+void OpenAndPlacePoints(Session& s, const RoadRequest& request, RunReport& report) {
+  if (request.Files.empty()) throw Error("name the recording to open");
+  {
+    RunReport::Timer t(report, "open");
+    if (!OpenRecording(s, {request.Files, 0})) throw Error(OpenFailureText(s, request.Files.front()));
+  }
+  ThrowIfCancelled(s, "Opening");
+  RunReport::Timer t(report, "points");
+  if (!request.Points.empty()) {
+    align::LOADLAP(s, request.Points);
+    if (s.AlignPoints.PlacedCount == 0) throw Error("No alignment points in \"" + request.Points + "\"");
+  } else {
+    s.Controls.SetSliderPosition("PreviewSlider", 0);
+    align::EstimateAlignpoints(s);
+    if (s.AlignPoints.PlacedCount == 0)
+      throw Error("No alignment points were found; lower LowIntensity or Dist, or give --points FILE.lap");
+  }
+  if (request.PointCount) s.Controls.SetFromText("NoAlignpoints", *request.PointCount, Origin::User);
+}
+
+void AlignFrames(Session& s, RunReport& report) {
+  // The stages clear the cancel request when they start: one that came before is kept here.
+  ThrowIfCancelled(s, "The run");
+  RunReport::Timer t(report, "align");
+  align::Start_Alignment(s);
+  ThrowIfCancelled(s, "The alignment");
+  if (s.AlignState < AlignStage::Aligned) throw Error("The frames could not be aligned");
+}
+
+void LimitAndStack(Session& s, RunReport& report) {
+  ThrowIfCancelled(s, "The run");
+  {
+    RunReport::Timer t(report, "limit");
+    stack::SetLimitAndStackSlider(s);
+  }
+  RunReport::Timer t(report, "stack");
+  stack::Start_Stacking(s);
+  ThrowIfCancelled(s, "Stacking");
+  if (s.AlignState < AlignStage::Stacked) throw Error("Nothing was stacked");
+}
+
+void SharpenWholeImage(Session& s, RunReport& report) {
+  ThrowIfCancelled(s, "The run");
+  RunReport::Timer t(report, "wavelet");
+  const bool done = wavelet::SharpenWholeImage(s);
+  ThrowIfCancelled(s, "Sharpening");
+  if (!done) throw Error("The image could not be sharpened: choose a larger processing area");
+}
+
+RoadStatus FinishRoad(const Session& s, RunReport& report) {
+  for (const auto& f : s.AlignOutcome.Skipped) report.AddSkipped("align", f);
+  for (const auto& f : s.StackOutcome.Skipped) report.AddSkipped("stack", f);
+  if (s.StackOutcome.Ran) report.SetCount("skipped_frames", static_cast<long long>(s.AlignOutcome.Skipped.size() +
+                                                                                 s.StackOutcome.Skipped.size()));
+  return s.AlignOutcome.Skipped.empty() && s.StackOutcome.Skipped.empty() ? RoadStatus::Done : RoadStatus::FramesSkipped;
+}
+
+}  // namespace lumivane::pipeline

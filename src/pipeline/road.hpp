@@ -1,0 +1,43 @@
+// The road of one recording as the command line and batch runs take it: open, alignment
+// points (placed or loaded), alignment, limit, stack, whole-image sharpening. Each step
+// is a call into its stage's adapter; failures throw Error with a message for the user;
+// frames a stage skipped are kept in the session's outcomes and reported at the end.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "session/run_report.hpp"
+#include "session/session.hpp"
+
+namespace lumivane::pipeline {
+
+struct RoadRequest {
+  std::vector<std::string> Files;  // the recording
+  std::string Points;              // a ".LAP" file to load instead of placing points
+  // A NoAlignpoints value given for this run: wins over the share a loaded file or the
+  // settings keep.
+  std::optional<std::string> PointCount;
+};
+
+// How a run ended, as the command line's exit code: everything asked for was done; the
+// result was made and saved but frames were skipped; the run was cancelled or failed.
+enum class RoadStatus : int { Done = 0, Failed = 1, FramesSkipped = 3 };
+
+// Opens the recording (a failure names the file and the reason), then places or loads the
+// alignment points.
+void OpenAndPlacePoints(Session& s, const RoadRequest& request, RunReport& report);
+// Start_Alignment; throws when nothing could be aligned or the run was cancelled.
+void AlignFrames(Session& s, RunReport& report);
+// The limit by the limit controls, then Start_Stacking; throws when nothing was stacked or
+// the run was cancelled.
+void LimitAndStack(Session& s, RunReport& report);
+// The whole stack sharpened with the wavelet controls as they stand ("Do All"); throws when
+// the processing area is too small or the run was cancelled.
+void SharpenWholeImage(Session& s, RunReport& report);
+
+// Done, or FramesSkipped when the alignment or the stack left frames out; lists every
+// skipped frame in the report.
+RoadStatus FinishRoad(const Session& s, RunReport& report);
+
+}  // namespace lumivane::pipeline

@@ -1,0 +1,147 @@
+// The road of a recording through the pipeline: a frame that cannot be read is left out,
+// named and reported, and the rest is still stacked; a cancelled stage says so and never
+// says it is done.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+
+#include "pipeline/make_session.hpp"
+#include "platform/error.hpp"
+#include "pipeline/road.hpp"
+#include "pipeline/tab_pages.hpp"
+#include "support/test_host.hpp"
+
+namespace lumivane::pipeline {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stops the stage at its first progress report once armed.
+class CancellingHost : public test::TestHost {
+ public:
+  void SetProgress(int position, int maximum) override {
+    TestHost::SetProgress(position, maximum);
+    if (Armed && position > 0 && Target) Target->CancelRequested = true;
+  }
+  Session* Target = nullptr;
+  bool Armed = false;
+};
+
+class Road : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("lv_road_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(moon.empty());
+    // Frames: windows of the picture moved by a few pixels.
+    for (int i = 0; i < kFrames; ++i) {
+      const cv::Rect window(150 + (i * 3) % 7, 140 + (i * 5) % 9, 160, 160);
+      files.push_back((dir / ("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png")).string());
+      ASSERT_TRUE(cv::imwrite(files.back(), moon(window)));
+    }
+    s = MakeSession({dir.string(), &host, false, 2});
+    host.Target = s.get();
+    s->Controls.SetInt("Cores", 2);
+    s->Controls.SetInt("MatrixEdgesetting", 30);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void Break(int frame) {
+    std::ofstream(files[static_cast<size_t>(frame)], std::ios::binary | std::ios::trunc) << "\x89PNG broken";
+  }
+  void OpenAndAlign() {
+    ASSERT_NO_THROW(OpenAndPlacePoints(*s, {files, "", std::nullopt}, report));
+    ASSERT_NO_THROW(AlignFrames(*s, report));
+  }
+  bool MessageNames(const std::string& text) const {
+    for (const Message& m : host.Messages())
+      if (m.Text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  static constexpr int kFrames = 12;
+  fs::path dir;
+  std::vector<std::string> files;
+  CancellingHost host;
+  std::unique_ptr<Session> s;
+  RunReport report;
+};
+
+TEST_F(Road, AnUnreadableFrameIsLeftOutOfAlignmentAndTheRestIsStacked) {
+  Break(5);
+  OpenAndAlign();
+  ASSERT_EQ(s->AlignOutcome.Skipped.size(), 1u);
+  EXPECT_EQ(s->AlignOutcome.Skipped[0].Frame, 5);
+  EXPECT_EQ(s->AlignOutcome.Skipped[0].File, files[5]);
+  EXPECT_EQ(s->AlignOutcome.Done, kFrames - 1);
+  EXPECT_TRUE(MessageNames("Frame 6 (f05.png)")) << "the message names the frame and its file";
+  EXPECT_FALSE(s->Frames.Ticked(5));
+  // The frames after the broken one in the same job were aligned too.
+  for (int f = 6; f < kFrames; ++f) EXPECT_TRUE(s->AlignedFrames[static_cast<size_t>(f)]) << f;
+
+  s->Controls.SetIndex("LimitMethod", 2);
+  s->Controls.SetInt("LimitNoOfFrames", kFrames);
+  ASSERT_NO_THROW(LimitAndStack(*s, report));
+  EXPECT_GE(s->AlignState, AlignStage::Stacked);
+  EXPECT_EQ(s->StackOutcome.Done, s->StackOutcome.Asked);
+  // The limit counts positions in frame order, so the broken frame also costs the last one.
+  EXPECT_GE(s->StackOutcome.Asked, kFrames - 2);
+  for (const auto& e : s->Frames.StackFramesList) EXPECT_NE(e.Frame, 5);
+  EXPECT_EQ(FinishRoad(*s, report), RoadStatus::FramesSkipped);
+  const std::string json = report.Json();
+  EXPECT_NE(json.find("\"skipped_frames\": [{\"stage\": \"align\", \"frame\": 5"), std::string::npos) << json;
+}
+
+TEST_F(Road, AFrameLostAfterAlignmentIsLeftOutOfTheStack) {
+  OpenAndAlign();
+  EXPECT_EQ(FinishRoad(*s, report), RoadStatus::Done);
+  s->Controls.SetIndex("LimitMethod", 2);
+  s->Controls.SetInt("LimitNoOfFrames", kFrames);
+  Break(7);
+  ASSERT_NO_THROW(LimitAndStack(*s, report));
+  ASSERT_EQ(s->StackOutcome.Skipped.size(), 1u);
+  EXPECT_EQ(s->StackOutcome.Skipped[0].Frame, 7);
+  EXPECT_EQ(s->StackOutcome.Done, s->StackOutcome.Asked - 1);
+  EXPECT_TRUE(MessageNames("Frame 8 (f07.png)"));
+  // The summary counts the frames really added.
+  const auto summary = host.StatusTexts(kStatusSummary);
+  ASSERT_FALSE(summary.empty());
+  EXPECT_NE(summary.back().find("(n=" + std::to_string(s->StackOutcome.Done) + ")"), std::string::npos) << summary.back();
+  EXPECT_EQ(FinishRoad(*s, report), RoadStatus::FramesSkipped);
+  EXPECT_NE(report.Json().find("{\"stage\": \"stack\", \"frame\": 7"), std::string::npos);
+}
+
+TEST_F(Road, ACancelledStackSaysHowManyFramesWereAddedAndIsNotDone) {
+  OpenAndAlign();
+  s->Controls.SetIndex("LimitMethod", 2);
+  s->Controls.SetInt("LimitNoOfFrames", kFrames);
+  s->Controls.SetInt("Cores", 1);
+  host.Armed = true;
+  EXPECT_THROW(LimitAndStack(*s, report), Error);
+  EXPECT_TRUE(s->StackOutcome.Cancelled);
+  EXPECT_LT(s->StackOutcome.Done, s->StackOutcome.Asked);
+  const auto summary = host.StatusTexts(kStatusSummary);
+  ASSERT_FALSE(summary.empty());
+  EXPECT_EQ(summary.back().rfind("Stacking cancelled: " + std::to_string(s->StackOutcome.Done) + " of ", 0), 0u)
+      << summary.back();
+  for (const auto& t : host.StatusTexts(kStatusActivity)) EXPECT_EQ(t.find("done"), std::string::npos) << t;
+}
+
+TEST_F(Road, OpeningTheWaveletTabRecomputesDirtyLayersOnce) {
+  OpenAndAlign();
+  ASSERT_NO_THROW(LimitAndStack(*s, report));
+  ASSERT_TRUE(s->LayersDirty);
+  const TabPagesOutcome o = Change_TabPages(*s, kTabWavelet);
+  EXPECT_EQ(o.Tab, kTabWavelet);
+  EXPECT_TRUE(o.LayersRecomputed);
+  EXPECT_FALSE(s->LayersDirty);
+  EXPECT_FALSE(Change_TabPages(*s, kTabWavelet).LayersRecomputed);
+}
+
+}  // namespace
+}  // namespace lumivane::pipeline
