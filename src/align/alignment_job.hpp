@@ -12,8 +12,10 @@
 #include "align/area_measures.hpp"
 #include "align/prefilter.hpp"
 #include "align/window_tracker.hpp"
-#include "input/frame_reader.hpp"
+#include "input/recording_reader.hpp"
+#include "session/align_types.hpp"
 #include "session/frame_jobs.hpp"
+#include "session/frame_list.hpp"
 
 namespace lumivane::align {
 

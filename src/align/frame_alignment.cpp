@@ -10,6 +10,7 @@
 #include "align/frame_limit.hpp"
 #include "align/point_coords.hpp"
 #include "align/point_placement.hpp"
+#include "input/frame_reader.hpp"
 #include "platform/error.hpp"
 #include "platform/system_info.hpp"
 #include "session/frame_jobs.hpp"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "input/recording_frames.hpp"
 #include "input/ser_reader.hpp"
 #include "input/video_reader.hpp"
 #include "session/session.hpp"
-#include "session/stage_outcome.hpp"
 
 namespace lumivane::input {
 
@@ -24,42 +24,6 @@ struct FrameReaders : RecordingReaders {
 // The readers of the recording, made on first use: call it from the driving thread only.
 FrameReaders& ReadersOf(Session& s);
 
-// What a worker read saw. Workers never write shared session state; the driver merges
-// the logs on its own thread (MergeSlotLog).
-struct SlotReadLog {
-  std::vector<std::pair<int, std::uint8_t>> ChannelTags;  // frame, tag
-  bool ChannelTagSeen = false;
-  bool DeepPng = false;
-  bool Luminance = false;  // a FITS frame named *_L was read
-  int Width = 0, Height = 0;
-  int Used = 0;                        // frames the job used
-  std::vector<SkippedFrame> Skipped;   // frames it could not read or use, with the reason
-};
-
-// Where the jobs of a stage get their frames: frame n into worker slot i, and the file a
-// frame lives in. Jobs see this and their slot, never the session.
-class FrameSource {
- public:
-  virtual ~FrameSource() = default;
-  // Throws Error when the frame cannot be read.
-  virtual void ReadToSlot(int slot, int frame, SlotReadLog& log) = 0;
-  virtual std::string FileOf(int frame) const = 0;
-  // Logs frame as skipped with the reason.
-  void Skip(SlotReadLog& log, int frame, const std::string& reason) const {
-    log.Skipped.push_back({frame, FileOf(frame), reason});
-  }
-};
-
-// The open recording's frames, read by the session's readers (ReadFrameToSlot).
-class RecordingFrames final : public FrameSource {
- public:
-  explicit RecordingFrames(Session& s) : s_(s) {}
-  void ReadToSlot(int slot, int frame, SlotReadLog& log) override;
-  std::string FileOf(int frame) const override;
-
- private:
-  Session& s_;
-};
 void MergeSlotLog(Session& s, const SlotReadLog& log);
 // Adds up the jobs' used and skipped frames (skipped in frame order) into `outcome`.
 void MergeStageLogs(StageOutcome& outcome, const std::vector<SlotReadLog>& logs);
@@ -73,7 +37,8 @@ std::string FrameFileOf(const Session& s, int n);
 // be read.
 void ReadFrame(Session& s, int n);
 
-// Frame n into the SlotImage of `slot` (and its deep planes for 16-bit PNG and TIFF).
+// Frame n into the SlotImage of `slot` (and its deep planes for 16-bit PNG and TIFF), by
+// the slot's reader with the session's stage flags (MakeSlotReader).
 void ReadFrameToSlot(Session& s, int slot, int n, SlotReadLog& log);
 
 // Local frame k of one video file into the working image.
@@ -84,10 +49,6 @@ void ReadVideoFrame(Session& s, const std::string& file, int k);
 void PrepareFrame(Session& s);
 
 // Video file and local index of global frame n (multi-file sets included).
-struct VideoFrameRef {
-  std::string File;
-  int Local = 0;
-};
 VideoFrameRef LocateVideoFrame(const Session& s, int n);
 
 }  // namespace lumivane::input

@@ -378,24 +378,25 @@ void ConnectSerSlot(Session& s, SerReaders& r, int slot, const std::string& path
   }
 }
 
-void ReadSerFrameToSlot(Session& s, SerReaders& r, int slot, int n) {
-  if (!SlotInRange(slot)) throw Error("Worker slot out of range");
-  SerFile& file = r.Slots[static_cast<std::size_t>(slot)];
+void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slot, bool pictureNeeded, bool keepBits) {
   if (!file.IsOpen()) {
-    if (!r.Main.IsOpen()) throw Error("The SER file is not open");
-    file.Open(r.Main.Path());
+    if (!main.IsOpen()) throw Error("The SER file is not open");
+    file.Open(main.Path());
   }
   if (n < 0 || n >= file.Header().FrameCount)
     throw Error("Frame " + std::to_string(n + 1) + " is not in the SER file (it holds " +
                 std::to_string(file.Header().FrameCount) + ")");
-  const bool fullDepth = s.StackingActive && s.SlotKeepsSerBits;
-  WorkerSlot& ws = s.Slots[static_cast<std::size_t>(slot)];
-  // A stack that adds the raw samples alone does not need the 8-bit picture.
-  if (s.StackingActive && !s.SlotPictureNeeded) {
-    file.ReadFrame(n, ws.RawPlane);
+  if (!pictureNeeded) {
+    file.ReadFrame(n, slot.RawPlane);
     return;
   }
-  file.ReadFrame(n, ws.RawPlane, ws.SlotImage, fullDepth);
+  file.ReadFrame(n, slot.RawPlane, slot.SlotImage, keepBits);
+}
+
+void ReadSerFrameToSlot(Session& s, SerReaders& r, int slot, int n) {
+  if (!SlotInRange(slot)) throw Error("Worker slot out of range");
+  ReadSerSlotFrame(r.Slots[static_cast<std::size_t>(slot)], r.Main, n, s.Slots[static_cast<std::size_t>(slot)],
+                   !(s.StackingActive && !s.SlotPictureNeeded), s.StackingActive && s.SlotKeepsSerBits);
 }
 
 }  // namespace lumivane::input

@@ -27,6 +27,7 @@
 namespace lumivane {
 class Controls;
 class Session;
+struct WorkerSlot;
 }  // namespace lumivane
 
 namespace lumivane::input {
@@ -147,10 +148,14 @@ void ReadSerFrame(Session& s, SerReaders& r, int n);
 // and reads frame 0 into it; for slot 0 also the colour set-up and FrameW x FrameH.
 void ConnectSerSlot(Session& s, SerReaders& r, int slot, const std::string& path);
 
-// A worker: frame n into the RawPlane and SlotImage of `slot`, touching nothing else of the
-// session. A slot not yet connected opens the main reader's file itself. The view spreads
-// 0..2^depth while stacking with `KeepSerBits` ticked. Nothing happens when no SER file is
-// open or n is out of range.
+// A worker: frame n through its own `file` into the slot's RawPlane and, when
+// `pictureNeeded`, its SlotImage (spread over 0..2^depth with `keepBits`). A file not yet
+// open opens the one `main` has open. Throws Error when no SER file is open or n is out of
+// range.
+void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slot, bool pictureNeeded, bool keepBits);
+
+// The same for worker slot `slot` with the session's stage flags: the view spreads
+// 0..2^depth while stacking with `KeepSerBits`; a stack of raw samples alone reads no view.
 void ReadSerFrameToSlot(Session& s, SerReaders& r, int slot, int n);
 
 }  // namespace lumivane::input

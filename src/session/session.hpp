@@ -25,6 +25,7 @@
 #include "session/finish_types.hpp"
 #include "session/stack_types.hpp"
 #include "session/wavelet_types.hpp"
+#include "session/worker_slot.hpp"
 
 namespace lumivane {
 
@@ -46,13 +47,6 @@ struct WorkImage {
   FloatPlane RawPlane;  // FrameW x FrameH samples of SER and FITS frames at full precision
 };
 
-// What one worker job owns: its frame, its full-depth planes and its raw samples.
-struct WorkerSlot {
-  Bitmap24 SlotImage;
-  std::array<FloatPlane, 3> SlotDeepPlanes;  // red, green, blue at full depth
-  FloatPlane RawPlane;
-  Image16 SlotDeepFrame;  // a 16- or 48-bit video frame as read, before it fills the planes
-};
 
 // Items of the status list of active options, in their order.
 enum ActiveOption : int {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/frame_reader.hpp"
+#include "input/recording_reader.hpp"
 #include "session/frame_jobs.hpp"
 #include "session/align_types.hpp"
 #include "session/frame_list.hpp"

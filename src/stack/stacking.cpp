@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "align/frame_limit.hpp"
+#include "input/frame_reader.hpp"
 #include "platform/system_info.hpp"
 #include "session/frame_jobs.hpp"
 #include "session/rounding.hpp"

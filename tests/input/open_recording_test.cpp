@@ -15,6 +15,7 @@
 #include "input/input_controls.hpp"
 #include "input/source_kind.hpp"
 #include "input_fixture.hpp"
+#include "platform/error.hpp"
 
 namespace fs = std::filesystem;
 
@@ -218,6 +219,48 @@ TEST_F(OpenFixture, AClipboardPictureIsASingleImageKeptInTheWorkingFolder) {
   ReadFrame(s, 1);
   EXPECT_EQ(s.Work.Bitmap, picture);
   EXPECT_FALSE(OpenClipboardPicture(s, Bitmap24()));
+}
+
+}  // namespace lumivane::input
+
+namespace lumivane::input {
+
+TEST_F(OpenFixture, WorkersReadTheSetThroughTheirOwnSlotReaders) {
+  const std::vector<std::string> set = {Bmp("w0.bmp", Gradient(24, 16, false)), Bmp("w1.bmp", Gradient(24, 16, false)),
+                                        Bmp("w2.bmp", Gradient(24, 16, false))};
+  ASSERT_TRUE(OpenFiles(s, {set, 0}));
+  RecordingFrames frames(s);
+  fs::remove(set[2]);
+  SlotReadLog log;
+  frames.ReadToSlot(3, 1, log);
+  EXPECT_EQ(s.Slots[3].SlotImage.Width(), 24);
+  EXPECT_EQ(log.Width, 24);
+  EXPECT_TRUE(s.Slots[2].SlotImage.Empty()) << "only the asked slot is written";
+  try {
+    frames.ReadToSlot(0, 2, log);
+    ADD_FAILURE() << "a missing frame file was read";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "the file is missing");
+  }
+  frames.Skip(log, 2, "the file is missing");
+  ASSERT_EQ(log.Skipped.size(), 1u);
+  EXPECT_EQ(log.Skipped[0].File, set[2]);
+  EXPECT_THROW(frames.ReadToSlot(kWorkerSlots, 0, log), Error);
+}
+
+TEST_F(OpenFixture, ARecordingWithoutReadersFailsEveryWorkerRead) {
+  s.Source = SourceKind::Ser;
+  s.IndexedSource = true;
+  s.OpenedFileName = "/no/such.ser";
+  RecordingFrames frames(s);
+  SlotReadLog log;
+  try {
+    frames.ReadToSlot(0, 0, log);
+    ADD_FAILURE() << "read without a reader";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("not set up"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(frames.FileOf(5), "/no/such.ser");
 }
 
 }  // namespace lumivane::input

@@ -1,0 +1,59 @@
+// Reading the frames of a recording on the workers of a stage. A stage's jobs see a
+// FrameSource and their own slot, never the session: the source hands frame n of the
+// recording to the RecordingReader of the job's slot, which reads it into that slot's
+// buffers with its own file handle.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "session/stage_outcome.hpp"
+#include "session/worker_slot.hpp"
+
+namespace lumivane::input {
+
+// What a worker read saw. Workers never write shared session state; the driver merges
+// the logs on its own thread (MergeSlotLog, MergeStageLogs).
+struct SlotReadLog {
+  std::vector<std::pair<int, std::uint8_t>> ChannelTags;  // frame, tag
+  bool ChannelTagSeen = false;
+  bool DeepPng = false;
+  bool Luminance = false;  // a FITS frame named *_L was read
+  int Width = 0, Height = 0;
+  int Used = 0;                        // frames the job used
+  std::vector<SkippedFrame> Skipped;   // frames it could not read or use, with the reason
+};
+
+// How a stage reads its frames, fixed when it starts.
+struct SlotReadSettings {
+  bool Stacking = false;      // the frames go into a stack
+  bool VideoPlanes = false;   // 16- and 48-bit video frames also fill the slot's full-depth planes
+  bool KeepSerBits = false;   // SER: the 8-bit view spans the file's full bit depth
+  bool PictureNeeded = true;  // SER: false when the stack adds the raw samples alone
+};
+
+// One worker's reader of the open recording.
+class RecordingReader {
+ public:
+  virtual ~RecordingReader() = default;
+  // Frame n into `slot`: the 8-bit picture, and the full-depth planes or raw samples its
+  // kind gives. Throws Error when the frame cannot be read.
+  virtual void Read(int n, WorkerSlot& slot, SlotReadLog& log) = 0;
+};
+
+// Where the jobs of a stage get their frames: frame n into worker slot i, and the file a
+// frame lives in.
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  // Throws Error when the frame cannot be read.
+  virtual void ReadToSlot(int slot, int frame, SlotReadLog& log) = 0;
+  virtual std::string FileOf(int frame) const = 0;
+  // Logs frame as skipped with the reason.
+  void Skip(SlotReadLog& log, int frame, const std::string& reason) const {
+    log.Skipped.push_back({frame, FileOf(frame), reason});
+  }
+};
+
+}  // namespace lumivane::input

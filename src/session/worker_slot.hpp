@@ -1,0 +1,17 @@
+// What one worker job owns: its frame, its full-depth planes and its raw samples.
+#pragma once
+#include <array>
+
+#include "session/image.hpp"
+#include "session/plane.hpp"
+
+namespace lumivane {
+
+struct WorkerSlot {
+  Bitmap24 SlotImage;
+  std::array<FloatPlane, 3> SlotDeepPlanes;  // red, green, blue at full depth
+  FloatPlane RawPlane;
+  Image16 SlotDeepFrame;  // a 16- or 48-bit video frame as read, before it fills the planes
+};
+
+}  // namespace lumivane
