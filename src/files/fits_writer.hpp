@@ -11,6 +11,7 @@
 
 namespace lumivane {
 class Session;
+struct ImageDataSection;
 }
 
 namespace lumivane::files {
@@ -25,6 +26,18 @@ std::vector<std::string> FitsFileNames(const std::string& path, bool colour, int
 // The 2880-byte header: the cards in their order, values right-justified to column 30.
 std::string FitsHeader(int bitpix, int width, int height, int bzero, const std::string& date,
                        const std::string& time);
+
+// The stack's values are mapped from Low .. Low + Span (16-bit, 32-bit and float files).
+struct FitsScale {
+  double Low = 0, Span = 1;
+};
+// The range of the stack's `channels` with 10 % headroom.
+FitsScale StackScale(const ImageDataSection& d, const std::vector<int>& channels);
+
+// One channel of the stack (any format) or of the processed image (16-bit) cut to `r`: the
+// whole file, header and padding included.
+std::string EncodeFITS(const ImageDataSection& d, SaveSource source, int channel, const SaveRect& r, int format,
+                       const FitsScale& scale, const std::string& date, const std::string& time);
 
 // Writes the stack (source Stack, any format) or the processed image (16-bit). An existing
 // file is only replaced after "File exists" is answered Yes (not asked when `ask` is false);

@@ -1,6 +1,7 @@
 #include "files/image_saving.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,12 +14,11 @@
 #include "codecs/tiff_codec.hpp"
 #include "files/fits_writer.hpp"
 #include "files/save_region.hpp"
+#include "files/save_settings.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
-#include "session/controls.hpp"
 #include "session/rounding.hpp"
 #include "session/session.hpp"
-#include "wavelet/wavelet_controls.hpp"
 #include "wavelet/wavelet_stage.hpp"
 
 namespace lumivane::files {
@@ -94,29 +94,17 @@ Image16 Rotated(const Image16& image, double degrees) {
   return out;
 }
 
-std::string ControlText(const Session& s, const char* name) {
-  return s.Controls.Has(name) ? s.Controls.Text(name) : std::string();
-}
-
 // A white band of 100 rows under the picture with the object, the stack size and the
 // wavelet settings.
-Bitmap24 Stamped(const Session& s, const Bitmap24& picture) {
+Bitmap24 Stamped(const Bitmap24& picture, const std::array<std::string, 4>& lines) {
   const int w = picture.Width(), h = picture.Height();
   Bitmap24 out(w, h + 100);
   for (int y = 0; y < h; ++y) std::copy_n(picture.Row(y), static_cast<size_t>(w) * 3, out.Row(y));
   for (int y = h; y < h + 100; ++y) std::fill_n(out.Row(y), static_cast<size_t>(w) * 3, 255);
-  const Controls& c = s.Controls;
-  std::string values;
-  for (const char* n : wavelet::kLayerSliderNames) values += (values.empty() ? "" : "_") + std::to_string(c.Slider(n).Position);
-  const std::string lines[4] = {
-      "Name  " + ControlText(s, "Objectnameedit") + "_" + ControlText(s, "Datetimeedit"),
-      "Stack " + std::to_string(c.Slider("StackSlider").Position + 1),
-      "WScheme " + std::to_string(c.Int("LevelStep")) + "_" + std::to_string(c.Int("Multiplicant")),
-      "Wvalues" + values};
   cv::Mat view(out.Height(), w, CV_8UC3, out.Row(0), out.Stride());
   for (int i = 0; i < 4; ++i)
-    cv::putText(view, lines[i], cv::Point(5, h + 5 + 20 * i + 14), cv::FONT_HERSHEY_SIMPLEX, 0.45, cv::Scalar(0, 0, 0), 1,
-                cv::LINE_AA);
+    cv::putText(view, lines[static_cast<size_t>(i)], cv::Point(5, h + 5 + 20 * i + 14), cv::FONT_HERSHEY_SIMPLEX, 0.45,
+                cv::Scalar(0, 0, 0), 1, cv::LINE_AA);
   return out;
 }
 
@@ -171,8 +159,9 @@ std::string OutputPath(const std::string& chosen, const std::string& extension, 
 
 std::vector<std::string> SaveStackImage(Session& s, const SaveRequest& q) {
   if (s.Data.StackSizeW <= 0 || s.StackImage.Display.Empty()) throw Error("There is no stack to save");
-  const bool grey = !s.Controls.Checked("Colourprocess2");
-  const SaveRect r = SaveRegion(s, SaveSource::Stack);
+  const SaveSettings st = ReadSaveSettings(s.Controls);
+  const bool grey = st.GreyPng;
+  const SaveRect r = SaveRegion(s, st, SaveSource::Stack);
   std::vector<std::string> written;
   auto plain = [&](const std::string& ext, const char* type, auto write) {
     WriteOne(s, q, ext, "Laststacksavetype", type, false, written, write);
@@ -203,17 +192,17 @@ std::vector<std::string> SaveWaveletImage(Session& s, const SaveRequest& q) {
       (q.Batch || CALLMessagedlg(s, "Image not fully processed", "You have NOT used the DO ALL function, perform this now ?",
                                  "", false, kButtonsYesNo) == kResultYes))
     wavelet::CALL_DOALL(s);
-  const Controls& c = s.Controls;
-  const bool grey = !c.Checked("Colourprocess2");
-  const double angle = c.Double("RxSpinEdit4");
-  const SaveRect r = SaveRegion(s, SaveSource::Processed);
+  const SaveSettings st = ReadSaveSettings(s.Controls);
+  const bool grey = st.GreyPng;
+  const double angle = st.Angle;
+  const SaveRect r = SaveRegion(s, st, SaveSource::Processed);
   std::vector<std::string> written;
   auto plain = [&](const std::string& ext, const char* type, auto write) {
     WriteOne(s, q, ext, "Lastwaveletsavetype", type, true, written, write);
   };
   auto picture = [&] {
     Bitmap24 b = Cut(s.ProcessedImage.DisplayBitmap, r);
-    return c.Checked("StampImage") ? Stamped(s, b) : b;
+    return st.Stamp ? Stamped(b, st.StampLines) : b;
   };
   auto deep = [&](bool greyOut) {
     if (angle != 0) return Cut(Rotated(s.Data.Processed16, angle), r, greyOut);

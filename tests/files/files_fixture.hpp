@@ -13,6 +13,7 @@
 
 #include "files/file_controls.hpp"
 #include "finish/finish_controls.hpp"
+#include "input/input_controls.hpp"
 #include "session/session.hpp"
 #include "stack/stack_controls.hpp"
 #include "support/test_host.hpp"
@@ -40,6 +41,7 @@ class SaveRun : public ::testing::Test {
     dir = std::filesystem::temp_directory_path() /
           ("lv_files_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
+    input::RegisterInputControls(s.Controls);
     wavelet::RegisterWaveletControls(s.Controls);
     finish::RegisterFinishControls(s.Controls);
     stack::RegisterStackControls(s.Controls);
