@@ -14,6 +14,8 @@
 #include "session/session.hpp"
 #include "session/text_format.hpp"
 #include "stack/geometry_table.hpp"
+#include "stack/stack_area.hpp"
+#include "stack/stack_result.hpp"
 #include "stack/stack_settings.hpp"
 #include "stack/stack_worker.hpp"
 
@@ -82,16 +84,12 @@ std::pair<double, double> StackingRange(const RangeSource& r, double lo, double 
   return {lo, hi};
 }
 
-void Stacking(Session& s, const StackSettings& st) {
-  Host& h = s.host();
-  h.SetStatusText(kStatusActivity, "Preparing for Stacking. ");
-  s.CancelRequested = false;
-  if (s.AlignPoints.AlignPointCount < 1) s.AlignPoints.Use(std::min(1, s.AlignPoints.PlacedCount));
-  const int n = std::max(s.AlignPoints.AlignPointCount, 0);
+namespace {
+
+// A difference limit of 0 means none: the largest difference of the point.
+void FillOpenDifferenceLimits(Session& s, int points) {
   const int frames = s.Frames.FrameCount;
-  if (frames < 1) return;
-  // A difference limit of 0 means none: the largest difference of the point.
-  for (int k = 1; k <= n; ++k) {
+  for (int k = 1; k <= points; ++k) {
     PointLimit& lim = s.PointLimits[k];
     if (lim.PointDifferenceLimit != 0.0f) continue;
     float largest = 0;
@@ -99,101 +97,47 @@ void Stacking(Session& s, const StackSettings& st) {
       largest = std::max(largest, s.FramePointResults(f, k).Difference);
     lim.PointDifferenceLimit = largest;
   }
-  h.SetStatusText(kStatusActivity, "Start Stacking Frames ");
-  s.StageReached = 3;
+}
 
-  // Which frames: ranks 0..Position of the quality order that are ticked.
+// Which frames: ranks 0..Position of the quality order that are ticked (every frame when
+// nothing was aligned), in frame order.
+std::vector<int> FramesToStack(const Session& s, const StackSettings& st) {
+  const int frames = s.Frames.FrameCount;
   int position = std::clamp(st.SliderPosition, 0, frames - 1);
   int tag = st.SliderTag;
-  const int method = st.LimitMethod;
-  if (method == 1 || method == 3) tag = position;
+  if (st.LimitMethod == 1 || st.LimitMethod == 3) tag = position;
   tag = std::clamp(tag, 0, frames - 1);
   std::vector<int> list;
   if (s.NoAlignment) {
-    for (int f = 0; f <= frames - 1; ++f) list.push_back(f);  // every frame, as no alignment ranks them
+    for (int f = 0; f <= frames - 1; ++f) list.push_back(f);
   } else {
     for (int r = 0; r <= std::min(tag, frames - 1); ++r)
       if (s.Frames.Ticked(align::FrameAtPosition(s, r))) list.push_back(align::FrameAtPosition(s, r));
   }
   std::sort(list.begin(), list.end());
-  const int count = static_cast<int>(list.size());
-  if (count == 0) {
-    CALLMessagedlg(s, "Stacking", "No frames to stack, please change slider(s)");
-    s.StageReached = std::min(s.StageReached, 1);
-    return;
-  }
+  return list;
+}
 
-  // The stack area.
-  const int fw = s.FrameW, fh = s.FrameH;
-  int areaW = fw, areaH = fh, originX = 0, originY = 0, offsetX = 0, offsetY = 0;
-  const int sizeOption = s.SingleImage ? 0 : st.SizeOption;
-  if (sizeOption != 0 && n > 0 && !s.NoAlignment) {
-    int xmin = 1 << 30, xmax = -(1 << 30), ymin = 1 << 30, ymax = -(1 << 30);
-    for (int f : list) {
-      if (!s.FramePointResults.Contains(f, 1)) continue;
-      const PointShift& r = s.FramePointResults(f, 1);
-      xmin = std::min(xmin, r.ShiftX), xmax = std::max(xmax, r.ShiftX);
-      ymin = std::min(ymin, r.ShiftY), ymax = std::max(ymax, r.ShiftY);
-    }
-    if (xmin <= xmax) {
-      originX = xmax;
-      originY = ymax;
-      if (sizeOption == 1) {
-        areaW = xmax - xmin + fw;
-        areaH = ymax - ymin + fh;
-      } else if (sizeOption == 2) {
-        const ScanArea& a = s.ScanArea;
-        const int left = -a.MinShiftX, top = -a.MinShiftY, right = fw - a.MaxShiftX, bottom = fh - a.MaxShiftY;
-        areaW = std::max(1, right - left);
-        areaH = std::max(1, bottom - top);
-        offsetX = left;
-        offsetY = top;
-      } else if (sizeOption == 3) {
-        const RegionOfInterest& roi = s.RegionOfInterest;
-        areaW = std::max(1, roi.Right - roi.Left);
-        areaH = std::max(1, roi.Bottom - roi.Top);
-        offsetX = roi.Left + originX;
-        offsetY = roi.Top + originY;
-      }
-    }
-    h.SetStatusText(kStatusActivity, "Creating memoryspace for stacked image");
-  }
-  const bool resample = st.Resampled && !s.SingleImage;
-  const bool drizzle = st.Drizzling && !resample && !s.SingleImage;
-  const double scale = drizzle ? 2.0 : (resample ? std::clamp(st.ResampleFactor, 1.0, 4.0) : 1.0);
-  const int outW = StackDimension(areaW, scale), outH = StackDimension(areaH, scale);
-  s.StackImage.Display.Allocate(outW, outH);
-  s.SetupImageDataSection(outW, outH);
-  StackGeometry& g = s.StackImage.Geometry;
-  g.StackArea = {areaW, areaH};
-  g.StackOrigin = {originX, originY};
-  g.ScaleFactor = scale;
-  g.SampleOffsetX = offsetX;
-  g.SampleOffsetY = offsetY;
-  char factorText[32];
-  std::snprintf(factorText, sizeof factorText, "%.1f", scale);
-  const std::string resampleText = resample ? std::string(" Resample ") + factorText : "";
-  h.SetStatusText(kStatusActivity, "Final Stack size (n=" + std::to_string(count) + ") - (" + std::to_string(outW) + "x" +
-                                       std::to_string(outH) + ")" + resampleText);
-
-  // How frames are added.
+// How the jobs add frames.
+StackContext MakeStackContext(const Session& s, const StackSettings& st, const std::vector<int>& list, int points,
+                              const StackArea& a, bool resample, bool drizzle, double scale, int outW, int outH) {
   StackContext ctx;
   ctx.List = list;
   ctx.Mode = ModeOf(s, st);
   ctx.Colour = st.ColourProcess || st.ColourStack;
-  ctx.LocalGeometry = n > 0 && !s.NoAlignment && !s.SingleImage;
-  ctx.PerPointQuality = st.PerPointLimit && n > 1;
+  ctx.LocalGeometry = points > 0 && !s.NoAlignment && !s.SingleImage;
+  ctx.PerPointQuality = st.PerPointLimit && points > 1;
   ctx.CorrectGeometry = st.CorrectGeometry;
   ctx.IntensityBalance = st.IntensityBalance;
-  ctx.Neighbours = std::clamp(std::min(st.Neighbours, n), 1, kMaxGeometryNeighbours);
+  ctx.Neighbours = std::clamp(std::min(st.Neighbours, points), 1, kMaxGeometryNeighbours);
   ctx.OutW = outW;
   ctx.OutH = outH;
-  ctx.FrameW = fw;
-  ctx.FrameH = fh;
-  ctx.OriginX = originX;
-  ctx.OriginY = originY;
-  ctx.OffsetX = offsetX;
-  ctx.OffsetY = offsetY;
+  ctx.FrameW = s.FrameW;
+  ctx.FrameH = s.FrameH;
+  ctx.OriginX = a.OriginX;
+  ctx.OriginY = a.OriginY;
+  ctx.OffsetX = a.OffsetX;
+  ctx.OffsetY = a.OffsetY;
   ctx.Resample = resample;
   ctx.Factor = scale;
   ctx.Filter = st.ResampleMethod;
@@ -204,18 +148,101 @@ void Stacking(Session& s, const StackSettings& st) {
   ctx.Dark = st.UseDark && !s.DarkPlanes[1].Empty();
   ctx.DarkAdjust = static_cast<float>(st.DarkAdjust);
   ctx.Subpixel = st.Subpixel;
-  ctx.Derotate = st.Derotate && n > 0 && !s.NoAlignment;
+  ctx.Derotate = st.Derotate && points > 0 && !s.NoAlignment;
   if (resample) ctx.Mode = SampleMode::Bytes;  // resampling works on the 8-bit pictures
   // Per-channel coverage only when frames carry tags; untagged frames all go to green.
   ctx.TagCoverage =
       (ctx.Mode == SampleMode::RawPlane || ctx.Mode == SampleMode::TaggedBytes) && s.Frames.AnyChannelTagged();
+  return ctx;
+}
+
+// One stack job per slot over the frames of ctx.List; each job's sums and read log. A job
+// that failed ends with `failure` set; the others finish their frames.
+void RunStackJobs(Session& s, const StackContext& ctx, int jobs, std::vector<StackSums>& sums,
+                  std::vector<input::SlotReadLog>& logs, std::string& failure) {
+  const int count = static_cast<int>(ctx.List.size());
+  try {
+    input::RecordingFrames source(s);
+    const StackInputs in{s.AlignPoints, s.FramePointResults, s.PointLimits, s.AverageGeometry,
+                         s.Frames,      s.GeometryTable,     s.DarkPlanes,  s.FlatPlanes};
+    const StageRun run = StageRunOf(s);
+    RunFrameJobs(count, jobs, [&](WorkerPool& pool, JobRange r, int i, int interval) {
+      const size_t k = static_cast<size_t>(i);
+      pool.Add<StackJob>(run, r, i, interval, ctx, in, source, s.Slots[k], sums[k], logs[k]);
+    });
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+}
+
+RangeSource RangeSourceOf(const Session& s, const StackSettings& st) {
+  RangeSource src;
+  src.Source = s.Source;
+  src.Stretch = st.Stretch;
+  src.Debayer = st.Debayer;
+  src.KeepSerBits = st.KeepSerBits;
+  src.FitsRawStretch = s.FitsRawStretch;
+  src.DeepPng = s.DeepPng;
+  src.HiVideo = s.HiVideo;
+  src.FitsBitpix = s.FitsBitpix;
+  src.SourceBits = s.SourceBits;
+  return src;
+}
+
+}  // namespace
+
+void Stacking(Session& s, const StackSettings& st) {
+  Host& h = s.host();
+  h.SetStatusText(kStatusActivity, "Preparing for Stacking. ");
+  s.CancelRequested = false;
+  if (s.AlignPoints.AlignPointCount < 1) s.AlignPoints.Use(std::min(1, s.AlignPoints.PlacedCount));
+  const int n = std::max(s.AlignPoints.AlignPointCount, 0);
+  if (s.Frames.FrameCount < 1) return;
+  FillOpenDifferenceLimits(s, n);
+  h.SetStatusText(kStatusActivity, "Start Stacking Frames ");
+  s.StageReached = 3;
+
+  const std::vector<int> list = FramesToStack(s, st);
+  const int count = static_cast<int>(list.size());
+  if (count == 0) {
+    CALLMessagedlg(s, "Stacking", "No frames to stack, please change slider(s)");
+    s.StageReached = std::min(s.StageReached, 1);
+    return;
+  }
+
+  // The stack area and the output size.
+  const int fw = s.FrameW, fh = s.FrameH;
+  const int sizeOption = s.SingleImage ? 0 : st.SizeOption;
+  const bool shifted = n > 0 && !s.NoAlignment;
+  const StackArea area = PlanStackArea(fw, fh, sizeOption, shifted, list, s.FramePointResults, s.ScanArea, s.RegionOfInterest);
+  if (sizeOption != 0 && shifted) h.SetStatusText(kStatusActivity, "Creating memoryspace for stacked image");
+  const bool resample = st.Resampled && !s.SingleImage;
+  const bool drizzle = st.Drizzling && !resample && !s.SingleImage;
+  const double scale = drizzle ? 2.0 : (resample ? std::clamp(st.ResampleFactor, 1.0, 4.0) : 1.0);
+  const int outW = StackDimension(area.Width, scale), outH = StackDimension(area.Height, scale);
+  s.StackImage.Display.Allocate(outW, outH);
+  s.SetupImageDataSection(outW, outH);
+  StackGeometry& g = s.StackImage.Geometry;
+  g.StackArea = {area.Width, area.Height};
+  g.StackOrigin = {area.OriginX, area.OriginY};
+  g.ScaleFactor = scale;
+  g.SampleOffsetX = area.OffsetX;
+  g.SampleOffsetY = area.OffsetY;
+  char factorText[32];
+  std::snprintf(factorText, sizeof factorText, "%.1f", scale);
+  const std::string resampleText = resample ? std::string(" Resample ") + factorText : "";
+  const std::string sizeText = "(" + std::to_string(outW) + "x" + std::to_string(outH) + ")";
+  h.SetStatusText(kStatusActivity, "Final Stack size (n=" + std::to_string(count) + ") - " + sizeText + resampleText);
+
+  const StackContext ctx = MakeStackContext(s, st, list, n, area, resample, drizzle, scale, outW, outH);
   int jobs = std::clamp(st.Cores, 1, kWorkerSlots);
   if (s.SingleImage) jobs = 1;
   jobs = std::min(jobs, count);
   // The table covers the stack area in frame-pixel steps, with the points where the output's
   // pixels sample them: output pixel x shows frame pixel x + offset - origin.
   if (ctx.LocalGeometry)
-    FindNearestAlignPoints(s, {areaW, areaH, originX - offsetX, originY - offsetY, ctx.Neighbours, ctx.CorrectGeometry, jobs});
+    FindNearestAlignPoints(s, {area.Width, area.Height, area.OriginX - area.OffsetX, area.OriginY - area.OffsetY,
+                               ctx.Neighbours, ctx.CorrectGeometry, jobs});
 
   if (count == 1 && !s.SingleImage &&
       CALLMessagedlg(s, "Stacking", " Only one frame to stack, continue ??? ", "", false, kButtonsYesNo) != kResultYes)
@@ -240,18 +267,7 @@ void Stacking(Session& s, const StackSettings& st) {
   s.SlotPictureNeeded = ctx.Mode != SampleMode::RawPlane;
   s.SlotKeepsSerBits = st.KeepSerBits;
   std::string failure;
-  try {
-    input::RecordingFrames source(s);
-    const StackInputs in{s.AlignPoints, s.FramePointResults, s.PointLimits, s.AverageGeometry,
-                         s.Frames,      s.GeometryTable,     s.DarkPlanes,  s.FlatPlanes};
-    const StageRun run = StageRunOf(s);
-    RunFrameJobs(count, jobs, [&](WorkerPool& pool, JobRange r, int i, int interval) {
-      const size_t k = static_cast<size_t>(i);
-      pool.Add<StackJob>(run, r, i, interval, ctx, in, source, s.Slots[k], sums[k], logs[k]);
-    });
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
+  RunStackJobs(s, ctx, jobs, sums, logs, failure);
   s.SlotPictureNeeded = true;
   for (const auto& log : logs) input::MergeSlotLog(s, log);
   StageOutcome& outcome = s.StackOutcome;
@@ -262,116 +278,38 @@ void Stacking(Session& s, const StackSettings& st) {
 
   // Merge, then normalise by coverage.
   ImageDataSection& d = s.Data;
-  FloatPlane* planes[4] = {&d.StackPlanes[0], &d.StackPlanes[1], &d.StackPlanes[2], &d.AuxPlane};
-  for (FloatPlane* p : planes) p->Allocate(outW, outH, kGeometryMargin);
+  StackPlanes planes;
+  planes.Channels = {&d.StackPlanes[0], &d.StackPlanes[1], &d.StackPlanes[2], &d.AuxPlane};
+  planes.Coverage = &d.Coverage;
+  for (FloatPlane* p : planes.Channels) p->Allocate(outW, outH, kGeometryMargin);
   d.Coverage.Allocate(outW, outH, kGeometryMargin);
-  std::array<FloatPlane, 4> channelCoverage;
   if (ctx.TagCoverage)
-    for (auto& p : channelCoverage) p.Allocate(outW, outH, kGeometryMargin);
-  for (const StackSums& sm : sums)
-    for (int y = 0; y < outH; ++y) {
-      for (int ch = 0; ch < 4; ++ch) {
-        float* dst = planes[ch]->Row(y);
-        const float* src = sm.Channels[static_cast<size_t>(ch)].Row(y);
-        for (int x = 0; x < outW; ++x) dst[x] += src[x];
-        if (ctx.TagCoverage) {
-          float* cd = channelCoverage[static_cast<size_t>(ch)].Row(y);
-          const float* cs = sm.ChannelCoverage[static_cast<size_t>(ch)].Row(y);
-          for (int x = 0; x < outW; ++x) cd[x] += cs[x];
-        }
-      }
-      float* cov = d.Coverage.Row(y);
-      const float* cs = sm.Coverage.Row(y);
-      for (int x = 0; x < outW; ++x) cov[x] += cs[x];
-    }
+    for (auto& p : planes.ChannelCoverage) p.Allocate(outW, outH, kGeometryMargin);
+  MergeStackSums(sums, ctx.TagCoverage, outW, outH, planes);
   sums.clear();
   h.SetProgress(std::max(count - 1, 1), std::max(count - 1, 1));
   h.SetStatusText(kStatusActivity, "Building final stacked image ");
   const bool colour = st.ColourStack;
-  const bool swapRedBlue = colour && st.RedBlueSwap;
-  for (int y = 0; y < outH; ++y)
-    for (int x = 0; x < outW; ++x) {
-      float cov = d.Coverage(x, y);
-      if (cov <= 1e-10f) cov = static_cast<float>(count - 1);
-      if (cov <= 1e-10f) cov = 1.0f;
-      const float inv = 1.0f / cov;
-      if (ctx.TagCoverage) {
-        // A tagged channel averages the frames that carry its tag.
-        for (int ch = 0; ch < 4; ++ch) {
-          const float cc = channelCoverage[static_cast<size_t>(ch)](x, y);
-          (*planes[ch])(x, y) = cc > 1e-10f ? (*planes[ch])(x, y) / cc : 0.0f;
-        }
-      } else if (colour) {
-        for (int ch = 0; ch < 4; ++ch) (*planes[ch])(x, y) *= inv;
-      } else {
-        (*planes[1])(x, y) *= inv;
-      }
-      if (swapRedBlue) std::swap((*planes[0])(x, y), (*planes[2])(x, y));
-    }
+  NormaliseByCoverage(planes, ctx.TagCoverage, colour, colour && st.RedBlueSwap, count, outW, outH);
 
   // The range mapped to 0..255.
-  double hi = -2147483647.0, lo = 2147483648.0;
-  const bool lrgb = st.Lrgb;
-  for (int y = 0; y < outH; ++y)
-    for (int x = 0; x < outW; ++x) {
-      if (colour) {
-        for (int ch = 0; ch < (lrgb ? 4 : 3); ++ch) {
-          const double v = (*planes[ch])(x, y);
-          hi = std::max(hi, v), lo = std::min(lo, v);
-        }
-      } else {
-        const double v = (*planes[1])(x, y);
-        hi = std::max(hi, v), lo = std::min(lo, v);
-      }
-    }
-  RangeSource src;
-  src.Source = s.Source;
-  src.Stretch = st.Stretch;
-  src.Debayer = st.Debayer;
-  src.KeepSerBits = st.KeepSerBits;
-  src.FitsRawStretch = s.FitsRawStretch;
-  src.DeepPng = s.DeepPng;
-  src.HiVideo = s.HiVideo;
-  src.FitsBitpix = s.FitsBitpix;
-  src.SourceBits = s.SourceBits;
-  std::tie(lo, hi) = StackingRange(src, lo, hi);
+  auto [lo, hi] = StackValues(planes, colour, st.Lrgb, outW, outH);
+  std::tie(lo, hi) = StackingRange(RangeSourceOf(s, st), lo, hi);
   s.StackImage.StackLow = static_cast<float>(lo);
   s.StackImage.StackHigh = static_cast<float>(hi);
   h.SetStatusText(kStatusActivity, "Stacking Range : " + std::to_string(RoundInt64(lo)) + "-" + std::to_string(RoundInt64(hi)));
+  RenderStackImages(planes, colour, lo, hi, outW, outH, s.StackImage.Display, d.Stack16, d.Processed16);
 
-  // Display and 16-bit images.
-  const double sc = 255.0 / (hi - lo + 1e-6);
-  Bitmap24& disp = s.StackImage.Display;
-  for (int y = 0; y < outH; ++y) {
-    std::uint8_t* out = disp.Row(y);
-    std::uint16_t* s16 = d.Stack16.Row(y);
-    std::uint16_t* p16 = d.Processed16.Row(y);
-    for (int x = 0; x < outW; ++x) {
-      const double r = colour ? (*planes[0])(x, y) : (*planes[1])(x, y);
-      const double gv = (*planes[1])(x, y);
-      const double bv = colour ? (*planes[2])(x, y) : (*planes[1])(x, y);
-      const double rgb[3] = {r, gv, bv};
-      for (int ch = 0; ch < 3; ++ch) {
-        const double v = (rgb[ch] - lo) * sc;
-        const int byte = RoundInt(v);
-        out[3 * x + 2 - ch] = static_cast<std::uint8_t>(byte > 254 ? 255 : (byte <= 0 ? 0 : byte));
-        const std::uint16_t word = ClampWord(v * 255.0);
-        s16[3 * x + ch] = p16[3 * x + ch] = word;
-      }
-    }
-  }
   s.StackingActive = false;
   s.LayersDirty = true;
   s.AlignState = AlignStage::Stacked;
-  s.Unfiltered_Reference_Image = disp;
+  s.Unfiltered_Reference_Image = s.StackImage.Display;
   // The summary counts the frames really added.
   const std::string added = std::to_string(outcome.Done);
   if (outcome.Cancelled)
-    h.SetStatusText(kStatusSummary, "Stacking cancelled: " + added + " of " + std::to_string(count) + " frames added - (" +
-                                        std::to_string(outW) + "x" + std::to_string(outH) + ")");
+    h.SetStatusText(kStatusSummary, "Stacking cancelled: " + added + " of " + std::to_string(count) + " frames added - " + sizeText);
   else
-    h.SetStatusText(kStatusSummary, "Stack size (n=" + added + ") - (" + std::to_string(outW) + "x" + std::to_string(outH) +
-                                        ")" + resampleText);
+    h.SetStatusText(kStatusSummary, "Stack size (n=" + added + ") - " + sizeText + resampleText);
   if (!outcome.Skipped.empty()) {
     h.SetStatusText(kStatusActivity, "Stacking: " + std::to_string(outcome.Skipped.size()) + " frames skipped");
     CALLMessagedlg(s, "Stacking", SkippedFramesMessage(outcome.Skipped, "the stack"));
