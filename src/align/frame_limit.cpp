@@ -89,7 +89,7 @@ void Setlimit(Session& s) {
   const int last = LastIndex(s);
   const int started = std::clamp(c.Slider("PreviewSlider").Position, 0, last);
   int rank = started;
-  s.ViewState = 5;
+  s.ViewState = PreviewShows::Limited;
   s.StageReached = std::max(s.StageReached, 1);
   while (rank >= 1 && !TickedAtRank(s, rank)) --rank;
   rank = std::max(rank, 1);

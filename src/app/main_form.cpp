@@ -217,7 +217,7 @@ void TMainForm::ApplyPanels(int tab) {
     }
     if (!r.toggle) continue;  // its own tool shows it
     bool show = *r.toggle == '*' ? true : *r.toggle == '\0' ? stackPanelsShown_[r.panel] : c.Checked(r.toggle);
-    if (std::string(r.panel) == "Registergraph_Panel") show = show && session_->ViewState >= 1;
+    if (std::string(r.panel) == "Registergraph_Panel") show = show && session_->ViewState >= PreviewShows::Frames;
     dock->setVisible(show);
   }
 }

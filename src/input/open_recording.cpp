@@ -86,7 +86,7 @@ void ResetForOpening(Session& s) {
   }
   s.Readers.reset();
   s.StageReached = 0;
-  s.ViewState = 0;
+  s.ViewState = PreviewShows::Closed;
   s.Controls.SetChecked("ProcessViewfull", false);
   s.CancelRequested = false;
   s.Frames.Reset();
@@ -200,7 +200,7 @@ void SingleImage(Session& s) {
   }
   if (s.Source == SourceKind::Fits) s.Controls.SetChecked("Colourstack", false);
   s.SingleImage = true;
-  s.ViewState = 5;
+  s.ViewState = PreviewShows::Limited;
   s.Controls.SetChecked("Resampled", false);
   s.CentreX = s.FrameW / 2;
   s.CentreY = s.FrameH / 2;
@@ -379,7 +379,7 @@ void CommonTail(Session& s, bool multiFile) {
   if (s.Source != SourceKind::Ser) DecideColour(s);
   s.Unfiltered_Reference_Image = s.Work.Bitmap;
   s.AlignState = AlignStage::Opened;
-  s.ViewState = 1;
+  s.ViewState = PreviewShows::Frames;
 }
 
 }  // namespace

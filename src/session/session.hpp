@@ -38,6 +38,15 @@ enum class AlignStage : int {
   Stacked = 4,  // stacked
 };
 
+// What the frame preview shows; later views compare greater.
+enum class PreviewShows : int {
+  Closed = 0,   // nothing open
+  Frames = 1,   // the frames of the recording
+  Limited = 5,  // the frames after the limit (or the single image)
+  Stack = 6,    // the stack tab
+  Wavelet = 7,  // the wavelet tab
+};
+
 enum class SourceKind : int { Video = 0, Bmp = 1, Fits = 2, Jpeg = 3, Tiff = 4, Png = 5, Ser = 6, Raw = 7 };
 
 // The frame read last by the main thread.
@@ -176,7 +185,7 @@ class Session {
   // Progress of the session.
   AlignStage AlignState = AlignStage::Closed;
   int StageReached = 0;  // highest stage tab the user may open: 0 align, 1 stack, 3 all
-  int ViewState = 0;     // what the frame preview shows
+  PreviewShows ViewState = PreviewShows::Closed;  // what the frame preview shows
   int SelectedTab = 0;   // stage tab shown: 0 align, 1 stack, 2 wavelet
   bool StackingActive = false;
   bool SlotPictureNeeded = true;  // false while a stack reads only the slots' raw samples

@@ -22,8 +22,8 @@ TabPagesOutcome SelectStageTab(Session& s, int requested) {
   out.Tab = t;
   out.ProjectSaveEnabled = t == kTabAlign && s.AlignState > AlignStage::Opened;
   if (t == kTabWavelet) s.Controls.SetIndex("ConvolveMethod", s.Controls.Index("CopyConvolveMethod"));
-  if (t == kTabStack) s.ViewState = 6;
-  if (t == kTabWavelet) s.ViewState = 7;
+  if (t == kTabStack) s.ViewState = PreviewShows::Stack;
+  if (t == kTabWavelet) s.ViewState = PreviewShows::Wavelet;
   s.SelectedTab = t;
   out.ProcessButtonEnabled = !s.Controls.Checked("Autoprocessbox");
   for (int i = 0; i < kStageTabCount; ++i) out.TabColours[static_cast<size_t>(i)] = TabColour(i, t, s.StageReached);

@@ -29,7 +29,7 @@ struct TabPagesOutcome {
 int GateStageTab(int requested, int stageReached);
 
 // Applies the stage tab `requested`: gates it, copies the filter method on the wavelet
-// tab, sets ViewState (6 stack, 7 wavelet) and SelectedTab, and returns what the window
+// tab, sets ViewState (Stack, Wavelet) and SelectedTab, and returns what the window
 // shows. Recomputing dirty wavelet layers on the wavelet tab is the caller's (the
 // pipeline's Change_TabPages does both).
 TabPagesOutcome SelectStageTab(Session& s, int requested);

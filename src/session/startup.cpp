@@ -12,7 +12,7 @@ void ApplyStartupWorkerCount(Session& s, int processorCount) {
 
 void StartSession(Session& s, int processorCount) {
   s.AlignState = AlignStage::Closed;
-  s.ViewState = 0;
+  s.ViewState = PreviewShows::Closed;
   s.StageReached = 0;
   s.SelectedTab = 0;
   s.CancelRequested = false;

@@ -114,7 +114,7 @@ void Set_Stackslider(Session& s) {
     const int f = align::FrameAtPosition(s, r);
     if (s.Frames.Ticked(f) && s.FramePointResults.Contains(f, 1) && s.FramePointResults(f, 1).Difference <= cut) ++used;
   }
-  if (s.ViewState >= 5 && used < frames && s.FramePointResults.Contains(align::FrameAtPosition(s, used), 1)) {
+  if (s.ViewState >= PreviewShows::Limited && used < frames && s.FramePointResults.Contains(align::FrameAtPosition(s, used), 1)) {
     double q0 = s.FramePointResults(align::FrameAtPosition(s, 0), 1).Quality;
     if (q0 == 0) q0 = 1;
     const double q = s.FramePointResults(align::FrameAtPosition(s, used), 1).Quality / (q0 + 0.001) * 100.0;

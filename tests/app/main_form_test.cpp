@@ -100,11 +100,11 @@ void MainFormTest::namedWidgetsAreBoundToControls() {
 void MainFormTest::stageTabsAreGatedAndColoured() {
   TMainForm form;
   form.show();
-  form.session().ViewState = 4;
+  form.session().ViewState = PreviewShows::Limited;
   form.stageTabs().setCurrentIndex(kTabWavelet);  // before stacking
   QCOMPARE(form.stageTabs().currentIndex(), int(kTabAlign));
   QCOMPARE(form.pages().currentIndex(), int(kTabAlign));
-  QCOMPARE(form.session().ViewState, 4);
+  QCOMPARE(form.session().ViewState, PreviewShows::Limited);
   QCOMPARE(form.stageTabs().TabColour(0), QColor(166, 202, 240));
   QCOMPARE(form.stageTabs().TabColour(2), QColor(192, 192, 192));
   // The wavelet tools stay hidden over the align page.
@@ -115,11 +115,11 @@ void MainFormTest::stageTabsAreGatedAndColoured() {
   form.session().StageReached = 1;  // after the limit stage
   form.pages().setCurrentIndex(kTabWavelet);
   QCOMPARE(form.stageTabs().currentIndex(), int(kTabStack));
-  QCOMPARE(form.session().ViewState, 6);
+  QCOMPARE(form.session().ViewState, PreviewShows::Stack);
   form.session().StageReached = 3;
   form.stageTabs().setCurrentIndex(kTabWavelet);
   QCOMPARE(form.pages().currentIndex(), int(kTabWavelet));
-  QCOMPARE(form.session().ViewState, 7);
+  QCOMPARE(form.session().ViewState, PreviewShows::Wavelet);
   QCOMPARE(form.stageTabs().TabColour(0), QColor(192, 220, 192));
   QVERIFY(!form.findChild<QDockWidget*>("Gamma_Panel")->isHidden());
   QVERIFY(!form.findChild<QDockWidget*>("WaveletSection_panel")->isHidden());

@@ -87,7 +87,7 @@ TEST_F(OpenFixture, ImageSetOpensWithItsFramesAndState) {
   EXPECT_EQ(s.FrameW, 64);
   EXPECT_EQ(s.FrameH, 48);
   EXPECT_EQ(s.AlignState, AlignStage::Opened);
-  EXPECT_EQ(s.ViewState, 1);
+  EXPECT_EQ(s.ViewState, PreviewShows::Frames);
   EXPECT_EQ(s.StageReached, 0);
   EXPECT_EQ(s.Source, SourceKind::Bmp);
   EXPECT_TRUE(s.IndexedSource);
@@ -152,7 +152,7 @@ TEST_F(OpenFixture, ASingleImageIsTwoIdenticalFrames) {
   EXPECT_EQ(s.Frames.FrameFileNames[1], one);
   EXPECT_EQ(s.Frames.QualityOrder[1].Quality, 1.0f);
   // The wavelet tab is asked for, but stays closed until the image has been stacked.
-  EXPECT_EQ(s.ViewState, 5);
+  EXPECT_EQ(s.ViewState, PreviewShows::Limited);
   EXPECT_EQ(s.SelectedTab, 0);
 }
 

@@ -20,11 +20,11 @@ TEST(StageTabs, GateTable) {
 
 TEST(StageTabs, WaveletBeforeStackingShowsAlignAndLeavesViewState) {
   Session s;
-  s.ViewState = 4;
+  s.ViewState = PreviewShows::Limited;
   TabPagesOutcome o = SelectStageTab(s, kTabWavelet);
   EXPECT_EQ(o.Tab, kTabAlign);
   EXPECT_EQ(s.SelectedTab, kTabAlign);
-  EXPECT_EQ(s.ViewState, 4);
+  EXPECT_EQ(s.ViewState, PreviewShows::Limited);
   EXPECT_EQ(o.TabColours[0], kTabColourSelected);
   EXPECT_EQ(o.TabColours[1], kTabColourClosed);
   EXPECT_EQ(o.TabColours[2], kTabColourClosed);
@@ -36,9 +36,9 @@ TEST(StageTabs, StackAndWaveletTabsSetViewStateAndLeaveTheLayersToTheCaller) {
   s.LayersDirty = true;
   s.Controls.SetIndex("CopyConvolveMethod", 0);
   EXPECT_EQ(SelectStageTab(s, kTabStack).Tab, kTabStack);
-  EXPECT_EQ(s.ViewState, 6);
+  EXPECT_EQ(s.ViewState, PreviewShows::Stack);
   TabPagesOutcome o = SelectStageTab(s, kTabWavelet);
-  EXPECT_EQ(s.ViewState, 7);
+  EXPECT_EQ(s.ViewState, PreviewShows::Wavelet);
   EXPECT_FALSE(o.LayersRecomputed);
   EXPECT_TRUE(s.LayersDirty);
   EXPECT_EQ(s.Controls.Index("ConvolveMethod"), 0);
