@@ -50,6 +50,10 @@ void OnMessage(j_common_ptr info, int level) {
   if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) OnError(info);
 }
 
+// Pixels one byte of a JPEG file can stand for at most (a uniform baseline picture needs
+// about a byte per 256 pixels).
+constexpr std::uint64_t kJpegPixelsPerByte = 4096;
+
 // Runs between setjmp and the possible long jump: no local with a destructor.
 void DecodeJpeg(JpegReadState& s, const std::vector<std::uint8_t>& file) {
   jpeg_mem_src(&s.info, file.data(), static_cast<unsigned long>(file.size()));
@@ -68,6 +72,13 @@ void DecodeJpeg(JpegReadState& s, const std::vector<std::uint8_t>& file) {
   if (std::uint64_t{width} * height > kMaxPixels) {
     std::snprintf(s.error.message, sizeof s.error.message, "the image is too large");
     s.error.refused = true;
+    std::longjmp(s.error.jump, 1);
+  }
+  // Every 8 x 8 block costs at least a bit even in a uniform picture, so a file that is far
+  // too short for its size ends early anyway: say so before the picture is allocated.
+  if (std::uint64_t{width} * height > std::uint64_t{file.size()} * kJpegPixelsPerByte) {
+    std::snprintf(s.error.message, sizeof s.error.message, "the data is far too short for a %ux%u picture",
+                  static_cast<unsigned>(width), static_cast<unsigned>(height));
     std::longjmp(s.error.jump, 1);
   }
   s.picture.Allocate(static_cast<int>(width), static_cast<int>(height));

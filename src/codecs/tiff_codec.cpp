@@ -236,7 +236,15 @@ std::vector<const std::uint8_t*> TiffReader::LocateRows(const Directory& d,
 
   std::vector<const std::uint8_t*> rows(height);
   const bool compressed = d.compression != kCompressionNone;
-  if (compressed) decoded.assign(rowBytes * height, 0);
+  if (compressed) {
+    // No strip decodes to more than its bytes times the method's largest ratio, and strips
+    // do not share their data: a file far too short for its image ends early anyway.
+    const std::uint64_t ratio = d.compression == kCompressionPackBits ? 64 : d.compression == kCompressionLzw ? 4096 : 1032;
+    if (std::uint64_t{rowBytes} * height > std::uint64_t{bytes_.size()} * ratio)
+      Fail("the compressed data is far too short for a " + std::to_string(d.width) + "x" + std::to_string(height) +
+           " image");
+    decoded.assign(rowBytes * height, 0);
+  }
   for (size_t s = 0; s < needed; ++s) {
     const std::uint32_t firstRow = static_cast<std::uint32_t>(s * rowsPerStrip);
     const std::uint32_t stripRows = std::min(rowsPerStrip, height - firstRow);

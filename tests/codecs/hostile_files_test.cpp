@@ -137,6 +137,11 @@ const HostileCase kCases[] = {
        return t.Short(259, 5).Long(279, 1000).Build();
      }, "lies outside the file"},
     {"tiff_deflate_garbage", Format::Tiff, [] { return Grey().Short(259, 8).Build(); }, "corrupt Deflate data"},
+    // A few hundred bytes claiming 64 megapixels: refused before anything is allocated.
+    {"tiff_compressed_far_too_short", Format::Tiff, [] {
+       TiffBuilder t = TiffBuilder::Image(16, 4, 1, 8, 1, kLzw);
+       return t.Short(259, 5).Long(256, 8000).Long(257, 8000).Long(278, 8000).Build();
+     }, "far too short for a 8000x8000 image"},
 
     {"png_empty", Format::Png, [] { return Bytes{}; }, "not a PNG file"},
     {"png_signature_only", Format::Png, [] { return Cut(GoodPng(), 8); }, "truncated"},
@@ -171,6 +176,12 @@ const HostileCase kCases[] = {
     {"jpeg_start_only", Format::Jpeg, [] { return Bytes{0xFF, 0xD8, 0xFF}; }, "broken JPEG"},
     {"jpeg_cut_in_header", Format::Jpeg, [] { return Cut(GoodJpeg(), 100); }, "broken JPEG"},
     {"jpeg_cut_in_data", Format::Jpeg, [] { return Cut(GoodJpeg(), GoodJpeg().size() - 20); }, "broken JPEG"},
+    {"jpeg_far_too_short", Format::Jpeg, [] {
+       Bytes b = GoodJpeg();
+       for (size_t i = 0; i + 8 < b.size(); ++i)
+         if (b[i] == 0xFF && b[i + 1] == 0xC0) return Patch(b, i + 5, {0x0F, 0xA0, 0x0F, 0xA0});  // 4000 x 4000
+       return b;
+     }, "far too short for a 4000x4000 picture"},
     {"jpeg_garbage", Format::Jpeg, [] { return Bytes{0xFF, 0xD8, 0x12, 0x34, 0x56, 0xFF, 0xC0, 0xFF, 0xFF, 0x00}; },
      "broken JPEG"},
 };
