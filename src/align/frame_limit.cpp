@@ -34,12 +34,23 @@ int FrameAtPosition(const Session& s, int pos) {
   return pos;
 }
 
+LimitSettings ReadLimitSettings(const Controls& c) {
+  LimitSettings st;
+  st.Method = c.Index("LimitMethod");
+  st.QualityPercent = c.Int("OptimizeQualitySpin");
+  st.FrameCount = c.Int("LimitNoOfFrames");
+  st.PerPoint = c.Index("MultiAlign") == 1;
+  st.ToTotal = c.Checked("LimitToTotal1");
+  st.SliderPosition = c.Slider("PreviewSlider").Position;
+  return st;
+}
+
 int PreselectPosition(Session& s, bool afterAlignment) {
   Controls& c = s.Controls;
-  const int method = c.Index("LimitMethod");
+  const LimitSettings st = ReadLimitSettings(c);
   const int last = LastIndex(s);
-  const int percent = c.Int("OptimizeQualitySpin");
-  switch (method) {
+  const int percent = st.QualityPercent;
+  switch (st.Method) {
     case 0: {
       const double q0 = RankQuality(s, 0);
       if (afterAlignment) {
@@ -57,9 +68,9 @@ int PreselectPosition(Session& s, bool afterAlignment) {
       return RoundInt(percent / 100.0 * last);
     case 3:
       c.SetChecked("LimitToTotal1", true);
-      return c.Int("LimitNoOfFrames") - 1;
+      return st.FrameCount - 1;
     default:
-      return c.Int("LimitNoOfFrames") - 1;
+      return st.FrameCount - 1;
   }
 }
 
@@ -84,10 +95,11 @@ void Setlimit(Session& s) {
   s.host().SetStatusText(kStatusActivity, "");
   s.CancelRequested = false;
 
+  const LimitSettings st = ReadLimitSettings(c);
   const int n = s.AlignPoints.AlignPointCount;
-  const bool perPoint = c.Index("MultiAlign") == 1 && n > 1;
+  const bool perPoint = st.PerPoint && n > 1;
   const int last = LastIndex(s);
-  const int started = std::clamp(c.Slider("PreviewSlider").Position, 0, last);
+  const int started = std::clamp(st.SliderPosition, 0, last);
   int rank = started;
   s.ViewState = PreviewShows::Limited;
   s.StageReached = std::max(s.StageReached, 1);
@@ -103,7 +115,7 @@ void Setlimit(Session& s) {
   if (!(best > 0)) best = 1e-20;
   const double a = RankQuality(s, started) / (best + 1e-6);
   const int p = RoundInt(a * 20) * 5 - 5;
-  if (c.Index("LimitMethod") == 0 && std::abs(c.Int("OptimizeQualitySpin") - p) > 5) c.SetInt("OptimizeQualitySpin", p);
+  if (st.Method == 0 && std::abs(st.QualityPercent - p) > 5) c.SetInt("OptimizeQualitySpin", p);
   s.PointLimits[1].PointQualityLimit = static_cast<float>(p);
 
   if (perPoint) {
@@ -113,7 +125,7 @@ void Setlimit(Session& s) {
     std::vector<std::uint8_t> admissible(static_cast<size_t>(count));
     for (int f = 0; f < count; ++f) admissible[static_cast<size_t>(f)] = !e[static_cast<size_t>(f)].Excluded;
     for (int f = 0; f < count; ++f) e[static_cast<size_t>(f)].Excluded = 1;
-    const bool total = c.Checked("LimitToTotal1");
+    const bool total = st.ToTotal;
     if (total) {
       for (int r = 0; r <= rank && r < count; ++r) {
         const int f = FrameAtPosition(s, r);

@@ -4,10 +4,22 @@
 #pragma once
 
 namespace lumivane {
+class Controls;
 class Session;
 }
 
 namespace lumivane::align {
+
+// What the limit takes from the controls, read once when it runs.
+struct LimitSettings {
+  int Method = 1;            // LimitMethod: 0 quality (%), 1 best frames (%), 2 number of frames, 3 X best frames
+  int QualityPercent = 80;   // OptimizeQualitySpin: the quality or frame percentage
+  int FrameCount = 200;      // LimitNoOfFrames
+  bool PerPoint = true;      // MultiAlign "Per alignment point"
+  bool ToTotal = false;      // LimitToTotal1: per-point limits follow the frame limit
+  int SliderPosition = 0;    // PreviewSlider: the position the user chose
+};
+LimitSettings ReadLimitSettings(const Controls& c);
 
 // The limit position the method proposes right after alignment (afterAlignment) or when
 // its value changes later; ticks LimitToTotal1 for the best-frames methods.
