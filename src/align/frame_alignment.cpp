@@ -50,7 +50,7 @@ void FilterReference(Session& s) {
 int JobCount(Session& s, int frames) {
   int jobs = std::clamp(s.Controls.Int("Cores"), 1, kWorkerSlots);
   const double need = static_cast<double>(s.FrameW) * s.FrameH * 3 * jobs *
-                      ((s.Source == SourceKind::Tiff || s.Source == SourceKind::Png) && s.SourceBits > 8 ? 3 : 1);
+                      ((s.Recording.Source == SourceKind::Tiff || s.Recording.Source == SourceKind::Png) && s.Recording.SourceBits > 8 ? 3 : 1);
   const double free = static_cast<double>(platform::ReadMemoryStatus().freeVirtualBytes);
   if (free > 0 && need > 0.9 * free &&
       CALLMessagedlg(s, "Possible Out of Memory condition ", "Optimize the number of Cores ?", "", false, kButtonsYesNo) ==

@@ -66,7 +66,7 @@ PointsController::PointsController(TMainForm& form, Session& session, PreviewVie
   c.OnChange("LAPlist", [this](Origin o) {
     if (o != Origin::User) return;
     const QString name = QString::fromStdString(s_.Controls.Text("LAPlist"));
-    const QString dir = QFileInfo(QString::fromStdString(s_.OpenedFileName)).absolutePath();
+    const QString dir = QFileInfo(QString::fromStdString(s_.Recording.OpenedFileName)).absolutePath();
     if (!name.isEmpty()) LoadPointFile(dir + "/" + name);
   });
   // The count controls change the points drawn; the pre-filter changes the picture.
@@ -165,7 +165,7 @@ void PointsController::NewestimateAlignpointsClick() {
 
 void PointsController::SavePointsClick() {
   if (form_.StageRunning() || s_.AlignPoints.PlacedCount == 0) return;
-  const QString proposed = QFileInfo(QString::fromStdString(s_.OpenedFileName)).completeBaseName() + ".LAP";
+  const QString proposed = QFileInfo(QString::fromStdString(s_.Recording.OpenedFileName)).completeBaseName() + ".LAP";
   const QString path = QFileDialog::getSaveFileName(&form_, "Save Points", proposed, "Lumivane Alignmentpoints (*.LAP)",
                                                     nullptr, QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) return;
@@ -196,7 +196,7 @@ void PointsController::LoadPointFile(const QString& path) {
 
 void PointsController::FillPointFileList() {
   std::vector<std::string> files;
-  if (s_.AlignState != AlignStage::Closed) files = align::PointFilesBeside(s_.OpenedFileName);
+  if (s_.AlignState != AlignStage::Closed) files = align::PointFilesBeside(s_.Recording.OpenedFileName);
   s_.Controls.SetItems("LAPlist", files);
   s_.Controls.SetIndex("LAPlist", -1);
 }

@@ -12,10 +12,10 @@ namespace lumivane::input {
 
 namespace {
 
-VideoMode ModeOf(const Session& s) { return s.ExtendedVideo ? VideoMode::Indexed : VideoMode::Stream; }
+VideoMode ModeOf(const Session& s) { return s.Recording.ExtendedVideo ? VideoMode::Indexed : VideoMode::Stream; }
 
 void NoteLuminance(Session& s) {
-  s.LuminanceFrameLoaded = true;
+  s.Recording.LuminanceFrameLoaded = true;
   s.Controls.SetChecked("LRGB", true);
   s.Controls.SetChecked("LRGB2", true);
 }
@@ -40,15 +40,15 @@ VideoFrameRef LocateVideoFrame(const Session& s, int n) { return LayoutOf(s).Loc
 void PrepareFrame(Session& s) { s.UntouchedLoaded = s.Work.Bitmap; }
 
 void ReadVideoFrame(Session& s, const std::string& file, int k) {
-  s.HiVideo = false;
+  s.Recording.HiVideo = false;
   if (k < 2 && !std::filesystem::exists(file)) return;
   VideoReader& r = ReadersOf(s).Main;
   EnsureVideoOpen(r, file, ModeOf(s));
   r.ReadFrame(k, s.Work.Bitmap, &s.Work.DeepFrame);
   const VideoStreamInfo& info = r.Info();
-  if (k == 0) s.CodecText = info.CodecText;
-  s.HiVideo = info.HiVideo;
-  s.SourceBits = info.HiVideo ? 16 : 8;
+  if (k == 0) s.Recording.CodecText = info.CodecText;
+  s.Recording.HiVideo = info.HiVideo;
+  s.Recording.SourceBits = info.HiVideo ? 16 : 8;
   if (!s.StackingActive) {
     s.OrigFrameW = s.FrameW = s.Work.Bitmap.Width();
     s.OrigFrameH = s.FrameH = s.Work.Bitmap.Height();
@@ -63,14 +63,14 @@ void ReadVideoFrame(Session& s, const std::string& file, int k) {
 }
 
 void ReadFrame(Session& s, int n) {
-  if (!s.IndexedSource || s.Source == SourceKind::Video) {
+  if (!s.Recording.IndexedSource || s.Recording.Source == SourceKind::Video) {
     VideoFrameRef ref = LocateVideoFrame(s, n);
     ReadVideoFrame(s, ref.File, ref.Local);
     return;
   }
   if (n < 0 || n >= kFileNameSlots) throw Error(" Frame number wrong. ");
   const std::string& file = s.Frames.FrameFileNames[static_cast<size_t>(n)];
-  if (s.Source == SourceKind::Ser) {
+  if (s.Recording.Source == SourceKind::Ser) {
     ReadSerFrame(s, ReadersOf(s).Ser, n);
     if (!s.SuppressPreprocessing) PrepareFrame(s);
     s.FrameW = s.Work.Bitmap.Width();
@@ -82,20 +82,20 @@ void ReadFrame(Session& s, int n) {
   StillResult r;
   r.Raw = &s.Work.RawPlane;
   try {
-    s.SourceBits = ReadStill(s.Source, s.TifStretch, file, s.Work.Bitmap, r);
+    s.Recording.SourceBits = ReadStill(s.Recording.Source, s.Recording.TifStretch, file, s.Work.Bitmap, r);
   } catch (const codecs::FitsFormatError& e) {
     if (r.Luminance) NoteLuminance(s);
     CALLMessagedlg(s, codecs::FitsFormatError::kTitle, codecs::FitsFormatError::kText);
     throw;
   }
   if (r.Luminance) NoteLuminance(s);
-  if (s.Source == SourceKind::Png) s.DeepPng = r.DeepPng;
-  if (s.Source == SourceKind::Tiff) s.TiffMaximum = r.TiffMax;
-  if (s.Source == SourceKind::Fits) {
-    s.FitsBitpix = r.FitsBitpix;
-    s.FitsMin = r.FitsMin;
-    s.FitsMax = r.FitsMax;
-    s.FitsRawStretch = s.Controls.Index("Fittifstretch") == 1;
+  if (s.Recording.Source == SourceKind::Png) s.Recording.DeepPng = r.DeepPng;
+  if (s.Recording.Source == SourceKind::Tiff) s.Recording.TiffMaximum = r.TiffMax;
+  if (s.Recording.Source == SourceKind::Fits) {
+    s.Recording.FitsBitpix = r.FitsBitpix;
+    s.Recording.FitsMin = r.FitsMin;
+    s.Recording.FitsMax = r.FitsMax;
+    s.Recording.FitsRawStretch = s.Controls.Index("Fittifstretch") == 1;
   }
   if (!r.Deep.Empty()) FillDeepFrame(s.Work.DeepFrame, r.Deep);
   NoteChannelTag(s, n, ChannelTagFromName(file));
@@ -123,7 +123,7 @@ void MergeSlotLog(Session& s, const SlotReadLog& log) {
   for (auto [frame, tag] : log.ChannelTags)
     if (frame >= 0 && frame < kChannelTagSlots) s.Frames.FrameChannelTag[static_cast<size_t>(frame)] = tag;
   if (log.ChannelTagSeen) s.Controls.SetChecked("Colourstack", true);
-  if (s.Source == SourceKind::Png) s.DeepPng = log.DeepPng;
+  if (s.Recording.Source == SourceKind::Png) s.Recording.DeepPng = log.DeepPng;
   if (log.Luminance) NoteLuminance(s);
 }
 

@@ -90,22 +90,22 @@ void ResetForOpening(Session& s) {
   s.Controls.SetChecked("ProcessViewfull", false);
   s.CancelRequested = false;
   s.Frames.Reset();
-  s.IndexedSource = false;
-  s.ExtendedVideo = false;
-  s.HiVideo = false;
-  s.DeepPng = false;
-  s.DeepStretch = false;
-  s.TifStretch = false;
-  s.FitsRawStretch = false;
-  s.IsJpeg = s.IsFits = s.IsTiff = s.IsPng = s.IsSer = s.IsRaw = false;
-  s.SingleImage = false;
+  s.Recording.IndexedSource = false;
+  s.Recording.ExtendedVideo = false;
+  s.Recording.HiVideo = false;
+  s.Recording.DeepPng = false;
+  s.Recording.DeepStretch = false;
+  s.Recording.TifStretch = false;
+  s.Recording.FitsRawStretch = false;
+  s.Recording.IsJpeg = s.Recording.IsFits = s.Recording.IsTiff = s.Recording.IsPng = s.Recording.IsSer = s.Recording.IsRaw = false;
+  s.Recording.SingleImage = false;
   s.NoAlignment = false;
   s.QualitySortedView = false;
   s.ScanMode = false;
   s.AlignedFrames.clear();
-  s.LuminanceFrameLoaded = false;
-  s.CodecText.clear();
-  s.SourceBits = 8;
+  s.Recording.LuminanceFrameLoaded = false;
+  s.Recording.CodecText.clear();
+  s.Recording.SourceBits = 8;
   s.ResultSaved = false;
   s.ActiveOptions[kOptionExtendedAvi] = false;
   s.Work.DeepFrame.Release();
@@ -113,13 +113,13 @@ void ResetForOpening(Session& s) {
 }
 
 void SetKindFlags(Session& s, SourceKind k) {
-  s.Source = k;
-  s.IsFits = k == SourceKind::Fits;
-  s.IsJpeg = k == SourceKind::Jpeg;
-  s.IsTiff = k == SourceKind::Tiff;
-  s.IsPng = k == SourceKind::Png;
-  s.IsSer = k == SourceKind::Ser;
-  s.IsRaw = k == SourceKind::Raw;
+  s.Recording.Source = k;
+  s.Recording.IsFits = k == SourceKind::Fits;
+  s.Recording.IsJpeg = k == SourceKind::Jpeg;
+  s.Recording.IsTiff = k == SourceKind::Tiff;
+  s.Recording.IsPng = k == SourceKind::Png;
+  s.Recording.IsSer = k == SourceKind::Ser;
+  s.Recording.IsRaw = k == SourceKind::Raw;
 }
 
 void SetFrameRange(Session& s, int count, int rows, int pointColumns) {
@@ -168,8 +168,8 @@ void Probe(Session& s, SourceKind kind, const std::string& first, bool forceInde
   if (kind == SourceKind::Raw) return;
   Session probe;  // a scratch session reads the file with the same readers
   RegisterInputControls(probe.Controls);
-  probe.Source = kind;
-  probe.IndexedSource = true;
+  probe.Recording.Source = kind;
+  probe.Recording.IndexedSource = true;
   probe.SuppressPreprocessing = true;
   probe.Frames.FrameFileNames[0] = first;
   ReadFrame(probe, 0);
@@ -198,8 +198,8 @@ void SingleImage(Session& s) {
     s.Controls.SetChecked("Colourstack", true);
     s.Controls.SetChecked("Colourprocess2", true);
   }
-  if (s.Source == SourceKind::Fits) s.Controls.SetChecked("Colourstack", false);
-  s.SingleImage = true;
+  if (s.Recording.Source == SourceKind::Fits) s.Controls.SetChecked("Colourstack", false);
+  s.Recording.SingleImage = true;
   s.ViewState = PreviewShows::Limited;
   s.Controls.SetChecked("Resampled", false);
   s.CentreX = s.FrameW / 2;
@@ -219,7 +219,7 @@ bool OpenVideo(Session& s, std::vector<std::string> files) {
   SetKindFlags(s, SourceKind::Video);
   WriteKey(s, "Lasttype", "AVI");
   const std::string first = files.front();
-  s.OpenedFileName = first;
+  s.Recording.OpenedFileName = first;
   const std::string ext = LowerExtension(first);
   std::error_code ec;
   const auto size = fs::file_size(first, ec);
@@ -251,7 +251,7 @@ bool OpenVideo(Session& s, std::vector<std::string> files) {
           e.FrameCount = r.Info().FrameCount;
         }
         const int next = OrderVideoFiles(s, entries, s.Controls.Checked("MultipleAVIsortontime"));
-        s.OpenedFileName = entries.front().FileName;
+        s.Recording.OpenedFileName = entries.front().FileName;
         ReadVideoFrame(s, entries.front().FileName, 0);
         s.Frames.FrameCount = next;
         multi = true;
@@ -262,13 +262,13 @@ bool OpenVideo(Session& s, std::vector<std::string> files) {
     }
   }
   if (extended) {
-    s.ExtendedVideo = true;
-    s.IndexedSource = true;
+    s.Recording.ExtendedVideo = true;
+    s.Recording.IndexedSource = true;
     s.Controls.SetIndex("Avi_processing_mode", 1);
     s.Controls.SetIndex("AviSizeMode", 3);
     s.ActiveOptions[kOptionExtendedAvi] = true;
     s.Readers.reset();
-    s.OpenedFileName = first;
+    s.Recording.OpenedFileName = first;
     try {
       ReadVideoFrame(s, first, 0);
       const int n = ReadersOf(s).Main.Info().FrameCount;
@@ -282,17 +282,17 @@ bool OpenVideo(Session& s, std::vector<std::string> files) {
     }
   }
   s.SuppressPreprocessing = false;
-  const std::string name = FileNameOf(s.OpenedFileName);
-  if (s.ExtendedVideo) s.WindowCaption = "Lumivane processing Extended:" + name + " frame 0";
-  else if (multi) s.WindowCaption = std::string("Lumivane processing ") + (s.HiVideo ? "HI-AVI: " : "AVI: ") + name + "(" + s.CodecText + ")";
-  else s.WindowCaption = std::string("Lumivane processing ") + (s.HiVideo ? "HI-AVI: " : "AVI: ") + name + " (" + s.CodecText + ")";
+  const std::string name = FileNameOf(s.Recording.OpenedFileName);
+  if (s.Recording.ExtendedVideo) s.WindowCaption = "Lumivane processing Extended:" + name + " frame 0";
+  else if (multi) s.WindowCaption = std::string("Lumivane processing ") + (s.Recording.HiVideo ? "HI-AVI: " : "AVI: ") + name + "(" + s.Recording.CodecText + ")";
+  else s.WindowCaption = std::string("Lumivane processing ") + (s.Recording.HiVideo ? "HI-AVI: " : "AVI: ") + name + " (" + s.Recording.CodecText + ")";
   CommonTail(s, multi);
   return true;
 }
 
 // A SER file: one recording, its frames named "Frame 0", "Frame 1", ...
 bool OpenSer(Session& s, const std::string& path) {
-  s.OpenedFileName = path;
+  s.Recording.OpenedFileName = path;
   WriteKey(s, "Dir", FolderOf(path));
   SerReaders& readers = ReadersOf(s).Ser;
   ReadSerHeader(s, readers, path);
@@ -309,16 +309,16 @@ bool OpenSer(Session& s, const std::string& path) {
 }
 
 bool OpenImageSet(Session& s, SourceKind kind, std::vector<std::string> files, bool dropped) {
-  s.IndexedSource = true;
+  s.Recording.IndexedSource = true;
   SetKindFlags(s, kind);
   if (kind == SourceKind::Fits || kind == SourceKind::Tiff || kind == SourceKind::Ser) {
-    if (!dropped) s.DeepStretch = true;
+    if (!dropped) s.Recording.DeepStretch = true;
     s.Controls.SetChecked("Resampled", false);
   }
-  if (kind == SourceKind::Fits) s.FitsRawStretch = DecideStretch(s, "Fit format");
-  if (kind == SourceKind::Tiff) s.TifStretch = DecideStretch(s, "Tiff format");
-  if (kind == SourceKind::Raw && !dropped) s.FitsRawStretch = DecideStretch(s, "16 bit Raw format");
-  if (kind == SourceKind::Ser && dropped) s.DeepStretch = DecideStretch(s, "Ser format");
+  if (kind == SourceKind::Fits) s.Recording.FitsRawStretch = DecideStretch(s, "Fit format");
+  if (kind == SourceKind::Tiff) s.Recording.TifStretch = DecideStretch(s, "Tiff format");
+  if (kind == SourceKind::Raw && !dropped) s.Recording.FitsRawStretch = DecideStretch(s, "16 bit Raw format");
+  if (kind == SourceKind::Ser && dropped) s.Recording.DeepStretch = DecideStretch(s, "Ser format");
   WriteKey(s, "Lasttype", LastTypeText(kind));
 
   if (kind == SourceKind::Ser) return OpenSer(s, files.front());
@@ -335,7 +335,7 @@ bool OpenImageSet(Session& s, SourceKind kind, std::vector<std::string> files, b
   s.WindowCaption = std::string("Lumivane processing ") + LastTypeText(kind) + ": " + first;
   s.Controls.SetText("Objectnameedit", BaseNameOf(first));
   s.Controls.SetText("Datetimeedit", FileDateText(first));
-  s.OpenedFileName = first;
+  s.Recording.OpenedFileName = first;
   ReadFrame(s, 0);
   if (dropped) CutToMaxFrameDim(s, "Frame size error", "Bitmap too large  !!!!");
   else
@@ -351,14 +351,14 @@ bool OpenImageSet(Session& s, SourceKind kind, std::vector<std::string> files, b
 }
 
 void CommonTail(Session& s, bool multiFile) {
-  const std::string first = s.Source == SourceKind::Video && s.Frames.LastAviFile > 0
-                                ? s.Frames.AviFiles[0].FileName : s.OpenedFileName;
+  const std::string first = s.Recording.Source == SourceKind::Video && s.Frames.LastAviFile > 0
+                                ? s.Frames.AviFiles[0].FileName : s.Recording.OpenedFileName;
   s.Controls.SetText("Objectnameedit", BaseNameOf(first));
   s.Controls.SetText("Datetimeedit", FileDateText(first));
   WriteKey(s, "Dir", FolderOf(first));
   DeleteTempLap(s);
   if (s.OrigFrameW > kMaxFrameDim || s.OrigFrameH > kMaxFrameDim) {
-    if (s.Source == SourceKind::Video) CALLMessagedlg(s, "File warning", "AVI or BMP frame too large !!!!");
+    if (s.Recording.Source == SourceKind::Video) CALLMessagedlg(s, "File warning", "AVI or BMP frame too large !!!!");
     s.FrameW = std::min(s.FrameW, kMaxFrameDim);
     s.FrameH = std::min(s.FrameH, kMaxFrameDim);
   }
@@ -376,7 +376,7 @@ void CommonTail(Session& s, bool multiFile) {
   s.host().SetStatusText(kStatusSummary, "Frames : " + std::to_string(count) + " Imagesize : " +
                                              std::to_string(s.FrameW) + "x" + std::to_string(s.FrameH));
   SetFrameRange(s, count, multiFile ? count + 1 : count, multiFile ? kPointColumnsMultiFile : kPointColumnsAtOpen);
-  if (s.Source != SourceKind::Ser) DecideColour(s);
+  if (s.Recording.Source != SourceKind::Ser) DecideColour(s);
   s.Unfiltered_Reference_Image = s.Work.Bitmap;
   s.AlignState = AlignStage::Opened;
   s.ViewState = PreviewShows::Frames;
@@ -426,7 +426,7 @@ void DecideColour(Session& s) {
 }
 
 std::string FrameListItemText(const Session& s, int n) {
-  if (s.IndexedSource && s.Source != SourceKind::Video && s.Source != SourceKind::Ser &&
+  if (s.Recording.IndexedSource && s.Recording.Source != SourceKind::Video && s.Recording.Source != SourceKind::Ser &&
       n < static_cast<int>(s.Frames.FrameFileNames.size()))
     return FileNameOf(s.Frames.FrameFileNames[static_cast<size_t>(n)]);
   std::string digits = "00000" + std::to_string(n + 1);
@@ -522,11 +522,11 @@ bool OpenDroppedFiles(Session& s, const std::vector<std::string>& dropped) {
 namespace lumivane::input {
 
 void SortVideoFiles(Session& s) {
-  if (s.Source != SourceKind::Video || s.Frames.LastAviFile < 1) return;
+  if (s.Recording.Source != SourceKind::Video || s.Frames.LastAviFile < 1) return;
   std::vector<AviFileEntry> entries(s.Frames.AviFiles.begin(), s.Frames.AviFiles.begin() + s.Frames.LastAviFile + 1);
   OrderVideoFiles(s, entries, s.Controls.Checked("AviSortRecord"));
   s.Readers.reset();  // readers reconnect to the files in their new order
-  s.OpenedFileName = s.Frames.AviFiles[0].FileName;
+  s.Recording.OpenedFileName = s.Frames.AviFiles[0].FileName;
   ReadFrame(s, 0);
 }
 
@@ -541,9 +541,9 @@ bool OpenClipboardPicture(Session& s, const Bitmap24& picture) {
   }
   ResetForOpening(s);
   SetKindFlags(s, SourceKind::Bmp);
-  s.IndexedSource = true;
+  s.Recording.IndexedSource = true;
   s.Frames.FrameFileNames[0] = file;
-  s.OpenedFileName = file;
+  s.Recording.OpenedFileName = file;
   s.Work.Bitmap = picture;
   s.FrameW = std::min(picture.Width(), kMaxFrameDim);
   s.FrameH = std::min(picture.Height(), kMaxFrameDim);

@@ -153,11 +153,11 @@ std::string RecordingLayout::FileOf(int n) const {
 
 RecordingLayout LayoutOf(const Session& s) {
   RecordingLayout l;
-  l.Kind = s.Source;
-  l.Video = !s.IndexedSource || s.Source == SourceKind::Video;
-  l.Mode = s.ExtendedVideo ? VideoMode::Indexed : VideoMode::Stream;
-  l.TifStretch = s.TifStretch;
-  l.OpenedFile = s.OpenedFileName;
+  l.Kind = s.Recording.Source;
+  l.Video = !s.Recording.IndexedSource || s.Recording.Source == SourceKind::Video;
+  l.Mode = s.Recording.ExtendedVideo ? VideoMode::Indexed : VideoMode::Stream;
+  l.TifStretch = s.Recording.TifStretch;
+  l.OpenedFile = s.Recording.OpenedFileName;
   l.Frames = &s.Frames;
   return l;
 }
@@ -182,11 +182,11 @@ std::unique_ptr<RecordingReader> MakeSlotReader(Session& s, int slot, const Slot
     if (!readers) return std::make_unique<UnavailableReader>("The video readers are not set up: open the recording first");
     return std::make_unique<VideoSlotReader>(readers->Slots[k], std::move(layout), settings);
   }
-  if (s.Source == SourceKind::Ser) {
+  if (s.Recording.Source == SourceKind::Ser) {
     if (!readers) return std::make_unique<UnavailableReader>("The SER reader is not set up: open the recording first");
     return std::make_unique<SerSlotReader>(readers->Ser.Slots[k], readers->Ser.Main, settings);
   }
-  return std::make_unique<StillSlotReader>(s.Source, s.TifStretch, s.Frames);
+  return std::make_unique<StillSlotReader>(s.Recording.Source, s.Recording.TifStretch, s.Frames);
 }
 
 RecordingFrames::RecordingFrames(Session& s) : layout_(LayoutOf(s)) {

@@ -12,15 +12,15 @@ namespace lumivane::input {
 namespace {
 // SER and FITS frames keep their samples in the RawPlane.
 bool HasRaw(const Session& s) {
-  return (s.Source == SourceKind::Fits || s.Source == SourceKind::Ser) && s.Work.RawPlane.Width() >= s.Work.Bitmap.Width() &&
+  return (s.Recording.Source == SourceKind::Fits || s.Recording.Source == SourceKind::Ser) && s.Work.RawPlane.Width() >= s.Work.Bitmap.Width() &&
          s.Work.RawPlane.Height() >= s.Work.Bitmap.Height() && !s.Work.RawPlane.Empty();
 }
 bool HasDeep(const Session& s) {
-  return s.SourceBits > 8 && s.Work.DeepFrame.Width() >= s.Work.Bitmap.Width() &&
+  return s.Recording.SourceBits > 8 && s.Work.DeepFrame.Width() >= s.Work.Bitmap.Width() &&
          s.Work.DeepFrame.Height() >= s.Work.Bitmap.Height() && !s.Work.DeepFrame.Empty();
 }
 int DeepVideoBits(Session& s) {
-  if (s.Source != SourceKind::Video || !s.HiVideo || !s.Readers || !ReadersOf(s).Main.IsOpen()) return 0;
+  if (s.Recording.Source != SourceKind::Video || !s.Recording.HiVideo || !s.Readers || !ReadersOf(s).Main.IsOpen()) return 0;
   return ReadersOf(s).Main.Info().BitCount;
 }
 // A 16-bit grey video fills only the middle sample.
@@ -31,13 +31,13 @@ bool BgrDeepVideo(Session& s) { return DeepVideoBits(s) == 48; }
 
 RecordingInfo DescribeRecording(const Session& s) {
   RecordingInfo i;
-  i.Source = SourceKindName(s.Source);
-  i.Frames = s.SingleImage ? 1 : s.Frames.FrameCount;  // a single image counts as one frame here
+  i.Source = SourceKindName(s.Recording.Source);
+  i.Frames = s.Recording.SingleImage ? 1 : s.Frames.FrameCount;  // a single image counts as one frame here
   i.Width = s.FrameW;
   i.Height = s.FrameH;
-  i.Bits = s.SourceBits;
+  i.Bits = s.Recording.SourceBits;
   i.Colour = s.Controls.Checked("Colourstack") || colourimage(s.Work.Bitmap);
-  i.Codec = s.Source == SourceKind::Video ? s.CodecText : "";
+  i.Codec = s.Recording.Source == SourceKind::Video ? s.Recording.CodecText : "";
   if (s.Controls.Has("debayergroup") && s.Controls.Checked("Avidebay")) i.Bayer = s.Controls.Text("debayergroup");
   i.Caption = s.WindowCaption;
   return i;
@@ -79,7 +79,7 @@ FrameSample SampleAt(Session& s, int x, int y) {
 Image16 FullDepthFrame(Session& s) {
   const Bitmap24& b = s.Work.Bitmap;
   Image16 out(b.Width(), b.Height());
-  const bool raw = HasRaw(s) && s.SourceBits > 8;  // 8-bit frames are saved as shown
+  const bool raw = HasRaw(s) && s.Recording.SourceBits > 8;  // 8-bit frames are saved as shown
   const bool deep = !raw && HasDeep(s), grey = deep && GreyDeepVideo(s), bgr = deep && BgrDeepVideo(s);
   for (int y = 0; y < b.Height(); ++y) {
     std::uint16_t* o = out.Row(y);

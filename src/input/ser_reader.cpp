@@ -329,11 +329,11 @@ void ReadSerHeader(Session& s, SerReaders& r, const std::string& path) {
   for (SerFile& slot : r.Slots) slot.Close();
   r.Main = std::move(file);
   const SerHeader& h = r.Main.Header();
-  s.IsSer = true;
+  s.Recording.IsSer = true;
   ApplySerColour(s, h);
   s.FrameW = s.OrigFrameW = h.Width;
   s.FrameH = s.OrigFrameH = h.Height;
-  s.SourceBits = h.PixelDepth;
+  s.Recording.SourceBits = h.PixelDepth;
   s.Work.RawPlane = std::move(raw);
   s.Work.Bitmap = std::move(view);
 }

@@ -20,6 +20,7 @@
 #include "session/limits.hpp"
 #include "session/plane.hpp"
 #include "session/progress.hpp"
+#include "session/recording_state.hpp"
 #include "session/stage_outcome.hpp"
 #include "session/align_types.hpp"
 #include "session/finish_types.hpp"
@@ -46,8 +47,6 @@ enum class PreviewShows : int {
   Stack = 6,    // the stack tab
   Wavelet = 7,  // the wavelet tab
 };
-
-enum class SourceKind : int { Video = 0, Bmp = 1, Fits = 2, Jpeg = 3, Tiff = 4, Png = 5, Ser = 6, Raw = 7 };
 
 // The frame read last by the main thread.
 struct WorkImage {
@@ -95,26 +94,8 @@ class Session {
   int FrameW = 0, FrameH = 0;
   int OrigFrameW = 0, OrigFrameH = 0;
   double CentreX = 0, CentreY = 0;  // image centre recorded at opening
-  SourceKind Source = SourceKind::Video;
-  bool IsJpeg = false, IsFits = false, IsTiff = false, IsPng = false, IsSer = false, IsRaw = false;
-  bool IndexedSource = false;
-  bool ExtendedVideo = false;
-  bool HiVideo = false;
-  bool DebayerActive = false;
-  bool FitsRawStretch = false;
-  bool TifStretch = false;
-  bool DeepStretch = false;
-  bool DeepPng = false;
+  RecordingState Recording;  // what is open, and what its reader found
   std::array<bool, kActiveOptionCount> ActiveOptions{};
-  std::string OpenedFileName = "none";
-  std::string CodecText;            // video: stream type and codec code
-  bool ExtendedVideoFallback = false;
-  int SourceBits = 8;               // bits per sample of the source's frames
-  bool SingleImage = false;         // one still image, stacked as two identical frames
-  std::uint16_t TiffMaximum = 0;    // largest TIFF sample met (kept for stacking)
-  int FitsBitpix = 0;               // of the FITS frame read last on the main thread
-  double FitsMin = 0, FitsMax = 0;  // its sample range (kept for stacking)
-  bool LuminanceFrameLoaded = false;  // a FITS frame named *_L was read
   std::string WindowCaption;        // "Lumivane processing ..." while a recording is open
   std::unique_ptr<RecordingReaders> Readers;
   // Per-user keys ("Files" section: "Lasttype", "Dir", ...).

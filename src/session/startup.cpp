@@ -73,10 +73,10 @@ void initializesettings(Session& s) {
   for (const char* n : {"RDXSpin", "RdySpin", "BDXspin", "BDYSpin"}) set(n, 0);
   s.CentreX = s.CentreY = 0;
   s.StretchBounds = {};
-  s.LuminanceFrameLoaded = false;
-  s.SingleImage = false;
-  s.IsFits = false;
-  s.IndexedSource = false;
+  s.Recording.LuminanceFrameLoaded = false;
+  s.Recording.SingleImage = false;
+  s.Recording.IsFits = false;
+  s.Recording.IndexedSource = false;
   if (!(c.Has("HoldWavelets") && c.Checked("HoldWavelets")))
     for (const char* n : {"Layer1Slider", "Layer2slider", "Layer3slider", "layer4slider", "Layer5slider", "Layer6slider"})
       set(n, 10);

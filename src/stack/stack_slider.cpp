@@ -43,8 +43,8 @@ void SetPointLimits(Session& s, int position) {
 // The frame at the slider with a yellow circle at every point's shifted position and a
 // green line five times the shift long from there.
 void DrawSliderPicture(Session& s, int frame) {
-  if (s.IndexedSource && s.Controls.Slider("StackSlider").Tag < 2) return;
-  if (s.IndexedSource) s.host().SetStatusText(kStatusActivity, "Processing bitmap: " + std::to_string(frame));
+  if (s.Recording.IndexedSource && s.Controls.Slider("StackSlider").Tag < 2) return;
+  if (s.Recording.IndexedSource) s.host().SetStatusText(kStatusActivity, "Processing bitmap: " + std::to_string(frame));
   try {
     align::ReadPreviewFrame(s, frame);
   } catch (const Error& e) {

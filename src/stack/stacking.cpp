@@ -39,10 +39,10 @@ double NegativePowerBelow(double v) { return v >= 0 ? 0.0 : -PowerOfTwoAbove(-v)
 
 SampleMode ModeOf(const Session& s, const StackSettings& st) {
   SampleMode m = SampleMode::Bytes;
-  if (s.Source == SourceKind::Tiff || (s.Source == SourceKind::Png && s.DeepPng)) m = SampleMode::DeepPlanes;
-  if (s.Source == SourceKind::Video && s.HiVideo && !st.Debayer) m = SampleMode::DeepPlanes;
+  if (s.Recording.Source == SourceKind::Tiff || (s.Recording.Source == SourceKind::Png && s.Recording.DeepPng)) m = SampleMode::DeepPlanes;
+  if (s.Recording.Source == SourceKind::Video && s.Recording.HiVideo && !st.Debayer) m = SampleMode::DeepPlanes;
   if (s.Frames.AnyChannelTagged()) m = SampleMode::TaggedBytes;
-  if (s.Source == SourceKind::Fits || (s.Source == SourceKind::Ser && !st.Debayer))
+  if (s.Recording.Source == SourceKind::Fits || (s.Recording.Source == SourceKind::Ser && !st.Debayer))
     m = SampleMode::RawPlane;
   return m;
 }
@@ -125,7 +125,7 @@ StackContext MakeStackContext(const Session& s, const StackSettings& st, const s
   ctx.List = list;
   ctx.Mode = ModeOf(s, st);
   ctx.Colour = st.ColourProcess || st.ColourStack;
-  ctx.LocalGeometry = points > 0 && !s.NoAlignment && !s.SingleImage;
+  ctx.LocalGeometry = points > 0 && !s.NoAlignment && !s.Recording.SingleImage;
   ctx.PerPointQuality = st.PerPointLimit && points > 1;
   ctx.CorrectGeometry = st.CorrectGeometry;
   ctx.IntensityBalance = st.IntensityBalance;
@@ -177,15 +177,15 @@ void RunStackJobs(Session& s, const StackContext& ctx, int jobs, std::vector<Sta
 
 RangeSource RangeSourceOf(const Session& s, const StackSettings& st) {
   RangeSource src;
-  src.Source = s.Source;
+  src.Source = s.Recording.Source;
   src.Stretch = st.Stretch;
   src.Debayer = st.Debayer;
   src.KeepSerBits = st.KeepSerBits;
-  src.FitsRawStretch = s.FitsRawStretch;
-  src.DeepPng = s.DeepPng;
-  src.HiVideo = s.HiVideo;
-  src.FitsBitpix = s.FitsBitpix;
-  src.SourceBits = s.SourceBits;
+  src.FitsRawStretch = s.Recording.FitsRawStretch;
+  src.DeepPng = s.Recording.DeepPng;
+  src.HiVideo = s.Recording.HiVideo;
+  src.FitsBitpix = s.Recording.FitsBitpix;
+  src.SourceBits = s.Recording.SourceBits;
   return src;
 }
 
@@ -212,12 +212,12 @@ void Stacking(Session& s, const StackSettings& st) {
 
   // The stack area and the output size.
   const int fw = s.FrameW, fh = s.FrameH;
-  const int sizeOption = s.SingleImage ? 0 : st.SizeOption;
+  const int sizeOption = s.Recording.SingleImage ? 0 : st.SizeOption;
   const bool shifted = n > 0 && !s.NoAlignment;
   const StackArea area = PlanStackArea(fw, fh, sizeOption, shifted, list, s.FramePointResults, s.ScanArea, s.RegionOfInterest);
   if (sizeOption != 0 && shifted) h.SetStatusText(kStatusActivity, "Creating memoryspace for stacked image");
-  const bool resample = st.Resampled && !s.SingleImage;
-  const bool drizzle = st.Drizzling && !resample && !s.SingleImage;
+  const bool resample = st.Resampled && !s.Recording.SingleImage;
+  const bool drizzle = st.Drizzling && !resample && !s.Recording.SingleImage;
   const double scale = drizzle ? 2.0 : (resample ? std::clamp(st.ResampleFactor, 1.0, 4.0) : 1.0);
   const int outW = StackDimension(area.Width, scale), outH = StackDimension(area.Height, scale);
   s.StackImage.Display.Allocate(outW, outH);
@@ -236,7 +236,7 @@ void Stacking(Session& s, const StackSettings& st) {
 
   const StackContext ctx = MakeStackContext(s, st, list, n, area, resample, drizzle, scale, outW, outH);
   int jobs = std::clamp(st.Cores, 1, kWorkerSlots);
-  if (s.SingleImage) jobs = 1;
+  if (s.Recording.SingleImage) jobs = 1;
   jobs = std::min(jobs, count);
   // The table covers the stack area in frame-pixel steps, with the points where the output's
   // pixels sample them: output pixel x shows frame pixel x + offset - origin.
@@ -244,7 +244,7 @@ void Stacking(Session& s, const StackSettings& st) {
     FindNearestAlignPoints(s, {area.Width, area.Height, area.OriginX - area.OffsetX, area.OriginY - area.OffsetY,
                                ctx.Neighbours, ctx.CorrectGeometry, jobs});
 
-  if (count == 1 && !s.SingleImage &&
+  if (count == 1 && !s.Recording.SingleImage &&
       CALLMessagedlg(s, "Stacking", " Only one frame to stack, continue ??? ", "", false, kButtonsYesNo) != kResultYes)
     return;
 

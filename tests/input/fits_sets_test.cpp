@@ -55,15 +55,15 @@ TEST_F(FitsSets, FramesKeepTheirSamplesAfterBzero) {
   s.Controls.SetIndex("Fittifstretch", 1);  // stretch, without asking
   const std::string a = WriteFits16(dir / "m_00.fit", 6, 4, 40000), b = WriteFits16(dir / "m_01.fit", 6, 4, 50000);
   ASSERT_TRUE(OpenFiles(s, {{a, b}, 0}));
-  EXPECT_EQ(s.Source, SourceKind::Fits);
+  EXPECT_EQ(s.Recording.Source, SourceKind::Fits);
   EXPECT_EQ(s.Frames.FrameCount, 2);
-  EXPECT_TRUE(s.FitsRawStretch);
-  EXPECT_TRUE(s.DeepStretch);
+  EXPECT_TRUE(s.Recording.FitsRawStretch);
+  EXPECT_TRUE(s.Recording.DeepStretch);
   ReadFrame(s, 1);
   EXPECT_EQ(s.Work.RawPlane(0, 0), 50000.0f);  // top-left after the row flip
   EXPECT_EQ(s.Work.RawPlane(5, 3), 50035.0f);
-  EXPECT_EQ(s.FitsMin, 50000.0);
-  EXPECT_EQ(s.FitsMax, 50035.0);
+  EXPECT_EQ(s.Recording.FitsMin, 50000.0);
+  EXPECT_EQ(s.Recording.FitsMax, 50035.0);
   FrameSample f = SampleAt(s, 2, 1);
   EXPECT_EQ(f.Raw, std::vector<int>{50012});
   SlotReadLog log;
@@ -75,8 +75,8 @@ TEST_F(FitsSets, LuminanceNamedFramesSwitchOnLrgb) {
   s.Controls.SetIndex("Fittifstretch", 2);
   const std::string l = WriteFits16(dir / "jup_L.fit", 4, 4, 1000), r = WriteFits16(dir / "jup_R.fit", 4, 4, 2000);
   ASSERT_TRUE(OpenFiles(s, {{l, r}, 0}));
-  EXPECT_FALSE(s.FitsRawStretch);
-  EXPECT_TRUE(s.LuminanceFrameLoaded);
+  EXPECT_FALSE(s.Recording.FitsRawStretch);
+  EXPECT_TRUE(s.Recording.LuminanceFrameLoaded);
   EXPECT_TRUE(s.Controls.Checked("LRGB"));
   EXPECT_TRUE(s.Controls.Checked("LRGB2"));
   EXPECT_EQ(s.Frames.FrameChannelTag[0], kTagLuminance);

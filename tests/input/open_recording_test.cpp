@@ -89,8 +89,8 @@ TEST_F(OpenFixture, ImageSetOpensWithItsFramesAndState) {
   EXPECT_EQ(s.AlignState, AlignStage::Opened);
   EXPECT_EQ(s.ViewState, PreviewShows::Frames);
   EXPECT_EQ(s.StageReached, 0);
-  EXPECT_EQ(s.Source, SourceKind::Bmp);
-  EXPECT_TRUE(s.IndexedSource);
+  EXPECT_EQ(s.Recording.Source, SourceKind::Bmp);
+  EXPECT_TRUE(s.Recording.IndexedSource);
   EXPECT_EQ(s.Controls.Slider("PreviewSlider").Max, 2);
   EXPECT_EQ(s.Data.StackSizeW, 64);
   EXPECT_EQ(s.KeyStore.Get("Files", "Lasttype").value_or(""), "BMP");
@@ -147,7 +147,7 @@ TEST_F(OpenFixture, ColourQuestionsFollowTheColourTest) {
 TEST_F(OpenFixture, ASingleImageIsTwoIdenticalFrames) {
   const std::string one = Bmp("single.bmp", Gradient(40, 30, false));
   ASSERT_TRUE(OpenFiles(s, {{one}, 0}));
-  EXPECT_TRUE(s.SingleImage);
+  EXPECT_TRUE(s.Recording.SingleImage);
   EXPECT_EQ(s.Frames.FrameCount, 2);
   EXPECT_EQ(s.Frames.FrameFileNames[1], one);
   EXPECT_EQ(s.Frames.QualityOrder[1].Quality, 1.0f);
@@ -163,9 +163,9 @@ TEST_F(OpenFixture, DroppedFilesOfAnotherKindAreSkipped) {
   codecs::WritePNG16(png, px);
   const std::string bmp = Bmp("b.bmp", Gradient(16, 8, false));
   ASSERT_TRUE(OpenDroppedFiles(s, {png, bmp}));
-  EXPECT_EQ(s.Source, SourceKind::Png);
-  EXPECT_TRUE(s.SingleImage);  // only the PNG: one frame
-  EXPECT_TRUE(s.DeepPng);
+  EXPECT_EQ(s.Recording.Source, SourceKind::Png);
+  EXPECT_TRUE(s.Recording.SingleImage);  // only the PNG: one frame
+  EXPECT_TRUE(s.Recording.DeepPng);
   EXPECT_EQ(s.Work.DeepFrame.Pixel(3, 2)[0], 0x1234);
   EXPECT_EQ(s.Work.DeepFrame.Width(), 17);  // (w + 1) x (h + 1)
 
@@ -213,8 +213,8 @@ TEST_F(OpenFixture, AClipboardPictureIsASingleImageKeptInTheWorkingFolder) {
   const std::string kept = (dir / "cliplumivane.bmp").string();
   EXPECT_EQ(s.Frames.FrameFileNames[0], kept);
   EXPECT_EQ(s.Frames.FrameFileNames[1], kept);
-  EXPECT_TRUE(s.SingleImage);
-  EXPECT_EQ(s.Source, SourceKind::Bmp);
+  EXPECT_TRUE(s.Recording.SingleImage);
+  EXPECT_EQ(s.Recording.Source, SourceKind::Bmp);
   EXPECT_EQ(s.Data.StackSizeW, 30);
   ReadFrame(s, 1);
   EXPECT_EQ(s.Work.Bitmap, picture);
@@ -249,9 +249,9 @@ TEST_F(OpenFixture, WorkersReadTheSetThroughTheirOwnSlotReaders) {
 }
 
 TEST_F(OpenFixture, ARecordingWithoutReadersFailsEveryWorkerRead) {
-  s.Source = SourceKind::Ser;
-  s.IndexedSource = true;
-  s.OpenedFileName = "/no/such.ser";
+  s.Recording.Source = SourceKind::Ser;
+  s.Recording.IndexedSource = true;
+  s.Recording.OpenedFileName = "/no/such.ser";
   RecordingFrames frames(s);
   SlotReadLog log;
   try {

@@ -39,8 +39,8 @@ using SerOpen = InputFixture;
 TEST_F(SerOpen, OpensAsOneRecordingWithNamedFrames) {
   const std::string f = WriteSer(dir / "jup.ser", 12, 8, 4, 4, 0);
   ASSERT_TRUE(OpenFiles(s, {{f}, 0}));
-  EXPECT_EQ(s.Source, SourceKind::Ser);
-  EXPECT_FALSE(s.SingleImage);
+  EXPECT_EQ(s.Recording.Source, SourceKind::Ser);
+  EXPECT_FALSE(s.Recording.SingleImage);
   EXPECT_EQ(s.Frames.FrameCount, 4);
   EXPECT_EQ(s.Frames.FrameFileNames[3], "Frame 3");
   EXPECT_EQ(s.WindowCaption, "Lumivane processing SER: jup.ser 0 (12x8)");

@@ -135,10 +135,10 @@ TEST_F(SerFixture, TwelveBitFrameTwoGivesSamplesAndView) {
 TEST_F(SerFixture, SessionOpensShowsFrameZeroAndReadsOthers) {
   const std::string p = TwelveBit(dir / "twelve.ser");
   ReadSerHeader(s, r, p);
-  EXPECT_TRUE(s.IsSer);
+  EXPECT_TRUE(s.Recording.IsSer);
   EXPECT_EQ(s.FrameW, 4);
   EXPECT_EQ(s.FrameH, 2);
-  EXPECT_EQ(s.SourceBits, 12);
+  EXPECT_EQ(s.Recording.SourceBits, 12);
   EXPECT_EQ(r.Main.Header().FrameCount, 3);
   EXPECT_TRUE(SerOpenWarnings(r.Main).empty());
   ASSERT_EQ(s.Work.Bitmap.Width(), 4);
@@ -395,7 +395,7 @@ TEST_F(SerFixture, RefusedFileLeavesTheSessionAndReaderAsTheyWere) {
 TEST_F(SerFixture, MissingFileDoesNothing) {
   ReadSerHeader(s, r, Path("absent.ser"));
   EXPECT_FALSE(r.Main.IsOpen());
-  EXPECT_FALSE(s.IsSer);
+  EXPECT_FALSE(s.Recording.IsSer);
   EXPECT_TRUE(s.Work.Bitmap.Empty());
   ReadSerFrame(s, r, 0);  // nothing open: nothing read
   EXPECT_THROW(ReadSerFrameToSlot(s, r, 3, 0), Error);  // a worker is told, not given nothing

@@ -46,8 +46,8 @@ using VideoSets = InputFixture;
 TEST_F(VideoSets, OneFileOpensWithItsFramesAndCaption) {
   const std::string f = GreyAvi(dir / "moon.avi", 5, 10);
   ASSERT_TRUE(OpenFiles(s, {{f}, 0}));
-  EXPECT_EQ(s.Source, SourceKind::Video);
-  EXPECT_FALSE(s.IndexedSource);
+  EXPECT_EQ(s.Recording.Source, SourceKind::Video);
+  EXPECT_FALSE(s.Recording.IndexedSource);
   EXPECT_EQ(s.Frames.FrameCount, 5);
   EXPECT_EQ(s.FrameW, 8);
   EXPECT_EQ(s.WindowCaption, "Lumivane processing AVI: moon.avi (vidsDIB ) (8x6)");
@@ -98,8 +98,8 @@ TEST_F(VideoSets, AForcedOrUnreadableStreamGoesToTheIndexedReader) {
   const std::string f = GreyAvi(dir / "m.avi", 4, 0);
   s.Controls.SetChecked("ForceExtendedVideo", true);
   ASSERT_TRUE(OpenFiles(s, {{f}, 0}));
-  EXPECT_TRUE(s.ExtendedVideo);
-  EXPECT_TRUE(s.IndexedSource);
+  EXPECT_TRUE(s.Recording.ExtendedVideo);
+  EXPECT_TRUE(s.Recording.IndexedSource);
   EXPECT_TRUE(s.ActiveOptions[kOptionExtendedAvi]);
   EXPECT_EQ(s.Controls.Index("Avi_processing_mode"), 1);
   EXPECT_EQ(s.WindowCaption, "Lumivane processing Extended:m.avi frame 0 (8x6)");

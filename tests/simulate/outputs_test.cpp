@@ -63,14 +63,14 @@ std::set<std::string> Listing(const fs::path& dir) {
 // the 8-bit picture of a video, the 16-bit samples of PNG and TIFF frames.
 cv::Mat ReadBack(Session& s) {
   cv::Mat out(s.FrameH, s.FrameW, CV_16UC3);
-  const Image16 deep = s.Source == SourceKind::Png || s.Source == SourceKind::Tiff ? input::FullDepthFrame(s) : Image16();
+  const Image16 deep = s.Recording.Source == SourceKind::Png || s.Recording.Source == SourceKind::Tiff ? input::FullDepthFrame(s) : Image16();
   for (int y = 0; y < out.rows; ++y)
     for (int x = 0; x < out.cols; ++x) {
       cv::Vec3w& o = out.at<cv::Vec3w>(y, x);
-      if (s.Source == SourceKind::Ser) {
+      if (s.Recording.Source == SourceKind::Ser) {
         const auto v = cv::saturate_cast<std::uint16_t>(s.Work.RawPlane(x, y));
         o = {v, v, v};
-      } else if (s.Source == SourceKind::Video) {
+      } else if (s.Recording.Source == SourceKind::Video) {
         const std::uint8_t* p = s.Work.Bitmap.Pixel(x, y);
         o = {p[2], p[1], p[0]};
       } else {
@@ -139,7 +139,7 @@ TEST_P(SimulatedRecording, OpensAndReadsBackSampleForSample) {
   EXPECT_EQ(r.Files.size(), c.source == SourceKind::Ser || c.source == SourceKind::Video ? 1u : 3u);
 
   ASSERT_TRUE(input::OpenFiles(s, {r.Files, 0}));
-  EXPECT_EQ(s.Source, c.source);
+  EXPECT_EQ(s.Recording.Source, c.source);
   EXPECT_EQ(s.Frames.FrameCount, 3);
   const input::RecordingInfo info = input::DescribeRecording(s);
   EXPECT_EQ(info.Width, scene.cols);

@@ -46,7 +46,7 @@ TEST_F(StackRun, SixteenBitVideoStacksAtFullDepth) {
   const std::string path = (dir / "deep.avi").string();
   simulate::WriteAviFile(path, avi);
   ASSERT_TRUE(input::OpenFiles(s, {{path}, 0}));
-  ASSERT_TRUE(s.HiVideo);
+  ASSERT_TRUE(s.Recording.HiVideo);
   AlignAndStack();
   const FloatPlane& g = s.Data.StackPlanes[1];
   for (int y = 0; y < 200; ++y)
