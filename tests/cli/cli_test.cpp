@@ -331,3 +331,23 @@ TEST(Cli, AnInterruptedRunStopsWithExitCode1AndSavesNothing) {
   EXPECT_FALSE(std::filesystem::exists(out));
   std::filesystem::remove_all(dir);
 }
+
+TEST(Cli, ARecordingThatCannotBeOpenedIsNamedWithTheReadersReason) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_reject_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case { std::string file, bytes, reason; };
+  const Case cases[] = {
+      {"cut.ser", std::string("LUCAM-RECORDER") + std::string(20, '\0'), "SER"},
+      {"text.png", "not a picture", "not a PNG file"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir / c.file).string();
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    const Result r = RunCli("--quiet info " + path);
+    EXPECT_EQ(r.code, 1) << c.file;
+    EXPECT_NE(r.err.find("Cannot open " + path + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("The recording could not be opened"), std::string::npos) << r.err;
+  }
+  std::filesystem::remove_all(dir);
+}
