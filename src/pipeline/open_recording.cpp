@@ -21,6 +21,9 @@ std::string OpenFailureText(const Session& s, const std::string& file) {
   std::string reason = s.MessagesShown > 0 ? s.LastMessage.Text : "not a recording this program reads";
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) reason.pop_back();
   while (!reason.empty() && reason.front() == ' ') reason.erase(reason.begin());
+  // A reader's own message names the file already: say it once.
+  const std::string named = "Cannot read \"" + file + "\": ";
+  if (reason.rfind(named, 0) == 0) reason.erase(0, named.size());
   return "Cannot open " + file + ": " + reason;
 }
 
