@@ -67,8 +67,9 @@ void DecodeJpeg(JpegReadState& s, const std::vector<std::uint8_t>& file) {
   s.info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
   s.info.dct_method = JDCT_IFAST;
   s.info.do_fancy_upsampling = FALSE;
-  jpeg_start_decompress(&s.info);
-  const JDIMENSION width = s.info.output_width, height = s.info.output_height;
+  // The size is checked before decompression starts: a progressive file makes libjpeg
+  // allocate the coefficients of the whole image there.
+  const JDIMENSION width = s.info.image_width, height = s.info.image_height;
   if (std::uint64_t{width} * height > kMaxPixels) {
     std::snprintf(s.error.message, sizeof s.error.message, "the image is too large");
     s.error.refused = true;
@@ -79,6 +80,11 @@ void DecodeJpeg(JpegReadState& s, const std::vector<std::uint8_t>& file) {
   if (std::uint64_t{width} * height > std::uint64_t{file.size()} * kJpegPixelsPerByte) {
     std::snprintf(s.error.message, sizeof s.error.message, "the data is far too short for a %ux%u picture",
                   static_cast<unsigned>(width), static_cast<unsigned>(height));
+    std::longjmp(s.error.jump, 1);
+  }
+  jpeg_start_decompress(&s.info);
+  if (s.info.output_width != width || s.info.output_height != height) {
+    std::snprintf(s.error.message, sizeof s.error.message, "unexpected output size");
     std::longjmp(s.error.jump, 1);
   }
   s.picture.Allocate(static_cast<int>(width), static_cast<int>(height));
