@@ -150,213 +150,250 @@ AreaRect UpdateRect(const AreaRect& a, int w, int h, int margin) {
           a.y1 == h - 1 ? a.y1 : a.y1 - margin};
 }
 
+namespace {
+
+// Steps 1-4 of one channel: the display value (before the byte's rounding). Kept in
+// locals of each band so that the byte stores cannot make the compiler reload them.
+struct Tone {
+  const double* lut;
+  double low, scale, brightness, stretchLow, stretchRange, offset, factor;
+  bool masking;
+  int Index(double v) const { return std::clamp(RoundEven(std::clamp((v - low) * scale, -1.0, 65000.0)), 0, 64999); }
+  double FromIndex(int idx, double m) const {
+    const double g = lut[idx] * 255;
+    double out = g + brightness;
+    if (masking) out = (g - idx / 255.0) * m + idx / 255.0 + brightness;
+    out = (out - stretchLow) / stretchRange * 255;
+    if (out > 255) out = 255;
+    return (offset + out) * factor;
+  }
+  double operator()(double v, double m) const { return FromIndex(Index(v), m); }
+};
+
+// Without the gamma masking a channel's value depends on the table index alone: the
+// value, its 16-bit sample and its byte are looked up per index, worked out once a pass.
+struct ToneTable {
+  std::vector<double> value;
+  std::vector<std::uint16_t> deep;
+  std::vector<std::uint8_t> byte;
+};
+
+std::array<Tone, 3> MakeTones(const DisplayInputs& inputs, const GammaLUT& gamma, double toneScale) {
+  std::array<Tone, 3> tones;
+  for (size_t c = 0; c < 3; ++c)
+    tones[c] = {gamma[static_cast<int>(c)].data(), inputs.Low, toneScale, inputs.Brightness, inputs.StretchLow[c],
+                inputs.StretchHigh[c] - inputs.StretchLow[c], inputs.Offset[c], inputs.Factor[c],
+                inputs.Mask && inputs.GammaMasking};
+  return tones;
+}
+
+// The tables of the channels shown (green alone for a grey stack).
+void BuildToneTables(std::array<ToneTable, 3>& tables, const std::array<Tone, 3>& tones, bool colourStack, int threads) {
+  const int first = colourStack ? 0 : 1, last = colourStack ? 2 : 1;
+  for (int c = first; c <= last; ++c) {
+    ToneTable& tt = tables[static_cast<size_t>(c)];
+    tt.value.resize(65000);
+    tt.deep.resize(65000);
+    tt.byte.resize(65000);
+  }
+  RunRows(threads, 0, 64999, [&](int i0, int i1, int) {
+    for (int c = first; c <= last; ++c) {
+      ToneTable& tt = tables[static_cast<size_t>(c)];
+      const Tone& tone = tones[static_cast<size_t>(c)];
+      for (int i = i0; i <= i1; ++i) {
+        const double v = tone.FromIndex(i, 0.0);
+        const std::uint16_t dv = Deep(v * 255);
+        tt.value[static_cast<size_t>(i)] = v;
+        tt.deep[static_cast<size_t>(i)] = dv;
+        // A grey picture shows the 16-bit sample's byte, a colour one the value's.
+        tt.byte[static_cast<size_t>(i)] = colourStack ? Byte(v) : Byte(dv / 255.0);
+      }
+    }
+  });
+}
+
+// Everything a band of rows reads and writes.
+struct DisplayBand {
+  const WaveletView& s;
+  const DisplayInputs& inputs;
+  const std::array<Tone, 3>& tones;
+  const std::array<ToneTable, 3>& tables;
+  AreaRect r, u;          // the processing area and the rectangle updated
+  int width, height;      // of the stack
+  double toneScale;
+  bool colourStack, lrgbStack, anyTool, tabled;
+};
+
+// Rows y0..y1 of the display picture and the 16-bit image, and their histograms.
+void ShowRows(const DisplayBand& band, int y0, int y1, Counts& hist) {
+  const WaveletView& s = band.s;
+  ImageDataSection& d = s.Data;
+  const AreaRect r = band.r, u = band.u;
+  const auto& gamma = s.GammaLUT;
+  const auto& result = s.LayerSet.ResultPlanes();
+  Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
+  Image16& deep = d.Processed16;
+  const ChannelShift rs = s.RgbAlignment.RedShift, bs = s.RgbAlignment.BlueShift;
+  const bool tabled = band.tabled;
+  // Everything the loop reads, as locals of the band (see Tone).
+  const DisplayInputs in = band.inputs;
+  const bool colour = band.colourStack, lrgb = band.lrgbStack, tools = band.anyTool;
+  const double sc = band.toneScale;
+  const int w = band.width, h = band.height;
+  const Tone red = band.tones[0], green = band.tones[1], blue = band.tones[2];
+  const bool showRed = in.Show.Red, showGreen = in.Show.Green, showBlue = in.Show.Blue;
+  const FloatPlane &resultRed = result[0], &resultGreen = result[1], &resultBlue = result[2];
+  const ToneTable &tr = band.tables[0], &tg = band.tables[1], &tb = band.tables[2];
+  for (int y = y0; y <= y1; ++y) {
+    const int dy = in.FlipY ? h - 1 - y : y;
+    std::uint8_t* brow = bmp.Row(dy);
+    std::uint16_t* drow = deep.Row(dy);
+    const int ay = y - r.y0;
+    const bool histRow = y >= 5 && y <= h - 5;
+    for (int x = u.x0; x <= u.x1; ++x) {
+      const int dx = in.FlipX ? w - 1 - x : x;
+      std::uint8_t* px = brow + 3 * dx;   // B G R
+      std::uint16_t* pd = drow + 3 * dx;  // R G B
+      const int ax = x - r.x0;
+      const bool histPixel = histRow && x >= 5 && x <= w - 5;
+      const double m = in.Mask ? d.AuxPlane(x, y) : 0.0;
+      std::array<double, 3> val{};
+      if (lrgb) {
+        const int idx = std::clamp(RoundEven(std::clamp((result[1](ax, ay) - in.Low) * sc, -1.0, 65000.0)), 0, 64999);
+        double lv = gamma[1][static_cast<size_t>(idx)] * 255 + in.Brightness;
+        lv = (lv - in.StretchLow[1]) / (in.StretchHigh[1] - in.StretchLow[1]) * 255;
+        const int rx = x + rs.dx, ry = y + rs.dy, bx = x + bs.dx, by = y + bs.dy;
+        const double cr = rx >= 0 && rx < w && ry >= 0 && ry < h ? d.StackPlanes[0](rx, ry) : 0.0;
+        const double cg = d.StackPlanes[1](x, y);
+        const double cb = bx >= 0 && bx < w && by >= 0 && by < h ? d.StackPlanes[2](bx, by) : 0.0;
+        const double sum = cr + cg + cb + 1e-6;
+        const double q[3] = {cr / sum, cg / sum, cb / sum};
+        for (size_t k = 0; k < 3; ++k) {
+          val[k] = (q[k] * 3 * lv + in.Offset[k]) * in.Factor[k];
+          px[2 - k] = Byte(val[k]);
+          pd[k] = Deep(val[k] * 255);
+        }
+      } else if (colour && tabled) {
+        const int ig = green.Index(resultGreen(ax, ay)), ir = red.Index(resultRed(ax, ay)),
+                  ib = blue.Index(resultBlue(ax, ay));
+        val[0] = tr.value[static_cast<size_t>(ir)];
+        val[1] = tg.value[static_cast<size_t>(ig)];
+        val[2] = tb.value[static_cast<size_t>(ib)];
+        pd[0] = tr.deep[static_cast<size_t>(ir)];
+        pd[1] = tg.deep[static_cast<size_t>(ig)];
+        pd[2] = tb.deep[static_cast<size_t>(ib)];
+        px[2] = showRed ? tr.byte[static_cast<size_t>(ir)] : 0;
+        px[1] = showGreen ? tg.byte[static_cast<size_t>(ig)] : 0;
+        px[0] = showBlue ? tb.byte[static_cast<size_t>(ib)] : 0;
+      } else if (colour) {
+        val[1] = green(resultGreen(ax, ay), m);
+        val[0] = red(resultRed(ax, ay), m);
+        val[2] = blue(resultBlue(ax, ay), m);
+        pd[0] = Deep(val[0] * 255);
+        pd[1] = Deep(val[1] * 255);
+        pd[2] = Deep(val[2] * 255);
+        px[2] = showRed ? Byte(val[0]) : 0;
+        px[1] = showGreen ? Byte(val[1]) : 0;
+        px[0] = showBlue ? Byte(val[2]) : 0;
+      } else {
+        double v;
+        std::uint16_t g;
+        if (tabled) {
+          const int ig = green.Index(resultGreen(ax, ay));
+          v = tg.value[static_cast<size_t>(ig)];
+          g = tg.deep[static_cast<size_t>(ig)];
+          px[0] = px[1] = px[2] = tg.byte[static_cast<size_t>(ig)];
+        } else {
+          v = green(resultGreen(ax, ay), m);
+          g = Deep(v * 255);
+          px[0] = px[1] = px[2] = Byte(g / 255.0);
+        }
+        if (histPixel) Count(hist[DisplayHistograms::kGreen], v);
+        pd[0] = pd[1] = pd[2] = g;
+        if (in.Colourise) {
+          const Hsv cc = RgbToHsv(in.ColouriseRgb[0], in.ColouriseRgb[1], in.ColouriseRgb[2]);
+          const double grey = g / 255.0;
+          const double sat = grey < 220 ? cc.S : (255 - grey) * cc.S / 35;
+          const auto rgb = HsvToRgb(cc.H, sat, grey);
+          for (size_t k = 0; k < 3; ++k) {
+            px[2 - k] = Byte(rgb[k]);
+            pd[k] = Deep(rgb[k] * 255);
+          }
+        }
+        if (tools && (px[0] | px[1] | px[2]) != 0) {
+          const Hsv p = RgbToHsv(px[2], px[1], px[0]);
+          const auto rgb = HsvToRgb(std::clamp(0.5 + in.Hue / 2, 0.0, 1.0), std::clamp(0.5 + in.Sat / 2, 0.0, 1.0),
+                                    std::clamp(p.V + in.Light * 255, 0.0, 255.0));
+          for (size_t k = 0; k < 3; ++k) {
+            px[2 - k] = Byte(rgb[k]);
+            pd[k] = Deep(rgb[k] * 255);
+          }
+        }
+        continue;
+      }
+      // Colour and LRGB: the colour tools, the histograms, black and white.
+      if (tools && val[0] + val[1] + val[2] > 0) {
+        const Hsv p = RgbToHsv(val[0], val[1], val[2]);
+        const auto rgb = HsvToRgb(std::clamp(p.H + in.Hue, 0.0, 1.0), std::clamp(p.S + in.Sat, 0.0, 1.0),
+                                  std::clamp(p.V + in.Light * 255, 0.0, 255.0));
+        for (size_t k = 0; k < 3; ++k) {
+          val[k] = rgb[k];
+          px[2 - k] = Byte(rgb[k]);
+          pd[k] = Deep(rgb[k] * 255);
+        }
+      }
+      if (histPixel) {
+        for (size_t k = 0; k < 3; ++k) Count(hist[k], val[k]);
+        Count(hist[DisplayHistograms::kLuminance], RoundEven(std::clamp(0.11 * val[2] + 0.59 * val[1] + 0.29 * val[0], -1.0, 256.0)));
+      }
+      if (in.BlackWhite) {
+        double yv = (in.Show.Green ? val[1] * in.Weights.G : 0) + (in.Show.Red ? val[0] * in.Weights.R : 0) +
+                    (in.Show.Blue ? val[2] * in.Weights.B : 0);
+        yv = std::clamp(yv, 0.0, 255.0);
+        px[0] = px[1] = px[2] = Byte(yv);
+        pd[0] = pd[1] = pd[2] = Deep(yv * 255);
+      }
+    }
+  }
+}
+
+void MergeHistograms(const std::vector<Counts>& counts, bool colourStack, DisplayHistograms& out) {
+  for (const Counts& cs : counts)
+    for (size_t k = 0; k < 4; ++k)
+      for (size_t b = 0; b < kDisplayHistogramBins; ++b) out.Counts[k][b] += cs[k][b];
+  if (!colourStack) {
+    // A grey image shows the same histogram in every channel.
+    auto& hs = out.Counts;
+    hs[DisplayHistograms::kRed] = hs[DisplayHistograms::kBlue] = hs[DisplayHistograms::kLuminance] =
+        hs[DisplayHistograms::kGreen];
+  }
+}
+
+}  // namespace
+
 void DisplayPass(const WaveletView& s, const LayerSettings& st, const DisplayInputs& inputs, const AreaRect& u) {
   ImageDataSection& d = s.Data;
   const int width = d.StackSizeW, height = d.StackSizeH;
   const AreaRect r = AreaRect::Of(s.Area, width, height);
   s.DisplayHistograms.Clear();
   if (u.Empty() || r.Empty()) return;
-  const bool colourStack = st.ColourStack;
-  const bool lrgbStack = st.LrgbStack;
   const double toneScale = 65000.0 * inputs.Contrast / ((inputs.High - inputs.Low) + 1e-6);
-  const auto& gamma = s.GammaLUT;
-  const auto& result = s.LayerSet.ResultPlanes();
-  Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
-  Image16& deep = d.Processed16;
   const bool anyTool = inputs.Hue != 0 || inputs.Sat != 0 || inputs.Light != 0;
-  const ChannelShift rs = s.RgbAlignment.RedShift, bs = s.RgbAlignment.BlueShift;
   const int bands = std::max(st.Threads, 1);
   std::vector<Counts> counts(static_cast<size_t>(bands) + 1);
   for (auto& cs : counts)
     for (auto& hh : cs) hh.fill(0);
 
-  // Steps 1-4 of one channel: the display value (before the byte's rounding). Kept in
-  // locals of each band so that the byte stores cannot make the compiler reload them.
-  struct Tone {
-    const double* lut;
-    double low, scale, brightness, stretchLow, stretchRange, offset, factor;
-    bool masking;
-    int Index(double v) const { return std::clamp(RoundEven(std::clamp((v - low) * scale, -1.0, 65000.0)), 0, 64999); }
-    double FromIndex(int idx, double m) const {
-      const double g = lut[idx] * 255;
-      double out = g + brightness;
-      if (masking) out = (g - idx / 255.0) * m + idx / 255.0 + brightness;
-      out = (out - stretchLow) / stretchRange * 255;
-      if (out > 255) out = 255;
-      return (offset + out) * factor;
-    }
-    double operator()(double v, double m) const { return FromIndex(Index(v), m); }
-  };
-  std::array<Tone, 3> tones;
-  for (size_t c = 0; c < 3; ++c)
-    tones[c] = {gamma[static_cast<int>(c)].data(), inputs.Low, toneScale, inputs.Brightness, inputs.StretchLow[c],
-                inputs.StretchHigh[c] - inputs.StretchLow[c], inputs.Offset[c], inputs.Factor[c],
-                inputs.Mask && inputs.GammaMasking};
-  // Without the gamma masking a channel's value depends on the table index alone: the
-  // value, its 16-bit sample and its byte are looked up per index, worked out once a pass.
-  struct ToneTable {
-    std::vector<double> value;
-    std::vector<std::uint16_t> deep;
-    std::vector<std::uint8_t> byte;
-  };
-  const bool tabled = !(inputs.Mask && inputs.GammaMasking) && !lrgbStack;
+  const std::array<Tone, 3> tones = MakeTones(inputs, s.GammaLUT, toneScale);
+  const bool tabled = !(inputs.Mask && inputs.GammaMasking) && !st.LrgbStack;
   std::array<ToneTable, 3> tables;
-  if (tabled) {
-    const int first = colourStack ? 0 : 1, last = colourStack ? 2 : 1;
-    for (int c = first; c <= last; ++c) {
-      ToneTable& tt = tables[static_cast<size_t>(c)];
-      tt.value.resize(65000);
-      tt.deep.resize(65000);
-      tt.byte.resize(65000);
-    }
-    RunRows(st.Threads, 0, 64999, [&](int i0, int i1, int) {
-      for (int c = first; c <= last; ++c) {
-        ToneTable& tt = tables[static_cast<size_t>(c)];
-        const Tone& tone = tones[static_cast<size_t>(c)];
-        for (int i = i0; i <= i1; ++i) {
-          const double v = tone.FromIndex(i, 0.0);
-          const std::uint16_t dv = Deep(v * 255);
-          tt.value[static_cast<size_t>(i)] = v;
-          tt.deep[static_cast<size_t>(i)] = dv;
-          // A grey picture shows the 16-bit sample's byte, a colour one the value's.
-          tt.byte[static_cast<size_t>(i)] = colourStack ? Byte(v) : Byte(dv / 255.0);
-        }
-      }
-    });
-  }
+  if (tabled) BuildToneTables(tables, tones, st.ColourStack, st.Threads);
 
-  RunRows(st.Threads, u.y0, u.y1, [&](int y0, int y1, int band) {
-    Counts& hist = counts[static_cast<size_t>(band)];
-    // Everything the loop reads, as locals of the band (see Tone).
-    const DisplayInputs in = inputs;
-    const bool colour = colourStack, lrgb = lrgbStack, tools = anyTool;
-    const double sc = toneScale;
-    const int w = width, h = height;
-    const Tone red = tones[0], green = tones[1], blue = tones[2];
-    const bool showRed = in.Show.Red, showGreen = in.Show.Green, showBlue = in.Show.Blue;
-    const FloatPlane &resultRed = result[0], &resultGreen = result[1], &resultBlue = result[2];
-    const ToneTable &tr = tables[0], &tg = tables[1], &tb = tables[2];
-    for (int y = y0; y <= y1; ++y) {
-      const int dy = in.FlipY ? h - 1 - y : y;
-      std::uint8_t* brow = bmp.Row(dy);
-      std::uint16_t* drow = deep.Row(dy);
-      const int ay = y - r.y0;
-      const bool histRow = y >= 5 && y <= h - 5;
-      for (int x = u.x0; x <= u.x1; ++x) {
-        const int dx = in.FlipX ? w - 1 - x : x;
-        std::uint8_t* px = brow + 3 * dx;   // B G R
-        std::uint16_t* pd = drow + 3 * dx;  // R G B
-        const int ax = x - r.x0;
-        const bool histPixel = histRow && x >= 5 && x <= w - 5;
-        const double m = in.Mask ? d.AuxPlane(x, y) : 0.0;
-        std::array<double, 3> val{};
-        if (lrgb) {
-          const int idx = std::clamp(RoundEven(std::clamp((result[1](ax, ay) - in.Low) * sc, -1.0, 65000.0)), 0, 64999);
-          double lv = gamma[1][static_cast<size_t>(idx)] * 255 + in.Brightness;
-          lv = (lv - in.StretchLow[1]) / (in.StretchHigh[1] - in.StretchLow[1]) * 255;
-          const int rx = x + rs.dx, ry = y + rs.dy, bx = x + bs.dx, by = y + bs.dy;
-          const double cr = rx >= 0 && rx < w && ry >= 0 && ry < h ? d.StackPlanes[0](rx, ry) : 0.0;
-          const double cg = d.StackPlanes[1](x, y);
-          const double cb = bx >= 0 && bx < w && by >= 0 && by < h ? d.StackPlanes[2](bx, by) : 0.0;
-          const double sum = cr + cg + cb + 1e-6;
-          const double q[3] = {cr / sum, cg / sum, cb / sum};
-          for (size_t k = 0; k < 3; ++k) {
-            val[k] = (q[k] * 3 * lv + in.Offset[k]) * in.Factor[k];
-            px[2 - k] = Byte(val[k]);
-            pd[k] = Deep(val[k] * 255);
-          }
-        } else if (colour && tabled) {
-          const int ig = green.Index(resultGreen(ax, ay)), ir = red.Index(resultRed(ax, ay)),
-                    ib = blue.Index(resultBlue(ax, ay));
-          val[0] = tr.value[static_cast<size_t>(ir)];
-          val[1] = tg.value[static_cast<size_t>(ig)];
-          val[2] = tb.value[static_cast<size_t>(ib)];
-          pd[0] = tr.deep[static_cast<size_t>(ir)];
-          pd[1] = tg.deep[static_cast<size_t>(ig)];
-          pd[2] = tb.deep[static_cast<size_t>(ib)];
-          px[2] = showRed ? tr.byte[static_cast<size_t>(ir)] : 0;
-          px[1] = showGreen ? tg.byte[static_cast<size_t>(ig)] : 0;
-          px[0] = showBlue ? tb.byte[static_cast<size_t>(ib)] : 0;
-        } else if (colour) {
-          val[1] = green(resultGreen(ax, ay), m);
-          val[0] = red(resultRed(ax, ay), m);
-          val[2] = blue(resultBlue(ax, ay), m);
-          pd[0] = Deep(val[0] * 255);
-          pd[1] = Deep(val[1] * 255);
-          pd[2] = Deep(val[2] * 255);
-          px[2] = showRed ? Byte(val[0]) : 0;
-          px[1] = showGreen ? Byte(val[1]) : 0;
-          px[0] = showBlue ? Byte(val[2]) : 0;
-        } else {
-          double v;
-          std::uint16_t g;
-          if (tabled) {
-            const int ig = green.Index(resultGreen(ax, ay));
-            v = tg.value[static_cast<size_t>(ig)];
-            g = tg.deep[static_cast<size_t>(ig)];
-            px[0] = px[1] = px[2] = tg.byte[static_cast<size_t>(ig)];
-          } else {
-            v = green(resultGreen(ax, ay), m);
-            g = Deep(v * 255);
-            px[0] = px[1] = px[2] = Byte(g / 255.0);
-          }
-          if (histPixel) Count(hist[DisplayHistograms::kGreen], v);
-          pd[0] = pd[1] = pd[2] = g;
-          if (in.Colourise) {
-            const Hsv cc = RgbToHsv(in.ColouriseRgb[0], in.ColouriseRgb[1], in.ColouriseRgb[2]);
-            const double grey = g / 255.0;
-            const double sat = grey < 220 ? cc.S : (255 - grey) * cc.S / 35;
-            const auto rgb = HsvToRgb(cc.H, sat, grey);
-            for (size_t k = 0; k < 3; ++k) {
-              px[2 - k] = Byte(rgb[k]);
-              pd[k] = Deep(rgb[k] * 255);
-            }
-          }
-          if (tools && (px[0] | px[1] | px[2]) != 0) {
-            const Hsv p = RgbToHsv(px[2], px[1], px[0]);
-            const auto rgb = HsvToRgb(std::clamp(0.5 + in.Hue / 2, 0.0, 1.0), std::clamp(0.5 + in.Sat / 2, 0.0, 1.0),
-                                      std::clamp(p.V + in.Light * 255, 0.0, 255.0));
-            for (size_t k = 0; k < 3; ++k) {
-              px[2 - k] = Byte(rgb[k]);
-              pd[k] = Deep(rgb[k] * 255);
-            }
-          }
-          continue;
-        }
-        // Colour and LRGB: the colour tools, the histograms, black and white.
-        if (tools && val[0] + val[1] + val[2] > 0) {
-          const Hsv p = RgbToHsv(val[0], val[1], val[2]);
-          const auto rgb = HsvToRgb(std::clamp(p.H + in.Hue, 0.0, 1.0), std::clamp(p.S + in.Sat, 0.0, 1.0),
-                                    std::clamp(p.V + in.Light * 255, 0.0, 255.0));
-          for (size_t k = 0; k < 3; ++k) {
-            val[k] = rgb[k];
-            px[2 - k] = Byte(rgb[k]);
-            pd[k] = Deep(rgb[k] * 255);
-          }
-        }
-        if (histPixel) {
-          for (size_t k = 0; k < 3; ++k) Count(hist[k], val[k]);
-          Count(hist[DisplayHistograms::kLuminance], RoundEven(std::clamp(0.11 * val[2] + 0.59 * val[1] + 0.29 * val[0], -1.0, 256.0)));
-        }
-        if (in.BlackWhite) {
-          double yv = (in.Show.Green ? val[1] * in.Weights.G : 0) + (in.Show.Red ? val[0] * in.Weights.R : 0) +
-                      (in.Show.Blue ? val[2] * in.Weights.B : 0);
-          yv = std::clamp(yv, 0.0, 255.0);
-          px[0] = px[1] = px[2] = Byte(yv);
-          pd[0] = pd[1] = pd[2] = Deep(yv * 255);
-        }
-      }
-    }
-  });
-  for (const Counts& cs : counts)
-    for (size_t k = 0; k < 4; ++k)
-      for (size_t b = 0; b < kDisplayHistogramBins; ++b) s.DisplayHistograms.Counts[k][b] += cs[k][b];
-  if (!colourStack) {
-    // A grey image shows the same histogram in every channel.
-    auto& hs = s.DisplayHistograms.Counts;
-    hs[DisplayHistograms::kRed] = hs[DisplayHistograms::kBlue] = hs[DisplayHistograms::kLuminance] =
-        hs[DisplayHistograms::kGreen];
-  }
+  const DisplayBand band{s, inputs, tones, tables, r, u, width, height, toneScale, st.ColourStack, st.LrgbStack, anyTool,
+                         tabled};
+  RunRows(st.Threads, u.y0, u.y1,
+          [&](int y0, int y1, int b) { ShowRows(band, y0, y1, counts[static_cast<size_t>(b)]); });
+  MergeHistograms(counts, st.ColourStack, s.DisplayHistograms);
 }
 
 }  // namespace lumivane::wavelet
