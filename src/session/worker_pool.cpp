@@ -153,7 +153,14 @@ void WorkerPool::Run(bool wait) {
   complete_ = total_ == 0;
   if (total_ > 0) {
     jobsAvailable_ = true;
-    jobsAvailableCv_.notify_all();
+    // Wake as many workers as there are jobs: on a pool larger than the batch the others
+    // stay asleep instead of waking to find nothing (a worker that finishes looks for the
+    // next job before it waits again).
+    if (total_ >= static_cast<int>(threads_.size())) {
+      jobsAvailableCv_.notify_all();
+    } else {
+      for (int i = 0; i < total_; ++i) jobsAvailableCv_.notify_one();
+    }
   }
   if (wait) ServeUntilComplete(lock);
 }
