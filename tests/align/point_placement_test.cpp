@@ -57,7 +57,9 @@ TEST(PointPlacement, EachAcceptanceRuleAtItsBound) {
     const std::vector<cv::Point2f> corner = {{static_cast<float>(c.x), static_cast<float>(c.y - 1)}};
     const auto pts = AcceptCorners(ref, corner, c.settings, ScanArea{}, RegionOfInterest{});
     EXPECT_EQ(pts.size(), c.accepted ? 1u : 0u) << c.what;
-    if (!pts.empty()) EXPECT_EQ(pts[0].Y, c.y) << c.what;
+    if (!pts.empty()) {
+      EXPECT_EQ(pts[0].Y, c.y) << c.what;
+    }
   }
 }
 
