@@ -6,7 +6,7 @@ BUILD_FUZZ := build/fuzz
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
-  qt6-base-dev libgl-dev \
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev \
   libopencv-dev zlib1g-dev libjpeg62-turbo-dev \
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev \
   libpng-dev libtiff-tools pngcheck ffmpeg python3 \
@@ -53,7 +53,9 @@ build: deps $(BUILD_RELEASE)/build.ninja
 
 test: deps $(BUILD_TEST)/build.ninja
 	cmake --build $(BUILD_TEST) -j $(JOBS)
+	rm -rf $(BUILD_TEST)/test-home && mkdir -p $(BUILD_TEST)/test-home
 	cd $(BUILD_TEST) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+	  XDG_CONFIG_HOME=$(CURDIR)/$(BUILD_TEST)/test-home/config XDG_CACHE_HOME=$(CURDIR)/$(BUILD_TEST)/test-home/cache \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 $(BUILD_FUZZ)/build.ninja:

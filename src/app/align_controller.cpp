@@ -81,10 +81,9 @@ void AlignController::ShowSliderPicture() {
 }
 
 void AlignController::ShowBitmap(const Bitmap24& b, bool coverage) {
-  auto* label = form_.findChild<QLabel*>("Stack_Image");
-  if (!label || b.Empty()) return;
-  QImage image(b.Width(), b.Height(), QImage::Format_BGR888);
-  for (int y = 0; y < b.Height(); ++y) std::copy_n(b.Row(y), b.Stride(), image.scanLine(y));
+  auto* view = form_.findChild<ImageView*>("Stack_Image");
+  if (!view || b.Empty()) return;
+  QImage image = ToQImage(b);
   if (coverage) {
     // The coverage in the red channel: the most covered pixel at 255.
     const FloatPlane& cov = s_.Data.Coverage;
@@ -97,7 +96,7 @@ void AlignController::ShowBitmap(const Bitmap24& b, bool coverage) {
         row[3 * x + 2] = static_cast<std::uint8_t>(std::lround(cov(x, y) / (top + 1e-4f) * 255.0f));
     }
   }
-  label->setPixmap(QPixmap::fromImage(image));
+  view->SetImage(image);
 }
 
 void AlignController::ShowLiveFrame() {

@@ -1,5 +1,6 @@
 #include "app/align_panels.hpp"
 
+#include "app/language.hpp"
 #include "app/named_widget.hpp"
 
 #include <QCheckBox>
@@ -39,7 +40,11 @@ QWidget* BuildPointsPanel() {
   buttons->addWidget(Button("SavePoints", "Save Points"), 1, 0);
   buttons->addWidget(Button("Loadpoints", "Load Points"), 1, 1);
   layout->addLayout(buttons);
-  layout->addWidget(Named(new QComboBox, "LAPlist"));
+  auto* files = new QFormLayout;
+  auto* filesLabel = Named(new QLabel("Alignpointfiles: 0"), "LAPlistLabel");
+  MarkProgramText(filesLabel);
+  files->addRow(filesLabel, Named(new QComboBox, "LAPlist"));
+  layout->addLayout(files);
 
   auto* form = new QFormLayout;
   form->addRow("Min. distance", Named(new QSpinBox, "Dist"));
@@ -61,7 +66,9 @@ QWidget* BuildPointsPanel() {
   countRow->addWidget(Named(new QSlider(Qt::Horizontal), "sensitivity"), 1);
   countRow->addWidget(Named(new QSpinBox, "NoAlignpoints"));
   layout->addLayout(countRow);
-  layout->addWidget(Named(new QLabel("Alignpoints :0"), "AlignpointsCount"));
+  auto* count = Named(new QLabel("Alignpoints: 0"), "AlignpointsCount");
+  MarkProgramText(count);
+  layout->addWidget(count);
 
   auto* grid = Named(new QTableWidget(0, 4), "Alignmentpoints_Sgrid");
   grid->setHorizontalHeaderLabels({"X", "Y", "FFT", "ZP"});

@@ -1,5 +1,7 @@
 #include "app/control_binder.hpp"
 
+#include "app/language.hpp"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -126,8 +128,8 @@ void ControlBinder::ShowValue(const std::string& name) {
   // Check boxes show the caption the core gives them (e.g. "Colour(Debayer_Active)").
   const ControlInfo info = controls_.Info(name);
   if (auto* check = qobject_cast<QCheckBox*>(w); check && !info.Caption.empty())
-    check->setText(QString::fromStdString(info.Caption));
-  if (!info.Hint.empty()) w->setToolTip(QString::fromStdString(info.Hint));
+    SetTranslatedText(check, QString::fromStdString(info.Caption));
+  if (!info.Hint.empty()) SetTranslatedTip(w, QString::fromStdString(info.Hint));
 }
 
 }  // namespace lumivane

@@ -7,8 +7,6 @@
 #include <QTimer>
 
 #include "app/main_form.hpp"
-#include "input/source_kind.hpp"
-#include "session/session.hpp"
 
 namespace {
 
@@ -35,19 +33,18 @@ QLabel* ShowSplash() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("lumivane");
-  QLabel* splash = ShowSplash();
-  lumivane::TMainForm form;
-  form.show();
-  // One argument naming a project or a frame list is opened through its loader; any
-  // other argument is offered by the open dialog.
+  // --appdir DIR names the working folder; every other argument is a file to open.
+  QStringList files;
+  QString appDir;
   const QStringList args = QCoreApplication::arguments().mid(1);
-  if (args.size() == 1) {
-    const std::string ext = lumivane::input::LowerExtension(args[0].toStdString());
-    if (ext == ".lsp" || ext == ".lfl")
-      lumivane::CALLMessagedlg(form.session(), lumivane::kApplicationTitle,
-                               "Projects and frame lists cannot be loaded by this version yet: " + args[0].toStdString());
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (args[i] == "--appdir" && i + 1 < args.size()) appDir = args[++i];
+    else files << args[i];
   }
-  if (!args.isEmpty()) form.setInitialFiles(args);
+  QLabel* splash = ShowSplash();
+  lumivane::TMainForm form(nullptr, appDir);
+  form.show();
+  QTimer::singleShot(0, &form, [&form, files] { form.OpenCommandLineFiles(files); });
   if (splash) QTimer::singleShot(3000, splash, [splash] { splash->deleteLater(); });
   return app.exec();
 }

@@ -6,7 +6,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QShortcut>
 #include <QScreen>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
@@ -25,13 +28,20 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "app/align_controller.hpp"
 #include "app/wavelet_controller.hpp"
 #include "app/save_controller.hpp"
 #include "app/control_binder.hpp"
+#include "app/control_hints.hpp"
 #include "app/points_controller.hpp"
+#include "app/image_view.hpp"
+#include "app/language.hpp"
+#include "app/open_filters.hpp"
 #include "app/preview_view.hpp"
+#include "platform/folders.hpp"
+#include "pipeline/working_folder.hpp"
 #include "app/qt_host.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "platform/system_info.hpp"
@@ -53,6 +63,18 @@
 namespace lumivane {
 
 namespace {
+
+// The working folder: --appdir, else the configuration folder, made on first start with
+// the presets that ship beside the program (or in its share folder once installed).
+std::string PrepareWorkingFolder(const QString& appDir) {
+  const std::string folder = appDir.isEmpty() ? platform::ConfigFolder() : appDir.toStdString();
+  const QString bin = QCoreApplication::applicationDirPath();
+  QString shipped = bin + "/presets";
+  if (!QDir(shipped).exists()) shipped = bin + "/../share/lumivane/presets";
+  pipeline::MakeWorkingFolder(folder, shipped.toStdString());
+  return folder;
+}
+
 // Panels of each stage tab and the toggle that shows them ("" = shown as the user left it).
 struct PanelRule {
   const char* panel;
@@ -86,11 +108,11 @@ const PanelRule kPanelRules[] = {
 };
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent)
-    : QMainWindow(parent), session_(pipeline::MakeSession({QDir::currentPath().toStdString(), nullptr, true, 0})) {
+TMainForm::TMainForm(QWidget* parent, const QString& appDir)
+    : QMainWindow(parent), session_(pipeline::MakeSession({PrepareWorkingFolder(appDir), nullptr, true, 0})) {
   setObjectName("TMainForm");
   setWindowTitle(kApplicationTitle);
-  resize(1100, 760);
+  FitToScreen();
   BuildPages();
   BuildStatusBar();
   BuildPanels();
@@ -100,6 +122,7 @@ TMainForm::TMainForm(QWidget* parent)
 
   binder_ = new ControlBinder(session_->Controls, this);
   binder_->BindTree(this);
+  ApplyHints();
   points_ = new PointsController(*this, *session_, Loaded_Image);
   align_ = new AlignController(*this, *session_, Loaded_Image, *points_);
   connect(points_, &PointsController::PointsChanged, align_, &AlignController::Refresh);
@@ -144,7 +167,7 @@ TMainForm::TMainForm(QWidget* parent)
     CoresAppearance look = CoresLook(session_->Controls.Int("Cores"), platform::LogicalProcessorCount(), atStart);
     if (auto* cores = findChild<QWidget*>("Cores")) {
       cores->setStyleSheet(QString("color: %1; font-weight: bold;").arg(ColourFromBgr(look.Colour).name()));
-      cores->setToolTip(QString::fromStdString(look.Hint));
+      SetTranslatedTip(cores, QString::fromStdString(look.Hint));
     }
   };
   coresLook(true);
@@ -155,6 +178,19 @@ TMainForm::TMainForm(QWidget* parent)
   session_->RefreshMemoryReadout();
   Tab_pagesChange(kTabAlign);
   SetBusy(false);
+  RestoreLook();
+  // The smallest size counts only what is shown: measure again now that it is all built.
+  layout()->invalidate();
+  layout()->activate();
+  if (!placed_) FitToScreen();
+  if (QDir(QString::fromStdString(session_->AppDir)).isRoot())
+    CALLMessagedlg(*session_, kApplicationTitle, "You are working in the root of a drive this may lead to problems !");
+}
+
+void TMainForm::RetranslateDynamicTexts() {
+  points_->Refresh();
+  points_->FillPointFileList();
+  ShowPicture();
 }
 
 TMainForm::~TMainForm() {
@@ -166,6 +202,24 @@ TMainForm::~TMainForm() {
   // Children that hold on to the session go before it does.
   delete binder_;
   delete host_;
+}
+
+// Every control with a hint of its own shows it as its tooltip (Cores gets its own below).
+void TMainForm::ApplyHints() {
+  for (QObject* o : findChildren<QObject*>()) {
+    const char* hint = HintFor(o->objectName().toStdString());
+    if (!hint) continue;
+    if (auto* w = qobject_cast<QWidget*>(o)) w->setToolTip(hint);
+    else if (auto* a = qobject_cast<QAction*>(o)) a->setToolTip(hint);
+  }
+}
+
+// Opens at a size that fits the screen the window is on, leaving room around it.
+void TMainForm::FitToScreen() {
+  QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!sc) return;
+  const QRect a = sc->availableGeometry();
+  resize(std::min(a.width() * 9 / 10, 1600), std::min(a.height() * 9 / 10, 1000));
 }
 
 QDockWidget* TMainForm::Panel(const char* name) const {
@@ -220,6 +274,22 @@ void TMainForm::ApplyPanels(int tab) {
     if (std::string(r.panel) == "Registergraph_Panel") show = show && session_->ViewState >= PreviewShows::Frames;
     dock->setVisible(show);
   }
+  QTimer::singleShot(0, this, [this] { KeepDocksNarrow(); });
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  QTimer::singleShot(0, this, [this] { KeepDocksNarrow(); });
+}
+
+// Panels docked beside the picture take at most two fifths of the window's width.
+void TMainForm::KeepDocksNarrow() {
+  for (auto& [name, dock] : panels_) {
+    if (dock->isHidden() || dock->isFloating() || dockWidgetArea(dock) == Qt::NoDockWidgetArea) continue;
+    const Qt::DockWidgetArea area = dockWidgetArea(dock);
+    if ((area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) && dock->width() > width() * 2 / 5)
+      resizeDocks({dock}, {width() * 3 / 10}, Qt::Horizontal);
+  }
 }
 
 bool TMainForm::RunStage(const QString& name, std::function<void(Session&)> stage) {
@@ -245,7 +315,13 @@ void TMainForm::StageEnded(const QString& name, bool succeeded) {
   if (engine_.joinable()) engine_.join();
   running_ = false;
   SetBusy(false);
-  setWindowTitle(kApplicationTitle);
+  setWindowTitle(session_->AlignState >= AlignStage::Opened ? QString::fromStdString(session_->WindowCaption)
+                                                            : QString(kApplicationTitle));
+  // A stage whose last word was not its end says that it is done.
+  const QString last = StatusBartext2->text();
+  if (succeeded && !session_->CancelRequested && name != "Open" && !last.contains("finished", Qt::CaseInsensitive) &&
+      !last.contains("done", Qt::CaseInsensitive) && !last.contains("cancelled") && !last.contains("skipped"))
+    host_->SetStatusText(kStatusActivity, (name + " done").toStdString());
   host_->Attention();
   if (session_->Controls.Checked("ProjectSounds")) host_->PlaySound(Sound::Exclamation);
   emit StageFinished(name, succeeded);
@@ -355,9 +431,12 @@ void TMainForm::RestoreWindowLayout() {
   IniFile form((std::filesystem::path(session_->AppDir) / "lumivane6.ini").string());
   if (!form.Load()) return;
   const std::string showCmd = form.Get("Form", "ShowCmd", "0"), normpos = form.Get("Form", "Normpos", "0");
-  const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
-  if (auto r = StoredWindowPlacement(showCmd, normpos, screen.width(), screen.height()))
+  QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect screen = sc ? sc->availableGeometry() : QRect();
+  if (auto r = StoredWindowPlacement(showCmd, normpos, screen.width(), screen.height())) {
     setGeometry(r->Left, r->Top, r->Width, r->Height);
+    placed_ = true;
+  }
   if (showCmd == "3") setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -367,25 +446,38 @@ namespace lumivane {
 
 void TMainForm::STARTFILESELECTION() {
   if (running_) return;
-  QStringList filters;
-  const char* patterns[] = {"*.avi *.mpg *.mpeg", "*.bmp", "*.fit *.fits *.fts", "*.jpg *.jpeg",
-                            "*.tif *.tiff", "*.png", "*.ser", "*.lfl"};
-  for (int i = 0; i < 8; ++i)
-    filters << QString("%1 (%2)").arg(QString::fromUtf8(input::kOpenDialogFilters[i]).section(" (", 0, 0), patterns[i]);
+  const QStringList filters = OpenDialogFilters();
   QFileDialog dialog(this, "Open file(s)");
+  dialog.setObjectName("OpenDialog");
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setNameFilters(filters);
-  const std::string last = session_->KeyStore.Get("Files", "Lasttype", "AVI");
-  const int lastIndex = input::FilterIndexFromExtension("x." + last);
-  if (lastIndex > 0) dialog.selectNameFilter(filters[lastIndex - 1]);
-  if (!initialFiles_.isEmpty()) {
-    const int index = input::FilterIndexFromExtension(initialFiles_.front().toStdString());
-    if (index > 0) dialog.selectNameFilter(filters[index - 1]);
-    dialog.selectFile(initialFiles_.front());
-    initialFiles_.clear();
-  }
+  // The last folder used; "All supported files" unless the last kind is remembered.
+  const QString dir = QString::fromStdString(session_->KeyStore.Get("Files", "Dir", ""));
+  if (!dir.isEmpty() && QDir(dir).exists()) dialog.setDirectory(dir);
   if (dialog.exec() != QDialog::Accepted) return;
-  OpenFiles(dialog.selectedFiles(), static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
+  OpenFiles(dialog.selectedFiles(), OpenFilterIndex(dialog.selectedFiles().value(0), filters.indexOf(dialog.selectedNameFilter())));
+}
+
+void TMainForm::OpenCommandLineFiles(const QStringList& files) {
+  if (files.isEmpty()) return;
+  const std::string ext = input::LowerExtension(files.front().toStdString());
+  if (files.size() == 1 && (ext == ".lsp" || ext == ".lfl")) {
+    CALLMessagedlg(*session_, kApplicationTitle,
+                   "Projects and frame lists cannot be loaded by this version yet: " + files.front().toStdString());
+    return;
+  }
+  QStringList absolute;
+  for (const QString& f : files) absolute << QFileInfo(f).absoluteFilePath();
+  OpenFiles(absolute, 0);
+}
+
+ImageView* TMainForm::CurrentView() const {
+  switch (PageControl1->currentIndex()) {
+    case kTabAlign: return Loaded_Image;
+    case kTabStack: return findChild<ImageView*>("Stack_Image");
+    case kTabWavelet: return findChild<ImageView*>("Process_Image");
+    default: return nullptr;
+  }
 }
 
 void TMainForm::OpenFiles(const QStringList& files, int filterIndex) {
@@ -429,12 +521,12 @@ void TMainForm::ShowPicture() {
   Loaded_Image->SetPicture(b);
   const int pos = session_->Controls.Slider("PreviewSlider").Position;
   if (session_->QualitySortedView)
-    FrameLabel->setText(QString("Rank %1 / %2: frame %3")
+    FrameLabel->setText(Tr("Rank %1 / %2: frame %3")
                             .arg(pos + 1)
                             .arg(session_->Frames.FrameCount)
                             .arg(align::FrameAtPosition(*session_, pos) + 1));
   else
-    FrameLabel->setText(QString("Frame %1 / %2").arg(pos + 1).arg(session_->Frames.FrameCount));
+    FrameLabel->setText(Tr("Frame %1 / %2").arg(pos + 1).arg(session_->Frames.FrameCount));
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -491,6 +583,20 @@ void TMainForm::BuildKeys() {
   key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] {
     if (auto* label = findChild<QLabel*>("Developersmode")) label->setVisible(label->isHidden());
   });
+  // The picture of the page shown: fit, 100 %, zoom in and out (View menu).
+  QMenu* view = findChild<QMenu*>("ViewMenu");
+  view->addSeparator();
+  auto zoom = [this, view](const char* text, QList<QKeySequence> keys, const char* name, void (*act)(ImageView&)) {
+    QAction* a = view->addAction(text, this, [this, act] {
+      if (ImageView* v = CurrentView(); v && v->HasImage()) act(*v);
+    });
+    a->setShortcuts(keys);
+    a->setObjectName(name);
+  };
+  zoom("Fit to window", {QKeySequence(Qt::CTRL | Qt::Key_0)}, "ZoomFit", [](ImageView& v) { v.FitToWindow(); });
+  zoom("Actual size (100 %)", {QKeySequence(Qt::CTRL | Qt::Key_1)}, "ZoomActual", [](ImageView& v) { v.SetScale(1.0); });
+  zoom("Zoom in", {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, "ZoomIn", [](ImageView& v) { v.ZoomIn(); });
+  zoom("Zoom out", {QKeySequence::ZoomOut}, "ZoomOut", [](ImageView& v) { v.ZoomOut(); });
   // F12: a screenshot, saved or put on the clipboard.
   key(QKeySequence(Qt::Key_F12), [this] { Screenshot(); });
 }

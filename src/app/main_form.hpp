@@ -15,12 +15,15 @@
 #include "session/session.hpp"
 #include "session/stage_tabs.hpp"
 
+class QComboBox;
 class QDockWidget;
+class QMenu;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 
 namespace lumivane {
@@ -33,13 +36,19 @@ class PointsController;
 class PreviewView;
 class QtHost;
 class StageTabBar;
+class WindowLanguage;
 
 inline constexpr const char* kApplicationTitle = "Lumivane V6";
+
+// A page's side column takes the width of what it holds (again after a language switch).
+void FitSideColumn(QScrollArea* column);
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TMainForm(QWidget* parent = nullptr);
+  // `appDir`: the working folder of settings files and presets; empty for the user's
+  // configuration folder.
+  explicit TMainForm(QWidget* parent = nullptr, const QString& appDir = {});
   ~TMainForm() override;
 
   Session& session() { return *session_; }
@@ -70,24 +79,37 @@ class TMainForm : public QMainWindow {
   void ShowFrame(int n);
   // Shows the working bitmap in the preview with the frame number.
   void ShowPicture();
-  // Files named on the command line: the open dialog starts with them.
-  void setInitialFiles(const QStringList& files) { initialFiles_ = files; }
+  // Files named on the command line: opened as soon as the window shows.
+  void OpenCommandLineFiles(const QStringList& files);
+  // The picture of the page shown (zoom keys act on it).
+  class ImageView* CurrentView() const;
   void ClipboardFrontClick();
+  // Shows the window in the language `code` ("en", "de", ...) and remembers it.
+  void LanguagelistClick(const QString& code);
+  // 0 the desktop's colours, 1 dark, 2 red night vision; remembered.
+  void SetTheme(int theme);
 
  signals:
   void StageFinished(const QString& name, bool succeeded);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void FitToScreen();
+  void BuildLookControls(QMenu* viewMenu, QComboBox* languages, QComboBox* themes);
+  void RestoreLook();
+  void RetranslateDynamicTexts();
+  void ApplyHints();
   void BuildPages();
   void BuildStatusBar();
   void BuildPanels();
   void ApplyTabOutcome(const TabPagesOutcome& outcome);
   void ApplyPanels(int tab);
+  void KeepDocksNarrow();
   void SetBusy(bool busy);
   void StageEnded(const QString& name, bool succeeded);
   void RefreshActiveOptions();
@@ -124,14 +146,19 @@ class TMainForm : public QMainWindow {
   SaveController* saver_ = nullptr;
   QLabel* FrameLabel = nullptr;
 
+  QComboBox* Languagelist = nullptr;
+  QComboBox* ThemeList = nullptr;
+  std::unique_ptr<WindowLanguage> language_;
+  std::pair<QMenu*, QMenu*> lookMenus_{};
+
   std::map<std::string, QDockWidget*> panels_;
   std::map<std::string, bool> stackPanelsShown_;
   std::thread engine_;
   std::atomic<bool> running_{false};
   bool closePending_ = false;
+  bool placed_ = false;  // the stored window placement was applied
   bool applyingTab_ = false;
   int shownTab_ = -1;
-  QStringList initialFiles_;
 };
 
 }  // namespace lumivane

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -28,7 +29,10 @@
 #include "app/wavelet_panels.hpp"
 #include "app/main_form.hpp"
 #include "app/named_widget.hpp"
+#include "app/image_view.hpp"
+#include "app/language.hpp"
 #include "app/preview_view.hpp"
+#include "app/save_controller.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "session/recent_files.hpp"
 
@@ -53,8 +57,42 @@ QSlider* Slider(const char* name) {
 QWidget* Placeholder(const char* text) {
   auto* l = new QLabel(text);
   l->setAlignment(Qt::AlignCenter);
-  l->setStyleSheet("color: #606060;");
+  l->setWordWrap(true);
   return l;
+}
+
+}  // namespace
+
+// As wide as what it holds (again after the texts change language).
+void FitSideColumn(QScrollArea* scroll) {
+  scroll->setFixedWidth(scroll->widget()->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 4);
+}
+
+namespace {
+
+// A side column that scrolls vertically when the window is too low for it.
+QScrollArea* SideColumn(QLayout* content) {
+  auto* body = new QWidget;
+  body->setLayout(content);
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(body);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setProperty("lvSideColumn", true);
+  scroll->setMinimumHeight(80);
+  FitSideColumn(scroll);
+  return scroll;
+}
+
+// A dock's panel scrolls inside the dock, so that a panel never makes the window larger.
+QScrollArea* DockBody(QWidget* content) {
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setMinimumSize(120, 80);
+  return scroll;
 }
 
 }  // namespace
@@ -97,15 +135,15 @@ void TMainForm::BuildPages() {
     }
     if (recent->isEmpty()) recent->addAction("(none)")->setEnabled(false);
   });
-  auto* saveProject = fileMenu->addAction("Save as");
-  saveProject->setObjectName("ProjectSaver");
-  saveProject->setToolTip("Save project data and specify name");
-  saveProject->setEnabled(false);
+  // Projects do not exist yet: the one save is the picture's (the sharpened one when there is one).
+  fileMenu->addAction("Save image...", QKeySequence::Save, this, [this] { saver().SaveResult(); })
+      ->setObjectName("SaveImageAction");
   fileMenu->addSeparator();
   fileMenu->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
 
   // Named layouts of the docks and toolbars.
   auto* viewMenu = menuBar()->addMenu("&View");
+  viewMenu->setObjectName("ViewMenu");
   viewMenu->addAction("Save Layout", this, [this] { tLayoutSaveClick(); })->setObjectName("tLayoutSave");
   auto* layouts = viewMenu->addMenu("Layouts");
   layouts->setObjectName("tLayouts");
@@ -155,11 +193,10 @@ void TMainForm::BuildPages() {
   presetForm->addRow("Limit", Named(new QComboBox, "LIMITNAME"));
   left->addWidget(presets);
   left->addStretch(1);
-  alignLayout->addLayout(left);
+  alignLayout->addWidget(SideColumn(left));
   auto* preview = new QVBoxLayout;
   Loaded_Image = Named(new PreviewView(*session_), "Loaded_Image");
   Loaded_Image->SetPlaceholder("Open a recording with Ctrl+O, or drop image files here");
-  Loaded_Image->setMinimumSize(640, 480);
   preview->addWidget(Loaded_Image, 1);
   auto* clip = Named(new QPushButton("Use file from Clipboard"), "Clipboardfront");
   clip->hide();
@@ -167,7 +204,8 @@ void TMainForm::BuildPages() {
   auto* sliderRow = new QHBoxLayout;
   sliderRow->addWidget(Slider("PreviewSlider"), 1);
   FrameLabel = Named(new QLabel, "FrameLabel");
-  FrameLabel->setMinimumWidth(210);
+  MarkProgramText(FrameLabel);
+  FrameLabel->setMinimumWidth(FrameLabel->fontMetrics().horizontalAdvance("Rank 00000 / 00000: frame 00000"));
   sliderRow->addWidget(FrameLabel);
   preview->addLayout(sliderRow);
   alignLayout->addLayout(preview, 1);
@@ -205,11 +243,10 @@ void TMainForm::BuildPages() {
   auto* stackLeft = new QVBoxLayout;
   stackLeft->addWidget(stackBox);
   stackLeft->addStretch(1);
-  stackLayout->addLayout(stackLeft);
-  auto* stackScroll = Named(new QScrollArea, "ScrollBox_Stack");
-  stackScroll->setWidget(Named(Placeholder("The stack image appears here after stacking"), "Stack_Image"));
-  stackScroll->setWidgetResizable(true);
-  stackLayout->addWidget(stackScroll, 1);
+  stackLayout->addWidget(SideColumn(stackLeft));
+  auto* stackView = Named(new ImageView, "Stack_Image");
+  stackView->SetPlaceholder("The stack image appears here after stacking");
+  stackLayout->addWidget(stackView, 1);
   PageControl1->addTab(stack, "Stack");
 
   // Wavelet page.
@@ -236,7 +273,9 @@ void TMainForm::BuildPages() {
   waveletForm->addWidget(Check("Autoprocessbox", "Auto Process"));
   ProcessButton = Named(new QPushButton("Process"), "ProcessButton");
   waveletForm->addWidget(ProcessButton);
-  waveletForm->addWidget(Named(new QLabel("Press Process to apply the layer settings"), "Showbuttonp3"));
+  auto* pressProcess = Named(new QLabel("Press Process to apply the layer settings"), "Showbuttonp3");
+  pressProcess->setWordWrap(true);
+  waveletForm->addWidget(pressProcess);
   auto* doAll = Named(new QPushButton("Do All"), "DoAll");
   doAll->setToolTip("Sharpen the whole image, one processing area after the other");
   waveletForm->addWidget(doAll);
@@ -250,11 +289,13 @@ void TMainForm::BuildPages() {
   waveletForm->addWidget(new QLabel("Preset"));
   waveletForm->addWidget(Named(new QComboBox, "WAVELETNAME"));
   waveletForm->addStretch(1);
-  waveletRow->addWidget(waveletBox);
-  auto* waveletScroll = Named(new QScrollArea, "Scrollbox_Wavelet");
-  waveletScroll->setWidget(Named(Placeholder("The sharpened image appears here"), "Process_Image"));
-  waveletScroll->setWidgetResizable(true);
-  waveletRow->addWidget(waveletScroll, 1);
+  auto* waveletSide = new QVBoxLayout;
+  waveletSide->setContentsMargins(0, 0, 0, 0);
+  waveletSide->addWidget(waveletBox);
+  waveletRow->addWidget(SideColumn(waveletSide));
+  auto* waveletView = Named(new ImageView, "Process_Image");
+  waveletView->SetPlaceholder("The sharpened image appears here");
+  waveletRow->addWidget(waveletView, 1);
   waveletLayout->addLayout(waveletRow, 1);
   PageControl1->addTab(wavelet, "Wavelet");
 
@@ -272,6 +313,13 @@ void TMainForm::BuildPages() {
                                    "planets.</p><p>GPL-3.0-or-later</p>")
                                .arg(kApplicationTitle));
   aboutLayout->addWidget(title);
+  auto* look = new QFormLayout;
+  auto* languages = Named(new QComboBox, "Languagelist");
+  auto* themes = Named(new QComboBox, "ThemeList");
+  look->addRow("Language", languages);
+  look->addRow("Colours", themes);
+  aboutLayout->addLayout(look);
+  BuildLookControls(viewMenu, languages, themes);
   Memo1 = Named(new QPlainTextEdit, "Memo1");
   Memo1->setReadOnly(true);
   aboutLayout->addWidget(Memo1, 1);
@@ -287,12 +335,21 @@ void TMainForm::BuildStatusBar() {
   Label22 = Named(new QLabel, "Label22");
   StatusBar_ProgressBar = Named(new QProgressBar, "StatusBar_ProgressBar");
   StatusBar_ProgressBar->setMaximumWidth(220);
+  StatusBar_ProgressBar->setMinimumWidth(120);
   StatusBar_ProgressBar->setValue(0);
   CancelButton = Named(new QPushButton("Cancel"), "CancelButton");
   PauseButton = Named(new QPushButton("Pause"), "PauseButton");
+  for (QLabel* l : {StatusBartext2, Statusbartext3, Statusbartext4}) {
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setMinimumWidth(40);
+  }
+  for (QLabel* l : {StatusBartext2, Statusbartext3, Statusbartext4, Label22}) MarkProgramText(l);
   bar->addWidget(StatusBartext2, 1);
   bar->addWidget(Statusbartext3, 2);
   bar->addWidget(Statusbartext4, 2);
+  auto* masked = Named(new QLabel("Masking active"), "GammaMasked");
+  masked->hide();
+  bar->addPermanentWidget(masked);
   auto* developer = Named(new QLabel("Developer mode"), "Developersmode");
   developer->hide();
   bar->addPermanentWidget(developer);
@@ -303,45 +360,36 @@ void TMainForm::BuildStatusBar() {
 }
 
 void TMainForm::BuildPanels() {
-  const std::pair<const char*, const char*> panels[] = {
-      {"MultiAlign_Panel", "Alignment points"}, {"Filter_Panel", "Prefilter"}, {"AdvAlign_panel", "Advanced"},
-      {"Framelist_Panel", "Frame list"}, {"Registergraph_Panel", "Registration graph"},
-      {"Alignmentpoints_Panel", "Alignment points"}, {"StackList_Panel", "Stack list"},
-      {"Stackgraphs_Panel", "Stack graphs"}, {"SigmaEvent_Panel", "Sigma"},
-      {"RGBAlign_Panel", "RGB align"}, {"Compare_Panel", "Compare"}, {"Layer1Filterpanel", "Layer 1 denoise"},
-      {"Zoom_Panel", "Zoom"}, {"Gamma_Panel", "Gamma"}, {"Histogram_Panel", "Histogram"},
-      {"HistoRGB_Panel", "RGB balance"}, {"WaveletFilter_Panel", "Wavelet filter"}, {"Create_Mask_Panel", "Mask"},
-      {"FlipandRotate", "Flip and rotate"}, {"Linegraphpanel", "Line graph"}, {"LRGBMix_panel1", "LRGB mix"},
-      {"WaveletSection_panel", "Wavelet layers"}, {"SpecialHisto_panel", "Histogram"}};
-  for (const auto& [name, title] : panels) {
+  // The panels that exist; a stage's other panels arrive with their tools, and until then
+  // the buttons and boxes that would show them are hidden.
+  const std::tuple<const char*, const char*, QWidget* (*)()> panels[] = {
+      {"MultiAlign_Panel", "Alignment points", BuildPointsPanel},
+      {"Filter_Panel", "Prefilter", BuildPrefilterPanel},
+      {"AdvAlign_panel", "Advanced", BuildAdvancedAlignPanel},
+      {"WaveletSection_panel", "Wavelet layers", BuildWaveletLayersPanel},
+      {"WaveletFilter_Panel", "Wavelet filter", BuildWaveletFilterPanel},
+      {"Layer1Filterpanel", "Layer 1 denoise", BuildDenoisePanel}};
+  setDockNestingEnabled(true);
+  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
+  QDockWidget* firstOfTab[kStageTabCount] = {};
+  const int tabOf[] = {kTabAlign, kTabAlign, kTabAlign, kTabWavelet, kTabWavelet, kTabWavelet};
+  int i = 0;
+  for (const auto& [name, title, build] : panels) {
     auto* dock = Named(new QDockWidget(title, this), name);
-    if (std::string(name) == "MultiAlign_Panel") {
-      dock->setWidget(BuildPointsPanel());
-    } else if (std::string(name) == "AdvAlign_panel") {
-      dock->setWidget(BuildAdvancedAlignPanel());
-    } else if (std::string(name) == "Filter_Panel") {
-      dock->setWidget(BuildPrefilterPanel());
-    } else if (std::string(name) == "WaveletSection_panel") {
-      dock->setWidget(BuildWaveletLayersPanel());
-    } else if (std::string(name) == "WaveletFilter_Panel") {
-      dock->setWidget(BuildWaveletFilterPanel());
-    } else if (std::string(name) == "Layer1Filterpanel") {
-      dock->setWidget(BuildDenoisePanel());
-    } else if (std::string(name) == "Gamma_Panel") {
-      auto* body = new QWidget;
-      auto* layout = new QVBoxLayout(body);
-      layout->addWidget(Placeholder(title));
-      auto* masked = Named(new QLabel("Masking active"), "GammaMasked");
-      masked->hide();
-      layout->addWidget(masked);
-      dock->setWidget(body);
-    } else {
-      dock->setWidget(Placeholder(title));
-    }
+    dock->setWidget(DockBody(build()));
     addDockWidget(Qt::RightDockWidgetArea, dock);
+    // A stage's panels share one place as tabs: showing another never makes the window taller.
+    QDockWidget*& first = firstOfTab[tabOf[i++]];
+    if (first) tabifyDockWidget(first, dock);
+    else first = dock;
     dock->hide();
     panels_[name] = dock;
   }
+  for (const char* toggle : {"ShowFramelist1", "ShowGraphbox1", "RGBAlignButton", "Showcomparingpanel",
+                             "ZoomWaveletbutton", "Gammaspeedbutton1", "Histogramspeedbutton1", "RGBbalancespeedbutton",
+                             "CreateMask", "FlipandRotateButton", "LineGraphButton", "LRGBMixing"})
+    if (QWidget* w = findChild<QWidget*>(toggle)) w->hide();
+  for (QLayout* l : findChildren<QLayout*>()) l->invalidate();  // sizes measured before the hiding
 }
 
 }  // namespace lumivane

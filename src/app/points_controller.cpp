@@ -1,5 +1,6 @@
 #include "app/points_controller.hpp"
 
+#include <QColor>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include "align/lap_file.hpp"
 #include "align/point_editing.hpp"
 #include "align/point_placement.hpp"
+#include "app/language.hpp"
 #include "app/main_form.hpp"
 #include "app/preview_view.hpp"
 #include "session/session.hpp"
@@ -96,6 +98,8 @@ void PointsController::Refresh() {
       grid_->setVerticalHeaderItem(k - 1, new QTableWidgetItem(QString::number(k)));
       grid_->setItem(k - 1, 0, new QTableWidgetItem(QString::number(std::lround(p[k].X))));
       grid_->setItem(k - 1, 1, new QTableWidgetItem(QString::number(std::lround(p[k].Y))));
+      if (k > p.AlignPointCount)  // placed but not used
+        for (int col = 0; col < 2; ++col) grid_->item(k - 1, col)->setForeground(QColor(120, 120, 120));
     }
   }
   const bool any = p.PlacedCount > 0;
@@ -104,8 +108,11 @@ void PointsController::Refresh() {
   if (QWidget* w = form_.findChild<QWidget*>("UseScanFrames")) w->setEnabled(s_.ScanArea.Exists);
   if (QWidget* w = form_.findChild<QWidget*>("ShowROI"))
     w->setEnabled(s_.Controls.Checked("SetRegionofInterestbutton1"));
+  // The table keeps every placed point; the alignment uses the first AlignPointCount.
   if (auto* label = form_.findChild<QLabel*>("AlignpointsCount"))
-    label->setText(QString("Alignpoints :%1").arg(p.AlignPointCount));
+    label->setText(p.AlignPointCount < p.PlacedCount
+                       ? Tr("Alignpoints: %1 of %2 placed").arg(p.AlignPointCount).arg(p.PlacedCount)
+                       : Tr("Alignpoints: %1").arg(p.AlignPointCount));
   view_->update();
   emit PointsChanged();
 }
@@ -198,6 +205,8 @@ void PointsController::FillPointFileList() {
   std::vector<std::string> files;
   if (s_.AlignState != AlignStage::Closed) files = align::PointFilesBeside(s_.Recording.OpenedFileName);
   s_.Controls.SetItems("LAPlist", files);
+  if (auto* label = form_.findChild<QLabel*>("LAPlistLabel"))
+    label->setText(Tr("Alignpointfiles: %1").arg(files.size()));
   s_.Controls.SetIndex("LAPlist", -1);
 }
 

@@ -1,48 +1,39 @@
-// The frame preview of the Align page: the current frame scaled to fit, with the alignment
-// points (numbered red circles), their Delaunay triangles, the region of interest and the
-// scan area drawn over it. Mouse positions are reported in frame pixels.
+// The frame preview of the Align page: the current frame with the alignment points
+// (numbered circles), their Delaunay triangles, the region of interest and the scan area
+// drawn over it. Zoom, pan and positions in frame pixels come from ImageView.
 #pragma once
-#include <QImage>
-#include <QWidget>
+#include "app/image_view.hpp"
 
 namespace lumivane {
 
 class Bitmap24;
 class Session;
 
-class PreviewView : public QWidget {
+class PreviewView : public ImageView {
   Q_OBJECT
  public:
-  PreviewView(Session& session, QWidget* parent = nullptr);
+  explicit PreviewView(Session& session, QWidget* parent = nullptr);
 
   void SetPicture(const Bitmap24& picture);
-  bool HasPicture() const { return !image_.isNull(); }
-  const QImage& Picture() const { return image_; }
-  void SetPlaceholder(const QString& text);
+  bool HasPicture() const { return HasImage(); }
+  const QImage& Picture() const { return Image(); }
   // The point shown highlighted (the points list's current row), 0 for none.
   void SetCurrentPoint(int k);
   // Frame pixel under a widget position, and back.
-  QPointF ToFrame(const QPointF& widgetPos) const;
-  QPointF ToWidget(const QPointF& framePos) const;
-
- signals:
-  void LeftClicked(QPointF framePos);
-  void RightPressed(QPointF framePos);
-  void Hovered(QPointF framePos, Qt::MouseButtons buttons);
+  QPointF ToFrame(const QPointF& widgetPos) const { return ToImage(widgetPos); }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
+  void DrawOverlays(QPainter& p) const override;
 
  private:
-  QRectF ImageRect() const;
-  void DrawOverlays(class QPainter& p) const;
+  void DrawTriangles(QPainter& p, double dx, double dy) const;
+  void DrawPoints(QPainter& p, double dx, double dy) const;
 
   Session& session_;
-  QImage image_;
-  QString placeholder_;
   int currentPoint_ = 0;
 };
+
+// A 24-bit bitmap as a QImage (a copy).
+QImage ToQImage(const Bitmap24& b);
 
 }  // namespace lumivane

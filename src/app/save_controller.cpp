@@ -6,6 +6,9 @@
 
 #include "app/main_form.hpp"
 #include "files/image_saving.hpp"
+#include "files/save_name.hpp"
+#include "files/save_region.hpp"
+#include "files/save_settings.hpp"
 #include "session/key_store.hpp"
 #include "session/session.hpp"
 
@@ -35,8 +38,17 @@ SaveController::SaveController(TMainForm& form, Session& session) : QObject(&for
 bool SaveController::Run(bool stack, const QString& path, int entry) {
   if (form_.StageRunning() || path.isEmpty()) return false;
   try {
-    const files::SaveRequest q{path.toStdString(), entry, false};
-    return !(stack ? files::SaveStackImage(s_, q) : files::SaveWaveletImage(s_, q)).empty();
+    const files::TypedSave typed = files::ResolveTypedSave(path.toStdString(), entry, stack);
+    const files::SaveRequest q{typed.Path, typed.Entry, false};
+    const std::vector<std::string> written = stack ? files::SaveStackImage(s_, q) : files::SaveWaveletImage(s_, q);
+    if (written.empty()) return false;
+    const files::SaveRect r = files::SaveRegion(s_, files::ReadSaveSettings(s_.Controls),
+                                                stack ? files::SaveSource::Stack : files::SaveSource::Processed);
+    std::string names;
+    for (const std::string& f : written) names += (names.empty() ? "" : ", ") + f;
+    s_.host().SetStatusText(kStatusActivity, "Saved " + names + " (" + files::EntryFormatName(typed.Entry, stack) + ", " +
+                                                 std::to_string(r.Width) + " \u00d7 " + std::to_string(r.Height) + ")");
+    return true;
   } catch (const std::exception& e) {
     CALLMessagedlg(s_, "Save", e.what());
     return false;

@@ -23,7 +23,14 @@ void StageTabBar::paintEvent(QPaintEvent*) {
   for (int i = 0; i < count(); ++i) {
     QStyleOptionTab option;
     initStyleOption(&option, i);
-    if (i < colours_.size() && colours_[i].isValid()) painter.fillRect(option.rect.adjusted(1, 1, -1, 0), colours_[i]);
+    if (i < colours_.size() && colours_[i].isValid()) {
+      painter.fillRect(option.rect.adjusted(1, 1, -1, 0), colours_[i]);
+      // The label stays readable on the tab's colour whatever the palette.
+      const QColor text = colours_[i].lightness() > 128 ? Qt::black : Qt::white;
+      for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        option.palette.setColor(group, QPalette::WindowText, group == QPalette::Disabled ? text.lighter(160) : text);
+      option.palette.setColor(QPalette::ButtonText, text);
+    }
     painter.drawControl(QStyle::CE_TabBarTabLabel, option);
   }
 }

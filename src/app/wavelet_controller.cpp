@@ -1,13 +1,12 @@
 #include "app/wavelet_controller.hpp"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 
+#include "app/image_view.hpp"
 #include "app/main_form.hpp"
 #include "session/session.hpp"
 #include "session/stage_tabs.hpp"
@@ -40,12 +39,19 @@ bool WaveletControl(const std::string& name) {
 
 WaveletController::WaveletController(TMainForm& form, Session& session)
     : QObject(&form), form_(form), s_(session), repaint_(new QTimer(this)) {
-  picture_ = form.findChild<QLabel*>("Process_Image");
+  picture_ = form.findChild<ImageView*>("Process_Image");
   if (picture_) {
-    picture_->installEventFilter(this);
-    picture_->setMouseTracking(true);
-    picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(picture_, &ImageView::LeftClicked, this, &WaveletController::PictureClicked);
+    connect(picture_, &ImageView::Hovered, this, &WaveletController::PictureHovered);
   }
+  // "Show Full Image" fits the picture into the page; otherwise it shows at 100 %.
+  s_.Controls.OnChange("ProcessViewfull", [this](Origin) {
+    QMetaObject::invokeMethod(this, [this] {
+      if (!picture_) return;
+      if (s_.Controls.Checked("ProcessViewfull")) picture_->FitToWindow();
+      else picture_->SetScale(1.0);
+    }, Qt::QueuedConnection);
+  });
   auto button = [&](const char* name, auto slot) {
     if (auto* b = form.findChild<QPushButton*>(name)) connect(b, &QPushButton::clicked, this, slot);
   };
@@ -149,38 +155,21 @@ void WaveletController::Show() {
     p.drawText(QPoint(std::max(s_.Area.OriginX, 0) + 5, std::max(s_.Area.OriginY, 0) + 14),
                "Red=decreasing , Green=increasing (*when layer is enhanced*)");
   }
-  viewScale_ = 1.0;
-  if (s_.Controls.Checked("ProcessViewfull")) {
-    if (auto* scroll = form_.findChild<QScrollArea*>("Scrollbox_Wavelet")) {
-      const QSize box = scroll->viewport()->size();
-      viewScale_ = std::max({static_cast<double>(b.Width()) / std::max(box.width() - 30, 1),
-                             static_cast<double>(b.Height()) / std::max(box.height() - 30, 1), 1.0});
-      image = image.scaled(static_cast<int>(b.Width() / viewScale_), static_cast<int>(b.Height() / viewScale_),
-                           Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-  }
-  picture_->setPixmap(QPixmap::fromImage(image));
+  picture_->SetImage(image);
 }
 
-bool WaveletController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == picture_ && event->type() == QEvent::MouseButtonPress) {
-    auto* m = static_cast<QMouseEvent*>(event);
-    if (m->button() == Qt::LeftButton && m->modifiers() == Qt::NoModifier && !form_.StageRunning() &&
-        !s_.ProcessedImage.DisplayBitmap.Empty()) {
-      const QPointF at = m->position() * viewScale_;
-      const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(at.x()), static_cast<int>(at.y()));
-      wavelet::MoveProcessingArea(s_, x, y);
-      Show();
-      return true;
-    }
-  }
-  if (watched == picture_ && event->type() == QEvent::MouseMove && !form_.StageRunning()) {
-    const QPointF at = static_cast<QMouseEvent*>(event)->position() * viewScale_;
-    const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(at.x()), static_cast<int>(at.y()));
-    const std::string text = wavelet::AreaStatusText(s_, x, y);
-    if (!text.empty()) s_.host().SetStatusText(kStatusActivity, text);
-  }
-  return QObject::eventFilter(watched, event);
+void WaveletController::PictureClicked(QPointF at) {
+  if (form_.StageRunning() || s_.ProcessedImage.DisplayBitmap.Empty()) return;
+  const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(at.x()), static_cast<int>(at.y()));
+  wavelet::MoveProcessingArea(s_, x, y);
+  Show();
+}
+
+void WaveletController::PictureHovered(QPointF at) {
+  if (form_.StageRunning() || s_.ProcessedImage.DisplayBitmap.Empty()) return;
+  const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(at.x()), static_cast<int>(at.y()));
+  const std::string text = wavelet::AreaStatusText(s_, x, y);
+  if (!text.empty()) s_.host().SetStatusText(kStatusActivity, text);
 }
 
 }  // namespace lumivane

@@ -4,13 +4,15 @@
 #pragma once
 #include <QObject>
 
-class QLabel;
+#include <QPointF>
+
 class QTimer;
 
 namespace lumivane {
 
 class Session;
 class TMainForm;
+class ImageView;
 
 class WaveletController : public QObject {
   Q_OBJECT
@@ -23,19 +25,17 @@ class WaveletController : public QObject {
   // Shows the processed picture (with the area's corner marks when asked for).
   void Show();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void StageDone(const QString& name, bool succeeded);
   void Captions();
   void Guarded(void (*fn)(Session&));
+  void PictureClicked(QPointF imagePos);
+  void PictureHovered(QPointF imagePos);
 
   TMainForm& form_;
   Session& s_;
-  QLabel* picture_ = nullptr;
+  ImageView* picture_ = nullptr;
   QTimer* repaint_ = nullptr;
-  double viewScale_ = 1.0;
   bool previewing_ = false;  // a layer button is held: the picture shows that layer
 };
 

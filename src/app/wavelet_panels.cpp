@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/language.hpp"
 #include "app/named_widget.hpp"
 #include "wavelet/wavelet_controls.hpp"
 
@@ -76,6 +77,7 @@ QWidget* BuildWaveletLayersPanel() {
   buttons->addWidget(Named(new QPushButton("Reset layers"), "ResetWavelets"));
   layout->addLayout(buttons);
   layout->addWidget(Named(new QLabel, "CentreGaussian"));
+  MarkProgramText(layout->itemAt(layout->count() - 1)->widget());
   layout->addStretch(1);
   return body;
 }
@@ -93,6 +95,7 @@ QWidget* BuildWaveletFilterPanel() {
     }
   layout->addLayout(grid);
   layout->addWidget(Named(new QLabel, "CentreWavelet"));
+  MarkProgramText(layout->itemAt(layout->count() - 1)->widget());
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Named(new QPushButton("Set"), "SetWaveletButton"));
   auto* reset = Named(new QPushButton("Reset"), "ResetWaveletbutton");

@@ -15,7 +15,7 @@ class UsageError : public std::runtime_error {
 };
 
 struct CommandLine {
-  std::string AppDir = ".";
+  std::string AppDir;  // empty: the configuration folder
   std::vector<std::pair<std::string, std::string>> Sets;  // in order; --cores N is Cores=N
   bool Yes = false;
   bool Quiet = false;

@@ -13,6 +13,7 @@
 #include "cli/console_host.hpp"
 #include "cli/input_commands.hpp"
 #include "lumivane_version.hpp"
+#include "platform/folders.hpp"
 #include "pipeline/make_session.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
@@ -77,11 +78,13 @@ int Run(const cli::CommandLine& cl) {
     std::fputs(cli::kUsage, cl.Help || cl.Command == "help" ? stdout : stderr);
     return cl.Help || cl.Command == "help" ? 0 : 2;
   }
-  if (!std::filesystem::is_directory(cl.AppDir)) throw cli::UsageError("--appdir: no such folder \"" + cl.AppDir + "\"");
+  if (!cl.AppDir.empty() && !std::filesystem::is_directory(cl.AppDir))
+    throw cli::UsageError("--appdir: no such folder \"" + cl.AppDir + "\"");
+  const std::string appDir = cl.AppDir.empty() ? platform::ConfigFolder() : cl.AppDir;
 
   cli::ConsoleHost host(cl.Yes, cl.Quiet);
   // The settings of --appdir, as the window would start with them; nothing is written.
-  const std::unique_ptr<Session> made = pipeline::MakeSession({cl.AppDir, &host, false, 0});
+  const std::unique_ptr<Session> made = pipeline::MakeSession({appDir, &host, false, 0});
   Session& session = *made;
   const CancelOnInterrupt interrupt(session);
   for (const auto& [name, value] : cl.Sets) {

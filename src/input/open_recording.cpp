@@ -66,9 +66,11 @@ int OrderVideoFiles(Session& s, std::vector<AviFileEntry> entries, bool byTime) 
 
 void WriteKey(Session& s, const std::string& key, const std::string& value) { s.KeyStore.Set("Files", key, value); }
 
+fs::path ScratchFolder(const Session& s) { return s.CacheDir.empty() ? fs::temp_directory_path() : fs::path(s.CacheDir); }
+
 void DeleteTempLap(Session& s) {
   std::error_code ec;
-  fs::remove(fs::path(s.AppDir) / "temp.lap", ec);
+  fs::remove(ScratchFolder(s) / "temp.lap", ec);
 }
 
 // A readable message for a file that cannot be opened.
@@ -532,7 +534,7 @@ void SortVideoFiles(Session& s) {
 
 bool OpenClipboardPicture(Session& s, const Bitmap24& picture) {
   if (picture.Empty()) return false;
-  const std::string file = (fs::path(s.AppDir) / "cliplumivane.bmp").string();
+  const std::string file = (ScratchFolder(s) / "cliplumivane.bmp").string();
   try {
     codecs::WriteBMP(file, picture);
   } catch (const Error& e) {

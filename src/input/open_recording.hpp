@@ -30,7 +30,7 @@ bool OpenDroppedFiles(Session& s, const std::vector<std::string>& files);
 void SortVideoFiles(Session& s);
 
 // Opens a picture taken from the clipboard as a single image; it is kept as
-// "cliplumivane.bmp" in the working folder (ClipboardFrontClick).
+// "cliplumivane.bmp" in the cache folder (ClipboardFrontClick).
 bool OpenClipboardPicture(Session& s, const Bitmap24& picture);
 
 // The stretch decision of a deep kind by the `Fittifstretch` policy, asking when it says so.

@@ -45,7 +45,13 @@ std::string FourChars(std::uint32_t tag) {
   std::string s;
   for (int i = 0; i < 4; ++i) {
     const char c = static_cast<char>((tag >> (8 * i)) & 0xFF);
-    s += (c >= 0x20 && c < 0x7F) ? c : '?';
+    if (c >= 0x20 && c < 0x7F) {
+      s += c;
+    } else {  // a byte that is no letter shows as its hex value, e.g. "[08]"
+      static const char kHex[] = "0123456789ABCDEF";
+      const auto b = static_cast<unsigned char>(c);
+      s += {'[', kHex[b >> 4], kHex[b & 15], ']'};
+    }
   }
   return s;
 }

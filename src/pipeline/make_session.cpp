@@ -5,6 +5,7 @@
 #include "files/file_controls.hpp"
 #include "finish/finish_controls.hpp"
 #include "input/input_controls.hpp"
+#include "platform/folders.hpp"
 #include "platform/system_info.hpp"
 #include "session/key_store.hpp"
 #include "session/settings_groups.hpp"
@@ -35,6 +36,7 @@ std::unique_ptr<Session> MakeSession(const SessionSetup& setup) {
   auto s = std::make_unique<Session>();
   s->SetHost(setup.HostPtr);
   s->AppDir = setup.AppDir;
+  s->CacheDir = platform::CacheFolder();
   s->WriteSettings = setup.WriteSettings;
   RegisterSubsystems(*s);
   RestoreStartGroups(*s);

@@ -1,5 +1,7 @@
 #include "session/key_store.hpp"
 
+#include "platform/folders.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -34,13 +36,7 @@ const std::vector<TypeMap>& TypeMaps() {
 }
 }  // namespace
 
-std::string KeyStorePath() {
-  fs::path dir;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) dir = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) dir = fs::path(home) / ".config";
-  else dir = fs::temp_directory_path();
-  return (dir / "lumivane" / "lumivane.ini").string();
-}
+std::string KeyStorePath() { return (fs::path(platform::ConfigFolder()) / "lumivane.ini").string(); }
 
 void LoadKeyStore(Session& s, bool writeDefaults) {
   const std::string path = KeyStorePath();

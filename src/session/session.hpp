@@ -183,6 +183,8 @@ class Session {
 
   // Folders.
   std::string AppDir = ".";
+  // Scratch files ("temp.lap", "cliplumivane.bmp"); empty: the system's temporary folder.
+  std::string CacheDir;
   // Whether opening and closing may write the settings files (the recent list); the
   // command line reads settings but writes none.
   bool WriteSettings = true;

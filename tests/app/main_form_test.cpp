@@ -20,6 +20,7 @@
 
 #include "app/control_binder.hpp"
 #include "app/main_form.hpp"
+#include "app/image_view.hpp"
 #include "app/preview_view.hpp"
 #include "app/qt_host.hpp"
 #include "app/save_controller.hpp"
@@ -108,9 +109,9 @@ void MainFormTest::stageTabsAreGatedAndColoured() {
   QCOMPARE(form.stageTabs().TabColour(0), QColor(166, 202, 240));
   QCOMPARE(form.stageTabs().TabColour(2), QColor(192, 192, 192));
   // The wavelet tools stay hidden over the align page.
-  form.session().Controls.SetChecked("Gammaspeedbutton1", true);
+  form.session().Controls.SetChecked("Waveletfilterspeedbutton", true);
   QApplication::processEvents();
-  QVERIFY(form.findChild<QDockWidget*>("Gamma_Panel")->isHidden());
+  QVERIFY(form.findChild<QDockWidget*>("WaveletFilter_Panel")->isHidden());
 
   form.session().StageReached = 1;  // after the limit stage
   form.pages().setCurrentIndex(kTabWavelet);
@@ -121,7 +122,7 @@ void MainFormTest::stageTabsAreGatedAndColoured() {
   QCOMPARE(form.pages().currentIndex(), int(kTabWavelet));
   QCOMPARE(form.session().ViewState, PreviewShows::Wavelet);
   QCOMPARE(form.stageTabs().TabColour(0), QColor(192, 220, 192));
-  QVERIFY(!form.findChild<QDockWidget*>("Gamma_Panel")->isHidden());
+  QVERIFY(!form.findChild<QDockWidget*>("WaveletFilter_Panel")->isHidden());
   QVERIFY(!form.findChild<QDockWidget*>("WaveletSection_panel")->isHidden());
 }
 
@@ -130,8 +131,8 @@ void MainFormTest::toolTogglesShowTheirPanelsOnTheWaveletTab() {
   form.show();
   form.session().StageReached = 3;
   form.stageTabs().setCurrentIndex(kTabWavelet);
-  auto* zoom = form.findChild<QToolButton*>("ZoomWaveletbutton");
-  auto* panel = form.findChild<QDockWidget*>("Zoom_Panel");
+  auto* zoom = form.findChild<QToolButton*>("Denoiselayer1");
+  auto* panel = form.findChild<QDockWidget*>("Layer1Filterpanel");
   QVERIFY(panel->isHidden());
   zoom->click();
   QTRY_VERIFY(!panel->isHidden());
@@ -297,10 +298,10 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 5, 10000);
   QCOMPARE(s.AlignState, AlignStage::Stacked);
   QCOMPARE(s.StageReached, 3);
-  QVERIFY(!form.findChild<QLabel*>("Stack_Image")->pixmap().isNull());
+  QVERIFY(form.findChild<ImageView*>("Stack_Image")->HasImage());
   // The stack goes through the wavelet stage at once: the picture is there, unchanged at
   // weight 1; a layer slider sharpens it; Do All covers the whole image.
-  QVERIFY(!form.findChild<QLabel*>("Process_Image")->pixmap().isNull());
+  QVERIFY(form.findChild<ImageView*>("Process_Image")->HasImage());
   QCOMPARE(s.ProcessedImage.DisplayBitmap, s.StackImage.Display);
   form.findChild<QSlider*>("Layer1Slider")->setValue(60);
   QTRY_COMPARE(form.findChild<QPushButton*>("Layer1button")->text(), QString("6.0"));
@@ -318,9 +319,17 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   QVERIFY(s.ProcessedImage.FullyProcessed);
   // Saving through the save commands of both pages.
   QVERIFY(!s.ResultSaved);
+  // A name without a known extension gets the chosen type's; a known one wins over the type.
   QVERIFY(form.saver().SaveWaveletAs(dir + "/sharp.xyz", 5));
-  QVERIFY(QFileInfo::exists(dir + "/sharp.png"));
+  QVERIFY(QFileInfo::exists(dir + "/sharp.xyz.png"));
   QVERIFY(s.ResultSaved);
+  QVERIFY(form.saver().SaveWaveletAs(dir + "/typed.png", 1));
+  QVERIFY(QFileInfo::exists(dir + "/typed.png"));
+  QVERIFY(!QFileInfo::exists(dir + "/typed.bmp"));
+  const QString said = form.findChild<QLabel*>("StatusBartext2")->text();
+  QVERIFY2(said.startsWith("Saved " + dir + "/typed.png (16-bit PNG, ") && said.endsWith(QString::fromUtf8(" \u00d7 ") +
+                                                                                             QString::number(s.Data.StackSizeH) + ")"),
+           qPrintable(said));
   QVERIFY(form.saver().SaveStackAs(dir + "/stack", 1));
   QVERIFY(QFileInfo::exists(dir + "/stack.bmp"));
   QDir(dir).removeRecursively();
@@ -390,7 +399,8 @@ void MainFormTest::dockPanelsComeBackWhereTheyWere() {
     form.close();
   }
   QVERIFY(QFile::exists(home_.path() + "/config/lumivane/Lumivane_Layout6.ini"));
-  QVERIFY(QFile::exists(home_.path() + "/lumivane6.ini"));
+  QVERIFY(QFile::exists(home_.path() + "/config/lumivane/lumivane6.ini"));
+  QVERIFY(!QFile::exists(home_.path() + "/lumivane6.ini"));  // not the current folder
   TMainForm again;
   again.show();
   QCOMPARE(again.dockWidgetArea(again.findChild<QDockWidget*>("WaveletSection_panel")), Qt::LeftDockWidgetArea);
@@ -405,7 +415,16 @@ void MainFormTest::dockPanelsComeBackWhereTheyWere() {
 
 void MainFormTest::screenshot() {
   TMainForm form;
-  form.resize(1200, 800);
+  // LUMIVANE_SCREENSHOT_SIZE=1024x640 and the like.
+  const QStringList size = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_SIZE")).split('x');
+  if (size.size() == 2) form.resize(size[0].toInt(), size[1].toInt());
+  else form.resize(1200, 800);
+  // LUMIVANE_SCREENSHOT_LOOK=de,2: the language and the colours.
+  const QStringList look = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_LOOK")).split(',');
+  if (look.size() == 2) {
+    form.LanguagelistClick(look[0]);
+    form.SetTheme(look[1].toInt());
+  }
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   const QString data = QString::fromLocal8Bit(qgetenv("LUMIVANE_TESTDATA"));

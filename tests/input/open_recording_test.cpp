@@ -207,10 +207,14 @@ TEST_F(OpenFixture, SlotReadsReportWhatTheySawWithoutTouchingTheSession) {
 
 namespace lumivane::input {
 
-TEST_F(OpenFixture, AClipboardPictureIsASingleImageKeptInTheWorkingFolder) {
+TEST_F(OpenFixture, AClipboardPictureIsASingleImageKeptInTheCacheFolder) {
   const Bitmap24 picture = Gradient(30, 20, false);
+  s.AppDir = dir.string();
+  s.CacheDir = (dir / "cache").string();
+  std::filesystem::create_directories(s.CacheDir);
   ASSERT_TRUE(OpenClipboardPicture(s, picture));
-  const std::string kept = (dir / "cliplumivane.bmp").string();
+  const std::string kept = (dir / "cache" / "cliplumivane.bmp").string();
+  EXPECT_FALSE(std::filesystem::exists(dir / "cliplumivane.bmp"));
   EXPECT_EQ(s.Frames.FrameFileNames[0], kept);
   EXPECT_EQ(s.Frames.FrameFileNames[1], kept);
   EXPECT_TRUE(s.Recording.SingleImage);

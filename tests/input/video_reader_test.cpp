@@ -334,6 +334,8 @@ TEST(VideoReader, OpenFailuresUseTheReaderMessages) {
   }
   AviContent unknown = GreyDibAvi(4, 2, 1);
   unknown.Compression = Fcc("ZZZZ");
+  AviContent unprintable = GreyDibAvi(4, 2, 1);  // a raw mosaic's tag: bytes that are no letters
+  unprintable.Compression = Fcc("\x01RG\x08");
   struct Case {
     std::string path;
     std::string want;
@@ -342,6 +344,7 @@ TEST(VideoReader, OpenFailuresUseTheReaderMessages) {
       {TempPath("missing.avi"), "Failed to open AVI file: FILEOPEN ERROR"},
       {text, "Failed to open AVI file: BADFORMAT ERROR"},
       {WriteAvi("zzzz.avi", unknown), "Failed to start AVI decompression, codec:vidsZZZZ"},
+      {WriteAvi("unprintable.avi", unprintable), "Failed to start AVI decompression, codec:vids[01]RG[08]"},
   };
   for (const Case& c : cases) {
     VideoReader r;

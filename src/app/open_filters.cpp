@@ -1,0 +1,29 @@
+#include "app/open_filters.hpp"
+
+#include "input/source_kind.hpp"
+
+namespace lumivane {
+
+namespace {
+// In the order of the opening's filter indexes 1..7.
+const char* const kKinds[] = {"AVI and MPEG video (*.avi *.mpg *.mpeg)",
+                              "BMP frames (*.bmp)",
+                              "FITS frames (*.fit *.fits *.fts)",
+                              "JPEG frames (*.jpg *.jpeg)",
+                              "TIFF frames (*.tif *.tiff)",
+                              "PNG frames (*.png)",
+                              "SER recordings (*.ser)"};
+}  // namespace
+
+QStringList OpenDialogFilters() {
+  QStringList filters{"All supported files (*.avi *.mpg *.mpeg *.ser *.bmp *.fit *.fits *.fts *.jpg *.jpeg *.tif *.tiff *.png)"};
+  for (const char* k : kKinds) filters << k;
+  return filters;
+}
+
+int OpenFilterIndex(const QString& file, qsizetype listEntry) {
+  if (input::FilterIndexFromExtension(file.toStdString()) > 0) return 0;
+  return listEntry >= 1 && listEntry <= 7 ? static_cast<int>(listEntry) : 0;
+}
+
+}  // namespace lumivane

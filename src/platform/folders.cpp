@@ -1,0 +1,31 @@
+#include "platform/folders.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace lumivane::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An XDG variable counts only when it holds an absolute path.
+fs::path BaseFolder(const char* variable, const char* homeRelative) {
+  if (const char* v = std::getenv(variable); v && *v && fs::path(v).is_absolute()) return v;
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / homeRelative;
+  return fs::temp_directory_path();
+}
+
+}  // namespace
+
+std::string ConfigFolder() { return (BaseFolder("XDG_CONFIG_HOME", ".config") / "lumivane").string(); }
+
+std::string CacheFolder() {
+  fs::path dir = BaseFolder("XDG_CACHE_HOME", ".cache") / "lumivane";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir)) dir = fs::temp_directory_path();
+  return dir.string();
+}
+
+}  // namespace lumivane::platform

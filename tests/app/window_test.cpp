@@ -1,0 +1,262 @@
+// The window on a small screen, its picture views, where it keeps its files, its command
+// line and its languages (offscreen).
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/control_hints.hpp"
+#include "app/image_view.hpp"
+#include "app/language.hpp"
+#include "app/main_form.hpp"
+#include "app/stage_tab_bar.hpp"
+#include "session/session.hpp"
+#include "session/stage_tabs.hpp"
+
+using namespace lumivane;
+
+class WindowTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir home_;
+
+  // A 400 x 300 view of a grey w x h picture.
+  static void ShowGrey(ImageView& view, int w, int h) {
+    view.resize(400, 300);
+    view.show();
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(Qt::gray);
+    view.SetImage(image);
+  }
+
+  // Whole inside the window and shown.
+  static bool Reachable(QWidget* form, QWidget* w) {
+    if (!w || !w->isVisibleTo(form)) return false;
+    const QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
+    return form->rect().contains(r);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    qputenv("XDG_CONFIG_HOME", (home_.path() + "/config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home_.path() + "/cache").toLocal8Bit());
+    QDir().mkpath(home_.path() + "/cwd");
+    QDir::setCurrent(home_.path() + "/cwd");
+  }
+  void everyPageFitsASmallScreen();
+  void openingEveryDockKeepsTheWindowSize();
+  void zoomMapsClicksToImagePixels();
+  void wheelZoomKeepsThePixelUnderTheCursor();
+  void settingsLandInTheConfigFolder();
+  void aFileOnTheCommandLineOpens();
+  void controlsShowTheirHints();
+  void germanTranslatesEveryTextAndEnglishComesBack();
+  void themeIsRemembered();
+};
+
+void WindowTest::everyPageFitsASmallScreen() {
+  TMainForm form;
+  form.resize(1024, 640);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.session().StageReached = 3;  // every stage page open
+  const std::pair<int, std::vector<const char*>> pages[] = {
+      {kTabAlign, {"PreviewSlider", "FrameLabel", "Cores", "AlignButton", "SetLimitButton"}},
+      {kTabStack, {"Stack_Button", "SaveButton", "Stack_Image"}},
+      {kTabWavelet, {"ProcessButton", "DoAll", "SaveBMP2Button", "Process_Image"}}};
+  for (const auto& [tab, names] : pages) {
+    form.stageTabs().setCurrentIndex(tab);
+    QApplication::processEvents();
+    QCOMPARE(form.pages().currentIndex(), tab);
+    QCOMPARE(form.size(), QSize(1024, 640));
+    for (const char* always : {"StatusBar_ProgressBar", "PauseButton", "CancelButton", "StatusBartext2"})
+      QVERIFY2(Reachable(&form, form.findChild<QWidget*>(always)), always);
+    for (const char* name : names) {
+      auto* w = form.findChild<QWidget*>(name);
+      QVERIFY2(w, name);
+      // A side column scrolls to what it holds.
+      for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+          scroll->ensureWidgetVisible(w);
+          break;
+        }
+      QApplication::processEvents();
+      QVERIFY2(Reachable(&form, w), name);
+    }
+  }
+}
+
+void WindowTest::openingEveryDockKeepsTheWindowSize() {
+  TMainForm form;
+  form.resize(1024, 640);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.session().StageReached = 3;
+  for (int tab : {int(kTabAlign), int(kTabWavelet)}) {
+    form.stageTabs().setCurrentIndex(tab);
+    for (QDockWidget* dock : form.findChildren<QDockWidget*>()) dock->show();
+    QApplication::processEvents();
+    QCOMPARE(form.size(), QSize(1024, 640));
+    QVERIFY(Reachable(&form, form.findChild<QWidget*>("CancelButton")));
+  }
+  // No panel is a stand-in that shows only its own name.
+  for (QDockWidget* dock : form.findChildren<QDockWidget*>())
+    QVERIFY2(dock->widget()->findChildren<QWidget*>().size() > 3, qPrintable(dock->objectName()));
+  for (const char* hidden : {"ZoomWaveletbutton", "Gammaspeedbutton1", "ShowFramelist1", "LRGBMixing"})
+    QVERIFY2(!form.findChild<QWidget*>(hidden)->isVisibleTo(&form), hidden);
+}
+
+// Pixel (x, y) covers [x, x + 1): a click anywhere inside it reports that pixel.
+void WindowTest::zoomMapsClicksToImagePixels() {
+  ImageView view;
+  ShowGrey(view, 200, 100);
+  QVERIFY(view.Fitting());
+  QCOMPARE(view.Scale(), 2.0);  // fits the width
+  QSignalSpy clicked(&view, &ImageView::LeftClicked);
+  for (double scale : {0.25, 1.0, 4.0}) {
+    view.FitToWindow();      // pixel (100, 50) at the centre (200, 150)...
+    view.SetScale(scale);    // ...stays there: the image's corner is at (200 - 100 s, 150 - 50 s)
+    QCOMPARE(view.Scale(), scale);
+    for (QPoint at : {QPoint(203, 147), QPoint(180, 160), QPoint(200, 150)}) {
+      const QPoint pixel(int(std::floor((at.x() - (200 - 100 * scale)) / scale)),
+                         int(std::floor((at.y() - (150 - 50 * scale)) / scale)));
+      QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+      QCOMPARE(clicked.count(), 1);
+      const QPointF got = clicked.takeFirst().at(0).toPointF();
+      QCOMPARE(QPoint(int(std::floor(got.x())), int(std::floor(got.y()))), pixel);
+    }
+  }
+  // A drag pans and is no click.
+  view.SetScale(4.0);
+  const QPointF before = view.ToWidget({100, 50});
+  QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(200, 150));
+  QMouseEvent move(QEvent::MouseMove, QPointF(150, 120), view.mapToGlobal(QPointF(150, 120)), Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(&view, &move);
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(150, 120));
+  QCOMPARE(clicked.count(), 0);
+  QCOMPARE(view.ToWidget({100, 50}), before + QPointF(-50, -30));
+}
+
+void WindowTest::wheelZoomKeepsThePixelUnderTheCursor() {
+  ImageView view;
+  ShowGrey(view, 1000, 800);
+  QCOMPARE(view.Scale(), 0.375);  // 800 rows into 300
+  const QPointF cursor(260, 140);
+  const QPointF under = view.ToImage(cursor);
+  QWheelEvent wheel(cursor, view.mapToGlobal(cursor), {}, QPoint(0, 240), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&view, &wheel);
+  QCOMPARE(view.Scale(), 0.375 * 1.25 * 1.25);
+  QVERIFY((view.ToImage(cursor) - under).manhattanLength() < 1e-9);
+  view.FitToWindow();
+  QCOMPARE(view.Scale(), 0.375);
+}
+
+void WindowTest::settingsLandInTheConfigFolder() {
+  const QString config = home_.path() + "/config/lumivane";
+  {
+    TMainForm form;
+    QCOMPARE(QString::fromStdString(form.session().AppDir), config);
+    form.session().ResultSaved = true;
+    form.close();
+  }
+  QVERIFY(QFileInfo::exists(config + "/lumivane6.ini"));
+  QVERIFY(QFileInfo::exists(config + "/ALIGN-SETTING.INI"));
+  QVERIFY(QFileInfo::exists(config + "/lumivane.ini"));
+  // The presets that ship with the program arrive on first start.
+  QVERIFY(QFileInfo::exists(config + "/wavelet-moon.ini"));
+  QVERIFY(QDir(home_.path() + "/cwd").isEmpty());
+  // --appdir wins.
+  const QString other = home_.path() + "/other";
+  QDir().mkpath(other);
+  TMainForm form(nullptr, other);
+  QCOMPARE(QString::fromStdString(form.session().AppDir), other);
+}
+
+void WindowTest::aFileOnTheCommandLineOpens() {
+  const QString data = QString::fromLocal8Bit(qgetenv("LUMIVANE_TESTDATA"));
+  if (data.isEmpty()) QSKIP("LUMIVANE_TESTDATA is not set");
+  TMainForm form;
+  form.show();
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  form.OpenCommandLineFiles({data + "/recordings/moon_crop256_mono8.ser"});
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+  QCOMPARE(form.session().AlignState, AlignStage::Opened);
+  QVERIFY2(form.windowTitle().contains("SER: moon_crop256_mono8.ser"), qPrintable(form.windowTitle()));
+  QVERIFY(form.findChild<ImageView*>("Loaded_Image")->HasImage());
+}
+
+void WindowTest::controlsShowTheirHints() {
+  TMainForm form;
+  int shown = 0;
+  for (const ControlHint& h : ControlHints()) {
+    if (std::string_view(h.Name) == "Cores") continue;  // says how it compares with the processors
+    auto* w = form.findChild<QWidget*>(h.Name);
+    if (!w) continue;
+    QCOMPARE(w->toolTip(), QString(h.Hint));
+    ++shown;
+  }
+  QVERIFY(shown > 0);
+}
+
+void WindowTest::germanTranslatesEveryTextAndEnglishComesBack() {
+  TMainForm form;
+  auto* list = form.findChild<QComboBox*>("Languagelist");
+  QVERIFY(list->findData("de") >= 0);
+  const QStringList english = WindowLanguage::SourceTexts(&form);
+  const QString alignCaption = form.findChild<QPushButton*>("AlignButton")->text();
+  form.LanguagelistClick("de");
+  QTranslator german;
+  QVERIFY(german.load("lumivane_de", LanguagesFolder()));
+  QStringList missing;
+  for (const QString& t : english)
+    if (german.translate("Lumivane", t.toUtf8().constData()).isEmpty()) missing << t;
+  // The texts the window makes as it goes.
+  for (const char* t : {"Frame %1 / %2", "Rank %1 / %2: frame %3", "Alignpoints: %1", "Alignpoints: %1 of %2 placed",
+                        "Alignpointfiles: %1"})
+    if (german.translate("Lumivane", t).isEmpty()) missing << t;
+  const QString dump = QString::fromLocal8Bit(qgetenv("LUMIVANE_DUMP_TEXTS"));
+  if (!dump.isEmpty()) {
+    QFile f(dump);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonArray::fromStringList(missing)).toJson());
+  }
+  QVERIFY2(missing.isEmpty(), qPrintable("No German text for:\n" + missing.join('\n')));
+  QVERIFY(form.findChild<QPushButton*>("AlignButton")->text() != alignCaption);
+  QCOMPARE(list->currentData().toString(), QString("de"));
+  form.LanguagelistClick("en");
+  QCOMPARE(form.findChild<QPushButton*>("AlignButton")->text(), alignCaption);
+  QCOMPARE(WindowLanguage::SourceTexts(&form), english);
+}
+
+void WindowTest::themeIsRemembered() {
+  {
+    TMainForm form;
+    form.SetTheme(1);
+    QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 80);
+    form.session().ResultSaved = true;
+    form.close();
+  }
+  TMainForm again;
+  QCOMPARE(again.findChild<QComboBox*>("ThemeList")->currentIndex(), 1);
+  again.SetTheme(0);
+  QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 80);
+  again.session().ResultSaved = true;
+  again.close();
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
