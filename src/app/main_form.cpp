@@ -2,27 +2,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
-#include <QInputDialog>
-#include <QLayout>
-#include <QLineEdit>
-#include <QMenu>
-#include <QShortcut>
-#include <QScreen>
-#include <filesystem>
-#include <QGuiApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QImage>
-#include <QMimeData>
-#include <QPixmap>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -31,34 +19,25 @@
 #include <QTimer>
 
 #include "app/align_controller.hpp"
-#include "app/wavelet_controller.hpp"
-#include "app/save_controller.hpp"
 #include "app/control_binder.hpp"
 #include "app/control_hints.hpp"
-#include "app/points_controller.hpp"
-#include "app/image_view.hpp"
 #include "app/language.hpp"
-#include "app/open_filters.hpp"
+#include "app/points_controller.hpp"
 #include "app/preview_view.hpp"
-#include "platform/folders.hpp"
-#include "pipeline/working_folder.hpp"
 #include "app/qt_host.hpp"
+#include "app/save_controller.hpp"
 #include "app/stage_tab_bar.hpp"
+#include "app/wavelet_controller.hpp"
+#include "pipeline/make_session.hpp"
+#include "pipeline/tab_pages.hpp"
+#include "pipeline/working_folder.hpp"
+#include "platform/folders.hpp"
 #include "platform/system_info.hpp"
 #include "session/about.hpp"
 #include "session/cancel.hpp"
 #include "session/key_store.hpp"
 #include "session/settings_groups.hpp"
 #include "session/startup.hpp"
-#include "input/frame_reader.hpp"
-#include "align/frame_limit.hpp"
-#include "align/prefilter.hpp"
-#include "wavelet/wavelet_stage.hpp"
-#include "input/open_recording.hpp"
-#include "pipeline/make_session.hpp"
-#include "pipeline/open_recording.hpp"
-#include "pipeline/tab_pages.hpp"
-#include "input/source_kind.hpp"
 
 namespace lumivane {
 
@@ -214,14 +193,6 @@ void TMainForm::ApplyHints() {
   }
 }
 
-// Opens at a size that fits the screen the window is on, leaving room around it.
-void TMainForm::FitToScreen() {
-  QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (!sc) return;
-  const QRect a = sc->availableGeometry();
-  resize(std::min(a.width() * 9 / 10, 1600), std::min(a.height() * 9 / 10, 1000));
-}
-
 QDockWidget* TMainForm::Panel(const char* name) const {
   auto it = panels_.find(name);
   return it == panels_.end() ? nullptr : it->second;
@@ -275,21 +246,6 @@ void TMainForm::ApplyPanels(int tab) {
     dock->setVisible(show);
   }
   QTimer::singleShot(0, this, [this] { KeepDocksNarrow(); });
-}
-
-void TMainForm::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  QTimer::singleShot(0, this, [this] { KeepDocksNarrow(); });
-}
-
-// Panels docked beside the picture take at most two fifths of the window's width.
-void TMainForm::KeepDocksNarrow() {
-  for (auto& [name, dock] : panels_) {
-    if (dock->isHidden() || dock->isFloating() || dockWidgetArea(dock) == Qt::NoDockWidgetArea) continue;
-    const Qt::DockWidgetArea area = dockWidgetArea(dock);
-    if ((area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) && dock->width() > width() * 2 / 5)
-      resizeDocks({dock}, {width() * 3 / 10}, Qt::Horizontal);
-  }
 }
 
 bool TMainForm::RunStage(const QString& name, std::function<void(Session&)> stage) {
@@ -396,272 +352,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     CALLMessagedlg(*session_, kApplicationTitle, e.what());
   }
   event->accept();
-}
-
-namespace {
-std::string LayoutFile() {
-  return (std::filesystem::path(KeyStorePath()).parent_path() / "Lumivane_Layout6.ini").string();
-}
-}  // namespace
-
-void TMainForm::SaveWindowLayout() {
-  IniFile layout(LayoutFile());
-  layout.Load();
-  layout.Set("LastLayout", "State", saveState().toBase64().toStdString());
-  IniFile form((std::filesystem::path(session_->AppDir) / "lumivane6.ini").string());
-  form.Load();
-  const QRect g = normalGeometry();
-  form.Set("Form", "ShowCmd", isMaximized() ? "3" : "1");
-  form.Set("Form", "Normpos", std::to_string(g.left()) + "," + std::to_string(g.top()) + "," +
-                                   std::to_string(g.right() + 1) + "," + std::to_string(g.bottom() + 1));
-  try {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(LayoutFile()).parent_path(), ec);
-    layout.Save();
-    form.Save();
-  } catch (const std::exception&) {
-    CALLMessagedlg(*session_, kApplicationTitle, "Layout saving failed");
-  }
-}
-
-void TMainForm::RestoreWindowLayout() {
-  IniFile layout(LayoutFile());
-  if (layout.Load())
-    if (auto state = layout.Get("LastLayout", "State")) restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*state)));
-  IniFile form((std::filesystem::path(session_->AppDir) / "lumivane6.ini").string());
-  if (!form.Load()) return;
-  const std::string showCmd = form.Get("Form", "ShowCmd", "0"), normpos = form.Get("Form", "Normpos", "0");
-  QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QRect screen = sc ? sc->availableGeometry() : QRect();
-  if (auto r = StoredWindowPlacement(showCmd, normpos, screen.width(), screen.height())) {
-    setGeometry(r->Left, r->Top, r->Width, r->Height);
-    placed_ = true;
-  }
-  if (showCmd == "3") setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-}  // namespace lumivane
-
-namespace lumivane {
-
-void TMainForm::STARTFILESELECTION() {
-  if (running_) return;
-  const QStringList filters = OpenDialogFilters();
-  QFileDialog dialog(this, "Open file(s)");
-  dialog.setObjectName("OpenDialog");
-  dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilters(filters);
-  // The last folder used; "All supported files" unless the last kind is remembered.
-  const QString dir = QString::fromStdString(session_->KeyStore.Get("Files", "Dir", ""));
-  if (!dir.isEmpty() && QDir(dir).exists()) dialog.setDirectory(dir);
-  if (dialog.exec() != QDialog::Accepted) return;
-  OpenFiles(dialog.selectedFiles(), OpenFilterIndex(dialog.selectedFiles().value(0), filters.indexOf(dialog.selectedNameFilter())));
-}
-
-void TMainForm::OpenCommandLineFiles(const QStringList& files) {
-  if (files.isEmpty()) return;
-  const std::string ext = input::LowerExtension(files.front().toStdString());
-  if (files.size() == 1 && (ext == ".lsp" || ext == ".lfl")) {
-    CALLMessagedlg(*session_, kApplicationTitle,
-                   "Projects and frame lists cannot be loaded by this version yet: " + files.front().toStdString());
-    return;
-  }
-  QStringList absolute;
-  for (const QString& f : files) absolute << QFileInfo(f).absoluteFilePath();
-  OpenFiles(absolute, 0);
-}
-
-ImageView* TMainForm::CurrentView() const {
-  switch (PageControl1->currentIndex()) {
-    case kTabAlign: return Loaded_Image;
-    case kTabStack: return findChild<ImageView*>("Stack_Image");
-    case kTabWavelet: return findChild<ImageView*>("Process_Image");
-    default: return nullptr;
-  }
-}
-
-void TMainForm::OpenFiles(const QStringList& files, int filterIndex) {
-  std::vector<std::string> names;
-  for (const QString& f : files) names.push_back(f.toStdString());
-  RunOpen([names, filterIndex](Session& s) {
-    if (filterIndex < 0) pipeline::OpenDropped(s, names);
-    else pipeline::OpenRecording(s, {names, filterIndex});
-  });
-}
-
-void TMainForm::RunOpen(std::function<void(Session&)> open) {
-  if (!RunStage("Open", std::move(open))) return;
-  connect(this, &TMainForm::StageFinished, this, [this](const QString& name, bool) {
-    if (name == "Open") RecordingOpened();
-  }, Qt::SingleShotConnection);
-}
-
-void TMainForm::RecordingOpened() {
-  if (session_->AlignState >= AlignStage::Opened) setWindowTitle(QString::fromStdString(session_->WindowCaption));
-  RefreshActiveOptions();
-  ApplyTabOutcome(pipeline::Change_TabPages(*session_, session_->SelectedTab));
-  ShowPicture();
-  points_->FillPointFileList();
-  points_->Refresh();
-}
-
-void TMainForm::ShowFrame(int n) {
-  if (running_ || session_->AlignState < AlignStage::Opened) return;
-  try {
-    align::ReadPreviewFrame(*session_, align::FrameAtPosition(*session_, n));
-  } catch (const std::exception& e) {
-    CALLMessagedlg(*session_, "Frame error", e.what());
-  }
-  ShowPicture();
-}
-
-void TMainForm::ShowPicture() {
-  const Bitmap24& b = session_->Work.Bitmap;
-  if (session_->AlignState < AlignStage::Opened || b.Empty()) return;
-  Loaded_Image->SetPicture(b);
-  const int pos = session_->Controls.Slider("PreviewSlider").Position;
-  if (session_->QualitySortedView)
-    FrameLabel->setText(Tr("Rank %1 / %2: frame %3")
-                            .arg(pos + 1)
-                            .arg(session_->Frames.FrameCount)
-                            .arg(align::FrameAtPosition(*session_, pos) + 1));
-  else
-    FrameLabel->setText(Tr("Frame %1 / %2").arg(pos + 1).arg(session_->Frames.FrameCount));
-}
-
-void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (!running_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void TMainForm::dropEvent(QDropEvent* event) {
-  QStringList files;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) files << url.toLocalFile();
-  if (!files.isEmpty()) OpenFiles(files, -1);
-  event->acceptProposedAction();
-}
-
-}  // namespace lumivane
-
-namespace lumivane {
-
-void TMainForm::ClipboardFrontClick() {
-  const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_BGR888);
-  if (image.isNull() || running_) return;
-  Bitmap24 picture(image.width(), image.height());
-  for (int y = 0; y < image.height(); ++y)
-    std::copy_n(image.constScanLine(y), picture.Stride(), picture.Row(y));
-  RunOpen([picture](Session& s) { input::OpenClipboardPicture(s, picture); });
-}
-
-}  // namespace lumivane
-
-namespace lumivane {
-
-void TMainForm::BuildKeys() {
-  auto key = [this](const QKeySequence& k, std::function<void()> fn) {
-    auto* sc = new QShortcut(k, this);
-    connect(sc, &QShortcut::activated, this, std::move(fn));
-  };
-  // Alt+D: the next video opens through the indexed reader.
-  key(QKeySequence(Qt::ALT | Qt::Key_D), [this] {
-    Controls& c = session_->Controls;
-    c.SetChecked("ForceExtendedVideo", !c.Checked("ForceExtendedVideo"), Origin::User);
-    host_->ShowInfoPanel(1, c.Checked("ForceExtendedVideo") ? "Extended video forced" : "Extended video not forced", 2);
-  });
-  // Ctrl+X on the align page with a recording open: remove all alignment points.
-  key(QKeySequence(Qt::CTRL | Qt::Key_X), [this] {
-    if (running_ || session_->AlignState < AlignStage::Opened || PageControl1->currentIndex() != kTabAlign) return;
-    points_->ClearAllPoints();
-  });
-  // Alt+A: the gamma masking marker.
-  key(QKeySequence(Qt::ALT | Qt::Key_A), [this] {
-    session_->GammaMaskMarker = session_->GammaMaskMarker == 1001 ? 1000 : 1001;
-    if (auto* label = findChild<QLabel*>("GammaMasked")) label->setVisible(session_->GammaMaskMarker == 1001);
-  });
-  // Ctrl+Shift+A: the developer controls.
-  key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] {
-    if (auto* label = findChild<QLabel*>("Developersmode")) label->setVisible(label->isHidden());
-  });
-  // The picture of the page shown: fit, 100 %, zoom in and out (View menu).
-  QMenu* view = findChild<QMenu*>("ViewMenu");
-  view->addSeparator();
-  auto zoom = [this, view](const char* text, QList<QKeySequence> keys, const char* name, void (*act)(ImageView&)) {
-    QAction* a = view->addAction(text, this, [this, act] {
-      if (ImageView* v = CurrentView(); v && v->HasImage()) act(*v);
-    });
-    a->setShortcuts(keys);
-    a->setObjectName(name);
-  };
-  zoom("Fit to window", {QKeySequence(Qt::CTRL | Qt::Key_0)}, "ZoomFit", [](ImageView& v) { v.FitToWindow(); });
-  zoom("Actual size (100 %)", {QKeySequence(Qt::CTRL | Qt::Key_1)}, "ZoomActual", [](ImageView& v) { v.SetScale(1.0); });
-  zoom("Zoom in", {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, "ZoomIn", [](ImageView& v) { v.ZoomIn(); });
-  zoom("Zoom out", {QKeySequence::ZoomOut}, "ZoomOut", [](ImageView& v) { v.ZoomOut(); });
-  // F12: a screenshot, saved or put on the clipboard.
-  key(QKeySequence(Qt::Key_F12), [this] { Screenshot(); });
-}
-
-void TMainForm::Screenshot() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QPixmap shot = screen->grabWindow(0);
-  const QStringList filters = {"JPG(RGB) (*.JPG *.jpg)", "BMP (RGB) (*.BMP *.bmp)", "PNG  (16 bit RGB) (*.png)", "CLIPBOARD (*)"};
-  QFileDialog dialog(this, "Screenshot");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters(filters);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const int entry = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
-  if (entry == 3) {
-    QGuiApplication::clipboard()->setPixmap(shot);
-    return;
-  }
-  QString file = dialog.selectedFiles().value(0);
-  const char* formats[] = {"JPG", "BMP", "PNG"};
-  if (!file.isEmpty() && !shot.save(file, formats[entry < 0 ? 2 : entry]))
-    CALLMessagedlg(*session_, kApplicationTitle, "The screenshot could not be saved: " + file.toStdString());
-}
-
-}  // namespace lumivane
-
-namespace lumivane {
-
-bool TMainForm::SaveLayoutAs(const QString& name) {
-  if (name.trimmed().isEmpty()) return false;
-  IniFile layout(LayoutFile());
-  layout.Load();
-  layout.Set("Layout " + name.trimmed().toStdString(), "State", saveState().toBase64().toStdString());
-  try {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(LayoutFile()).parent_path(), ec);
-    layout.Save();
-  } catch (const std::exception&) {
-    CALLMessagedlg(*session_, kApplicationTitle, "Layout saving failed");
-    return false;
-  }
-  return true;
-}
-
-void TMainForm::tLayoutSaveClick() {
-  bool ok = false;
-  const QString name = QInputDialog::getText(this, "Save Layout", "Save current layout as:", QLineEdit::Normal, "", &ok);
-  if (ok) SaveLayoutAs(name);
-}
-
-QStringList TMainForm::LayoutNames() const {
-  IniFile layout(LayoutFile());
-  QStringList names;
-  if (!layout.Load()) return names;
-  for (const auto& section : layout.Sections())
-    if (section.rfind("Layout ", 0) == 0) names << QString::fromStdString(section.substr(7));
-  return names;
-}
-
-void TMainForm::tLayoutsClick(const QString& name) {
-  IniFile layout(LayoutFile());
-  if (!layout.Load()) return;
-  if (auto state = layout.Get("Layout " + name.toStdString(), "State"))
-    restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*state)));
-  ApplyPanels(session_->SelectedTab);
 }
 
 }  // namespace lumivane

@@ -317,6 +317,7 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   form.findChild<QPushButton*>("DoAll")->click();
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 6, 10000);
   QVERIFY(s.ProcessedImage.FullyProcessed);
+  QCOMPARE(form.findChild<QLabel*>("StatusBartext2")->text(), QString("Do All done"));
   // Saving through the save commands of both pages.
   QVERIFY(!s.ResultSaved);
   // A name without a known extension gets the chosen type's; a known one wins over the type.

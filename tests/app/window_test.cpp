@@ -196,7 +196,18 @@ void WindowTest::aFileOnTheCommandLineOpens() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
   QCOMPARE(form.session().AlignState, AlignStage::Opened);
   QVERIFY2(form.windowTitle().contains("SER: moon_crop256_mono8.ser"), qPrintable(form.windowTitle()));
-  QVERIFY(form.findChild<ImageView*>("Loaded_Image")->HasImage());
+  auto* view = form.findChild<ImageView*>("Loaded_Image");
+  QVERIFY(view->HasImage());
+  QVERIFY(view->Fitting());
+  // The zoom keys act on the page's picture.
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(&form, Qt::Key_1, Qt::ControlModifier);
+  QCOMPARE(view->Scale(), 1.0);
+  QTest::keyClick(&form, Qt::Key_Plus, Qt::ControlModifier);
+  QCOMPARE(view->Scale(), 1.25);
+  QTest::keyClick(&form, Qt::Key_0, Qt::ControlModifier);
+  QVERIFY(view->Fitting());
 }
 
 void WindowTest::controlsShowTheirHints() {

@@ -1,0 +1,138 @@
+// Opening: the open dialog, the command line, dropped files and the clipboard; showing
+// the opened frames.
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QTabWidget>
+
+#include "app/main_form.hpp"
+#include "align/prefilter.hpp"
+#include "app/image_view.hpp"
+#include "app/language.hpp"
+#include "app/open_filters.hpp"
+#include "app/points_controller.hpp"
+#include "app/preview_view.hpp"
+#include "input/open_recording.hpp"
+#include "input/source_kind.hpp"
+#include "pipeline/open_recording.hpp"
+#include "pipeline/tab_pages.hpp"
+#include "align/frame_limit.hpp"
+#include "session/session.hpp"
+
+namespace lumivane {
+
+void TMainForm::STARTFILESELECTION() {
+  if (running_) return;
+  const QStringList filters = OpenDialogFilters();
+  QFileDialog dialog(this, "Open file(s)");
+  dialog.setObjectName("OpenDialog");
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setNameFilters(filters);
+  // The last folder used; "All supported files" unless the last kind is remembered.
+  const QString dir = QString::fromStdString(session_->KeyStore.Get("Files", "Dir", ""));
+  if (!dir.isEmpty() && QDir(dir).exists()) dialog.setDirectory(dir);
+  if (dialog.exec() != QDialog::Accepted) return;
+  OpenFiles(dialog.selectedFiles(), OpenFilterIndex(dialog.selectedFiles().value(0), filters.indexOf(dialog.selectedNameFilter())));
+}
+
+void TMainForm::OpenCommandLineFiles(const QStringList& files) {
+  if (files.isEmpty()) return;
+  const std::string ext = input::LowerExtension(files.front().toStdString());
+  if (files.size() == 1 && (ext == ".lsp" || ext == ".lfl")) {
+    CALLMessagedlg(*session_, kApplicationTitle,
+                   "Projects and frame lists cannot be loaded by this version yet: " + files.front().toStdString());
+    return;
+  }
+  QStringList absolute;
+  for (const QString& f : files) absolute << QFileInfo(f).absoluteFilePath();
+  OpenFiles(absolute, 0);
+}
+
+ImageView* TMainForm::CurrentView() const {
+  switch (PageControl1->currentIndex()) {
+    case kTabAlign: return Loaded_Image;
+    case kTabStack: return findChild<ImageView*>("Stack_Image");
+    case kTabWavelet: return findChild<ImageView*>("Process_Image");
+    default: return nullptr;
+  }
+}
+
+void TMainForm::OpenFiles(const QStringList& files, int filterIndex) {
+  std::vector<std::string> names;
+  for (const QString& f : files) names.push_back(f.toStdString());
+  RunOpen([names, filterIndex](Session& s) {
+    if (filterIndex < 0) pipeline::OpenDropped(s, names);
+    else pipeline::OpenRecording(s, {names, filterIndex});
+  });
+}
+
+void TMainForm::RunOpen(std::function<void(Session&)> open) {
+  if (!RunStage("Open", std::move(open))) return;
+  connect(this, &TMainForm::StageFinished, this, [this](const QString& name, bool) {
+    if (name == "Open") RecordingOpened();
+  }, Qt::SingleShotConnection);
+}
+
+void TMainForm::RecordingOpened() {
+  if (session_->AlignState >= AlignStage::Opened) setWindowTitle(QString::fromStdString(session_->WindowCaption));
+  RefreshActiveOptions();
+  ApplyTabOutcome(pipeline::Change_TabPages(*session_, session_->SelectedTab));
+  ShowPicture();
+  points_->FillPointFileList();
+  points_->Refresh();
+}
+
+void TMainForm::ShowFrame(int n) {
+  if (running_ || session_->AlignState < AlignStage::Opened) return;
+  try {
+    align::ReadPreviewFrame(*session_, align::FrameAtPosition(*session_, n));
+  } catch (const std::exception& e) {
+    CALLMessagedlg(*session_, "Frame error", e.what());
+  }
+  ShowPicture();
+}
+
+void TMainForm::ShowPicture() {
+  const Bitmap24& b = session_->Work.Bitmap;
+  if (session_->AlignState < AlignStage::Opened || b.Empty()) return;
+  Loaded_Image->SetPicture(b);
+  const int pos = session_->Controls.Slider("PreviewSlider").Position;
+  if (session_->QualitySortedView)
+    FrameLabel->setText(Tr("Rank %1 / %2: frame %3")
+                            .arg(pos + 1)
+                            .arg(session_->Frames.FrameCount)
+                            .arg(align::FrameAtPosition(*session_, pos) + 1));
+  else
+    FrameLabel->setText(Tr("Frame %1 / %2").arg(pos + 1).arg(session_->Frames.FrameCount));
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!running_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  QStringList files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  if (!files.isEmpty()) OpenFiles(files, -1);
+  event->acceptProposedAction();
+}
+
+
+void TMainForm::ClipboardFrontClick() {
+  const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_BGR888);
+  if (image.isNull() || running_) return;
+  Bitmap24 picture(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y)
+    std::copy_n(image.constScanLine(y), picture.Stride(), picture.Row(y));
+  RunOpen([picture](Session& s) { input::OpenClipboardPicture(s, picture); });
+}
+
+}  // namespace lumivane
