@@ -1,923 +1,1117 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
-<context>
-    <name>Lumivane</name>
-    <message>
-        <source>Stack</source>
-        <translation>Stack</translation>
-    </message>
-    <message>
-        <source>Wavelet</source>
-        <translation>Wavelet</translation>
-    </message>
-    <message>
-        <source>Finalize</source>
-        <translation>Fertigstellen</translation>
-    </message>
-    <message>
-        <source>About</source>
-        <translation>Über</translation>
-    </message>
-    <message>
-        <source>&lt;h2&gt;Lumivane V6&lt;/h2&gt;&lt;p&gt;Sharp images from telescope videos of the Moon, the Sun and the planets.&lt;/p&gt;&lt;p&gt;GPL-3.0-or-later&lt;/p&gt;</source>
-        <translation>&lt;h2&gt;Lumivane V6&lt;/h2&gt;&lt;p&gt;Scharfe Bilder aus Teleskopvideos von Mond, Sonne und Planeten.&lt;/p&gt;&lt;p&gt;GPL-3.0-or-later&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>Language</source>
-        <translation>Sprache</translation>
-    </message>
-    <message>
-        <source>Colours</source>
-        <translation>Farben</translation>
-    </message>
-    <message>
-        <source>Finishing tools work on the sharpened image</source>
-        <translation>Die Nachbearbeitungswerkzeuge arbeiten mit dem geschärften Bild</translation>
-    </message>
-    <message>
-        <source>Save the sharpened and finished image</source>
-        <translation>Das geschärfte und fertige Bild speichern</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Speichern</translation>
-    </message>
-    <message>
-        <source>RGB Align</source>
-        <translation>RGB ausrichten</translation>
-    </message>
-    <message>
-        <source>Compare</source>
-        <translation>Vergleichen</translation>
-    </message>
-    <message>
-        <source>Denoise</source>
-        <translation>Entrauschen</translation>
-    </message>
-    <message>
-        <source>Zoom</source>
-        <translation>Zoom</translation>
-    </message>
-    <message>
-        <source>Gamma</source>
-        <translation>Gamma</translation>
-    </message>
-    <message>
-        <source>Histogram</source>
-        <translation>Histogramm</translation>
-    </message>
-    <message>
-        <source>RGB Balance</source>
-        <translation>RGB-Balance</translation>
-    </message>
-    <message>
-        <source>Filter</source>
-        <translation>Filter</translation>
-    </message>
-    <message>
-        <source>Mask</source>
-        <translation>Maske</translation>
-    </message>
-    <message>
-        <source>Flip/Rotate</source>
-        <translation>Spiegeln/Drehen</translation>
-    </message>
-    <message>
-        <source>Line graph</source>
-        <translation>Liniendiagramm</translation>
-    </message>
-    <message>
-        <source>LRGB mix</source>
-        <translation>LRGB-Mischung</translation>
-    </message>
-    <message>
-        <source>Sharpening</source>
-        <translation>Schärfen</translation>
-    </message>
-    <message>
-        <source>Default filter</source>
-        <translation>Standardfilter</translation>
-    </message>
-    <message>
-        <source>Gaussian</source>
-        <translation>Gauß</translation>
-    </message>
-    <message>
-        <source>Auto Process</source>
-        <translation>Automatisch bearbeiten</translation>
-    </message>
-    <message>
-        <source>Process</source>
-        <translation>Bearbeiten</translation>
-    </message>
-    <message>
-        <source>Press Process to apply the layer settings</source>
-        <translation>Klicken Sie auf „Bearbeiten“, um die Ebeneneinstellungen anzuwenden</translation>
-    </message>
-    <message>
-        <source>Sharpen the whole image, one processing area after the other</source>
-        <translation>Das ganze Bild schärfen, einen Bearbeitungsbereich nach dem anderen</translation>
-    </message>
-    <message>
-        <source>Do All</source>
-        <translation>Alles bearbeiten</translation>
-    </message>
-    <message>
-        <source>Adds a white band with the name, stack size and wavelet settings</source>
-        <translation>Fügt einen weißen Streifen mit Name, Stackgröße und Wavelet-Einstellungen hinzu</translation>
-    </message>
-    <message>
-        <source>Stamp below image</source>
-        <translation>Stempel unter dem Bild</translation>
-    </message>
-    <message>
-        <source>Show Processing Area</source>
-        <translation>Bearbeitungsbereich anzeigen</translation>
-    </message>
-    <message>
-        <source>Show Full Image</source>
-        <translation>Ganzes Bild anzeigen</translation>
-    </message>
-    <message>
-        <source>Colour</source>
-        <translation>Farbe</translation>
-    </message>
-    <message>
-        <source>Processing area</source>
-        <translation>Bearbeitungsbereich</translation>
-    </message>
-    <message>
-        <source>Preset</source>
-        <translation>Voreinstellung</translation>
-    </message>
-    <message>
-        <source>The sharpened image appears here</source>
-        <translation>Das geschärfte Bild erscheint hier</translation>
-    </message>
-    <message>
-        <source>Stacking</source>
-        <translation>Stacken</translation>
-    </message>
-    <message>
-        <source>When Active processing will be done for Red/Green/Blue layers</source>
-        <translation>Wenn aktiv, erfolgt die Bearbeitung getrennt für die Ebenen Rot/Grün/Blau</translation>
-    </message>
-    <message>
-        <source>When Active, stacking will be done using 8 bits to create a larger stacked image</source>
-        <translation>Wenn aktiv, wird mit 8 Bit gestackt, um ein größeres Stackbild zu erzeugen</translation>
-    </message>
-    <message>
-        <source>Resampling</source>
-        <translation>Neuabtastung</translation>
-    </message>
-    <message>
-        <source>Resample factor</source>
-        <translation>Neuabtastungsfaktor</translation>
-    </message>
-    <message>
-        <source>The resamplefactor controls the size of the stacked image</source>
-        <translation>Der Neuabtastungsfaktor bestimmt die Größe des Stackbilds</translation>
-    </message>
-    <message>
-        <source>Resample filter</source>
-        <translation>Neuabtastungsfilter</translation>
-    </message>
-    <message>
-        <source>When Active, Stacking will be done using drizzling and the drizzlingfactor creating a 2x enlarged final image</source>
-        <translation>Wenn aktiv, wird mit Drizzling und dem Drizzling-Faktor gestackt, wodurch ein 2x vergrößertes Endbild entsteht</translation>
-    </message>
-    <message>
-        <source>Drizzling</source>
-        <translation>Drizzling</translation>
-    </message>
-    <message>
-        <source>Droplet size</source>
-        <translation>Tropfengröße</translation>
-    </message>
-    <message>
-        <source>The drizzlefactor controls the size of the &quot;droplets&quot; during drizzling</source>
-        <translation>Der Drizzle-Faktor bestimmt die Größe der „Tropfen“ beim Drizzling</translation>
-    </message>
-    <message>
-        <source>Frames</source>
-        <translation>Einzelbilder</translation>
-    </message>
-    <message>
-        <source>Size</source>
-        <translation>Größe</translation>
-    </message>
-    <message>
-        <source>Nearest points</source>
-        <translation>Nächste Punkte</translation>
-    </message>
-    <message>
-        <source>This controls the number of nearby alignpoints used to calculate the position of a pixel in the stacked image</source>
-        <translation>Legt fest, wie viele benachbarte Ausrichtpunkte zur Berechnung der Position eines Pixels im Stackbild verwendet werden</translation>
-    </message>
-    <message>
-        <source>When Active this will move the initial alignpoints to the average geometry (default=ON)</source>
-        <translation>Wenn aktiv, werden die anfänglichen Ausrichtpunkte auf die mittlere Geometrie verschoben (Standard=EIN)</translation>
-    </message>
-    <message>
-        <source>Correct geometry</source>
-        <translation>Geometrie korrigieren</translation>
-    </message>
-    <message>
-        <source>Normalization of frame intensity</source>
-        <translation>Normalisierung der Einzelbild-Intensität</translation>
-    </message>
-    <message>
-        <source>When Active this will stretch the image-contrast to use the whole intensity-range (0-255)</source>
-        <translation>Wenn aktiv, wird der Bildkontrast gestreckt, um den gesamten Intensitätsbereich (0-255) zu nutzen</translation>
-    </message>
-    <message>
-        <source>Stretch</source>
-        <translation>Strecken</translation>
-    </message>
-    <message>
-        <source>Swap Red/Blue Channel</source>
-        <translation>Rot-/Blaukanal tauschen</translation>
-    </message>
-    <message>
-        <source>De-rotate images</source>
-        <translation>Bilder derotieren</translation>
-    </message>
-    <message>
-        <source>When Active every pixel is sampled at its exact shift (bilinear) instead of the nearest whole pixel</source>
-        <translation>Wenn aktiv, wird jedes Pixel an seiner exakten Verschiebung (bilinear) statt am nächsten ganzen Pixel abgetastet</translation>
-    </message>
-    <message>
-        <source>Sub-pixel stacking</source>
-        <translation>Subpixel-Stacken</translation>
-    </message>
-    <message>
-        <source>Show stack count</source>
-        <translation>Stackanzahl anzeigen</translation>
-    </message>
-    <message>
-        <source>Save the quality of every frame as a list</source>
-        <translation>Die Qualität jedes Einzelbilds als Liste speichern</translation>
-    </message>
-    <message>
-        <source>Q-Save</source>
-        <translation>Q-Speichern</translation>
-    </message>
-    <message>
-        <source>The stack image appears here after stacking</source>
-        <translation>Das Stackbild erscheint hier nach dem Stacken</translation>
-    </message>
-    <message>
-        <source>Processing</source>
-        <translation>Verarbeitung</translation>
-    </message>
-    <message>
-        <source>CPUs :</source>
-        <translation>CPUs :</translation>
-    </message>
-    <message>
-        <source>Core-setting equals the number of CPUs</source>
-        <translation>Die Kerneinstellung entspricht der Anzahl der CPUs</translation>
-    </message>
-    <message>
-        <source>Show Alignment</source>
-        <translation>Ausrichtung anzeigen</translation>
-    </message>
-    <message>
-        <source>Play Sounds</source>
-        <translation>Töne abspielen</translation>
-    </message>
-    <message>
-        <source>Debayer the image using the debayer-setting</source>
-        <translation>Debayering des Bildes gemäß der Debayering-Einstellung</translation>
-    </message>
-    <message>
-        <source>Debayer</source>
-        <translation>Debayering</translation>
-    </message>
-    <message>
-        <source>AVI processing</source>
-        <translation>AVI-Verarbeitung</translation>
-    </message>
-    <message>
-        <source>Classic</source>
-        <translation>Klassisch</translation>
-    </message>
-    <message>
-        <source>New</source>
-        <translation>Neu</translation>
-    </message>
-    <message>
-        <source>Alignment</source>
-        <translation>Ausrichtung</translation>
-    </message>
-    <message>
-        <source>Press to start image alignment</source>
-        <translation>Klicken, um die Bildausrichtung zu starten</translation>
-    </message>
-    <message>
-        <source>Limit</source>
-        <translation>Begrenzen</translation>
-    </message>
-    <message>
-        <source>Choose the method to select frames for stacking</source>
-        <translation>Wählen Sie die Methode, nach der Einzelbilder zum Stacken ausgewählt werden</translation>
-    </message>
-    <message>
-        <source>Limit by</source>
-        <translation>Begrenzen nach</translation>
-    </message>
-    <message>
-        <source>Quality (%)</source>
-        <translation>Qualität (%)</translation>
-    </message>
-    <message>
-        <source>Best frames (%)</source>
-        <translation>Beste Einzelbilder (%)</translation>
-    </message>
-    <message>
-        <source>Number of frames</source>
-        <translation>Anzahl der Einzelbilder</translation>
-    </message>
-    <message>
-        <source>Limit ( X best Frames)</source>
-        <translation>Begrenzen ( X beste Einzelbilder)</translation>
-    </message>
-    <message>
-        <source>Percent</source>
-        <translation>Prozent</translation>
-    </message>
-    <message>
-        <source>Show</source>
-        <translation>Anzeigen</translation>
-    </message>
-    <message>
-        <source>Alignment points window</source>
-        <translation>Ausrichtpunkt-Fenster</translation>
-    </message>
-    <message>
-        <source>Show Prefilter</source>
-        <translation>Vorfilter anzeigen</translation>
-    </message>
-    <message>
-        <source>Advanced controls</source>
-        <translation>Erweiterte Einstellungen</translation>
-    </message>
-    <message>
-        <source>Frame list</source>
-        <translation>Einzelbildliste</translation>
-    </message>
-    <message>
-        <source>When Active a graph with alignment information will be available</source>
-        <translation>Wenn aktiv, steht ein Diagramm mit Ausrichtungsinformationen zur Verfügung</translation>
-    </message>
-    <message>
-        <source>Registration graph</source>
-        <translation>Registrierungsdiagramm</translation>
-    </message>
-    <message>
-        <source>Active options</source>
-        <translation>Aktive Optionen</translation>
-    </message>
-    <message>
-        <source>Darkframe</source>
-        <translation>Dunkelbild</translation>
-    </message>
-    <message>
-        <source>Flatfield</source>
-        <translation>Flatfield</translation>
-    </message>
-    <message>
-        <source>ExtendedAVI</source>
-        <translation>Erweitertes AVI</translation>
-    </message>
-    <message>
-        <source>Fit/TIF stretch</source>
-        <translation>Fit/TIF-Streckung</translation>
-    </message>
-    <message>
-        <source>Filtering</source>
-        <translation>Filterung</translation>
-    </message>
-    <message>
-        <source>Resample</source>
-        <translation>Neuabtastung</translation>
-    </message>
-    <message>
-        <source>Region.O.I.</source>
-        <translation>Interessenbereich</translation>
-    </message>
-    <message>
-        <source>Presets</source>
-        <translation>Voreinstellungen</translation>
-    </message>
-    <message>
-        <source>Estimate</source>
-        <translation>Schätzung</translation>
-    </message>
-    <message>
-        <source>Open a recording with Ctrl+O, or drop image files here</source>
-        <translation>Öffnen Sie eine Aufnahme mit Strg+O oder ziehen Sie Bilddateien hierher</translation>
-    </message>
-    <message>
-        <source>Use file from Clipboard</source>
-        <translation>Datei aus der Zwischenablage verwenden</translation>
-    </message>
-    <message>
-        <source>&amp;File</source>
-        <translation>&amp;Datei</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>Datei</translation>
-    </message>
-    <message>
-        <source>&amp;View</source>
-        <translation>&amp;Ansicht</translation>
-    </message>
-    <message>
-        <source>View</source>
-        <translation>Ansicht</translation>
-    </message>
-    <message>
-        <source>Open...</source>
-        <translation>Öffnen...</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Öffnen</translation>
-    </message>
-    <message>
-        <source>Recent</source>
-        <translation>Zuletzt geöffnet</translation>
-    </message>
-    <message>
-        <source>Save image...</source>
-        <translation>Bild speichern...</translation>
-    </message>
-    <message>
-        <source>Save image</source>
-        <translation>Bild speichern</translation>
-    </message>
-    <message>
-        <source>&amp;Quit</source>
-        <translation>&amp;Beenden</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>Save Layout</source>
-        <translation>Layout speichern</translation>
-    </message>
-    <message>
-        <source>Layouts</source>
-        <translation>Layouts</translation>
-    </message>
-    <message>
-        <source>Fit to window</source>
-        <translation>An Fenster anpassen</translation>
-    </message>
-    <message>
-        <source>Actual size (100 %)</source>
-        <translation>Originalgröße (100 %)</translation>
-    </message>
-    <message>
-        <source>Zoom in</source>
-        <translation>Vergrößern</translation>
-    </message>
-    <message>
-        <source>Zoom out</source>
-        <translation>Verkleinern</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>Deutsch</source>
-        <translation>Deutsch</translation>
-    </message>
-    <message>
-        <source>Desktop colours</source>
-        <translation>Desktopfarben</translation>
-    </message>
-    <message>
-        <source>Dark</source>
-        <translation>Dunkel</translation>
-    </message>
-    <message>
-        <source>Red night vision</source>
-        <translation>Rote Nachtsicht</translation>
-    </message>
-    <message>
-        <source>Masking active</source>
-        <translation>Maskierung aktiv</translation>
-    </message>
-    <message>
-        <source>Developer mode</source>
-        <translation>Entwicklermodus</translation>
-    </message>
-    <message>
-        <source> Memory Used/Free/Total: 107/23442/24105Mb</source>
-        <translation> Speicher belegt/frei/gesamt: 107/23442/24105Mb</translation>
-    </message>
-    <message>
-        <source>Pause</source>
-        <translation>Pause</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Alignment points</source>
-        <translation>Ausrichtpunkte</translation>
-    </message>
-    <message>
-        <source>Set Alignpoints</source>
-        <translation>Ausrichtpunkte setzen</translation>
-    </message>
-    <message>
-        <source>This will do a fast alignment (5 alignpoints) to estimate the area visible on all frames</source>
-        <translation>Führt eine schnelle Ausrichtung (5 Ausrichtpunkte) durch, um den auf allen Einzelbildern sichtbaren Bereich zu schätzen</translation>
-    </message>
-    <message>
-        <source>Scan Frames</source>
-        <translation>Einzelbilder scannen</translation>
-    </message>
-    <message>
-        <source>Save Points</source>
-        <translation>Punkte speichern</translation>
-    </message>
-    <message>
-        <source>Load Points</source>
-        <translation>Punkte laden</translation>
-    </message>
-    <message>
-        <source>Alignpointfiles: 0</source>
-        <translation>Ausrichtpunktdateien: 0</translation>
-    </message>
-    <message>
-        <source>Previously saved sets of alignpoints</source>
-        <translation>Zuvor gespeicherte Sätze von Ausrichtpunkten</translation>
-    </message>
-    <message>
-        <source>Min. distance</source>
-        <translation>Min. Abstand</translation>
-    </message>
-    <message>
-        <source>Edge</source>
-        <translation>Rand</translation>
-    </message>
-    <message>
-        <source>The space between alignpoints and the edge of the image</source>
-        <translation>Der Abstand zwischen den Ausrichtpunkten und dem Bildrand</translation>
-    </message>
-    <message>
-        <source>Intensity</source>
-        <translation>Intensität</translation>
-    </message>
-    <message>
-        <source>Low intensity</source>
-        <translation>Niedrige Intensität</translation>
-    </message>
-    <message>
-        <source>Lowest average intensity for alignpoint-area</source>
-        <translation>Niedrigste mittlere Intensität für den Ausrichtpunktbereich</translation>
-    </message>
-    <message>
-        <source>High intensity</source>
-        <translation>Hohe Intensität</translation>
-    </message>
-    <message>
-        <source>Highest average intensity for Alignpoint-area</source>
-        <translation>Höchste mittlere Intensität für den Ausrichtpunktbereich</translation>
-    </message>
-    <message>
-        <source>Weakest point</source>
-        <translation>Schwächster Punkt</translation>
-    </message>
-    <message>
-        <source>Block size</source>
-        <translation>Blockgröße</translation>
-    </message>
-    <message>
-        <source>When active the alignpoints (when using estimate) will be kept inside the scanframe-area</source>
-        <translation>Wenn aktiv, bleiben die Ausrichtpunkte (beim Schätzen) innerhalb des Scanbereichs</translation>
-    </message>
-    <message>
-        <source>Use Scanframes</source>
-        <translation>Scanbereich verwenden</translation>
-    </message>
-    <message>
-        <source>Region of interest</source>
-        <translation>Interessenbereich</translation>
-    </message>
-    <message>
-        <source>Show ROI</source>
-        <translation>Interessenbereich anzeigen</translation>
-    </message>
-    <message>
-        <source>Show triangles</source>
-        <translation>Dreiecke anzeigen</translation>
-    </message>
-    <message>
-        <source>Alignpoints: 0</source>
-        <translation>Ausrichtpunkte: 0</translation>
-    </message>
-    <message>
-        <source>Delete removes the selected point</source>
-        <translation>Entf entfernt den ausgewählten Punkt</translation>
-    </message>
-    <message>
-        <source>X</source>
-        <translation>X</translation>
-    </message>
-    <message>
-        <source>Y</source>
-        <translation>Y</translation>
-    </message>
-    <message>
-        <source>FFT</source>
-        <translation>FFT</translation>
-    </message>
-    <message>
-        <source>ZP</source>
-        <translation>ZP</translation>
-    </message>
-    <message>
-        <source>These filters can be used during alignment, filtering will slowdown processing</source>
-        <translation>Diese Filter können beim Ausrichten verwendet werden; das Filtern verlangsamt die Verarbeitung</translation>
-    </message>
-    <message>
-        <source>Prefilter</source>
-        <translation>Vorfilter</translation>
-    </message>
-    <message>
-        <source>Use flatfield</source>
-        <translation>Flatfield verwenden</translation>
-    </message>
-    <message>
-        <source>Normalizing minimizes fluctations in image-brightness during alignment</source>
-        <translation>Die Normalisierung verringert Helligkeitsschwankungen beim Ausrichten</translation>
-    </message>
-    <message>
-        <source>Normalize</source>
-        <translation>Normalisieren</translation>
-    </message>
-    <message>
-        <source>Blur(radius)</source>
-        <translation>Unschärfe(Radius)</translation>
-    </message>
-    <message>
-        <source>Gaussian Blur Radius</source>
-        <translation>Radius der Gauß-Unschärfe</translation>
-    </message>
-    <message>
-        <source>Gradient</source>
-        <translation>Gradient</translation>
-    </message>
-    <message>
-        <source>Gradient Radius</source>
-        <translation>Gradientenradius</translation>
-    </message>
-    <message>
-        <source>Gradient Dividor</source>
-        <translation>Gradientendivisor</translation>
-    </message>
-    <message>
-        <source>Use a gamma-value to change the image-contrast</source>
-        <translation>Einen Gammawert verwenden, um den Bildkontrast zu ändern</translation>
-    </message>
-    <message>
-        <source>Gamma setting during alignment</source>
-        <translation>Gamma-Einstellung beim Ausrichten</translation>
-    </message>
-    <message>
-        <source>Stretch the histogram of the image</source>
-        <translation>Das Histogramm des Bildes strecken</translation>
-    </message>
-    <message>
-        <source>Use a negative image during alignment</source>
-        <translation>Beim Ausrichten ein Negativbild verwenden</translation>
-    </message>
-    <message>
-        <source>Negative</source>
-        <translation>Negativ</translation>
-    </message>
-    <message>
-        <source>Advanced</source>
-        <translation>Erweitert</translation>
-    </message>
-    <message>
-        <source>Pyramid levels</source>
-        <translation>Pyramidenstufen</translation>
-    </message>
-    <message>
-        <source>Search area</source>
-        <translation>Suchbereich</translation>
-    </message>
-    <message>
-        <source>Multiscale points</source>
-        <translation>Multiskalen-Punkte</translation>
-    </message>
-    <message>
-        <source>Set max. number of Alignpoints for MultiScale Alignment</source>
-        <translation>Max. Anzahl der Ausrichtpunkte für die Multiskalen-Ausrichtung festlegen</translation>
-    </message>
-    <message>
-        <source>Area per point</source>
-        <translation>Bereich pro Punkt</translation>
-    </message>
-    <message>
-        <source>Size of the area used during alignment for each Alignpoint</source>
-        <translation>Größe des Bereichs, der beim Ausrichten für jeden Ausrichtpunkt verwendet wird</translation>
-    </message>
-    <message>
-        <source>Max. move</source>
-        <translation>Max. Verschiebung</translation>
-    </message>
-    <message>
-        <source>Maximum allowed movement in pixels between Alignpoints</source>
-        <translation>Maximal zulässige Verschiebung in Pixeln zwischen Ausrichtpunkten</translation>
-    </message>
-    <message>
-        <source>Predict track</source>
-        <translation>Bewegung vorhersagen</translation>
-    </message>
-    <message>
-        <source>Disqualify</source>
-        <translation>Ausschließen</translation>
-    </message>
-    <message>
-        <source>Align by Centre of gravity</source>
-        <translation>Nach Schwerpunkt ausrichten</translation>
-    </message>
-    <message>
-        <source>Smooth</source>
-        <translation>Glätten</translation>
-    </message>
-    <message>
-        <source>Derotate</source>
-        <translation>Derotieren</translation>
-    </message>
-    <message>
-        <source>Stacking by</source>
-        <translation>Stacken nach</translation>
-    </message>
-    <message>
-        <source>When active pressing ALIGN will Align, Limit and Stack the images automatically</source>
-        <translation>Wenn aktiv, werden die Bilder beim Klick auf AUSRICHTEN automatisch ausgerichtet, begrenzt und gestackt</translation>
-    </message>
-    <message>
-        <source>Align, limit and stack</source>
-        <translation>Ausrichten, begrenzen und stacken</translation>
-    </message>
-    <message>
-        <source>Wavelet layers</source>
-        <translation>Wavelet-Ebenen</translation>
-    </message>
-    <message>
-        <source>Scheme</source>
-        <translation>Schema</translation>
-    </message>
-    <message>
-        <source>Dyadic (2^n)</source>
-        <translation>Dyadisch (2^n)</translation>
-    </message>
-    <message>
-        <source>Linear</source>
-        <translation>Linear</translation>
-    </message>
-    <message>
-        <source>Level step</source>
-        <translation>Stufenschritt</translation>
-    </message>
-    <message>
-        <source>Step increment</source>
-        <translation>Schrittweite</translation>
-    </message>
-    <message>
-        <source>Layer</source>
-        <translation>Ebene</translation>
-    </message>
-    <message>
-        <source>Weight</source>
-        <translation>Gewicht</translation>
-    </message>
-    <message>
-        <source>Gauss</source>
-        <translation>Gauß</translation>
-    </message>
-    <message>
-        <source>Blur</source>
-        <translation>Unschärfe</translation>
-    </message>
-    <message>
-        <source>Weight of the layer (10 = unchanged); right-click sets 10</source>
-        <translation>Gewicht der Ebene (10 = unverändert); Rechtsklick setzt 10</translation>
-    </message>
-    <message>
-        <source>Hold to see the layer: red darkens, green brightens</source>
-        <translation>Gedrückt halten, um die Ebene zu sehen: Rot dunkelt ab, Grün hellt auf</translation>
-    </message>
-    <message>
-        <source>Use Linked Wavelets</source>
-        <translation>Verknüpfte Wavelets verwenden</translation>
-    </message>
-    <message>
-        <source>step</source>
-        <translation>Schritt</translation>
-    </message>
-    <message>
-        <source>This will set wavelet-filters for all layers</source>
-        <translation>Setzt die Wavelet-Filter für alle Ebenen</translation>
-    </message>
-    <message>
-        <source>Set layers</source>
-        <translation>Ebenen setzen</translation>
-    </message>
-    <message>
-        <source>Set Gaussian</source>
-        <translation>Gauß setzen</translation>
-    </message>
-    <message>
-        <source>Reset layers</source>
-        <translation>Ebenen zurücksetzen</translation>
-    </message>
-    <message>
-        <source>Radius: 2 2 2 2 2 2</source>
-        <translation>Radius: 2 2 2 2 2 2</translation>
-    </message>
-    <message>
-        <source>Wavelet filter</source>
-        <translation>Wavelet-Filter</translation>
-    </message>
-    <message>
-        <source>centre :51 %</source>
-        <translation>Mitte :51 %</translation>
-    </message>
-    <message>
-        <source>Set</source>
-        <translation>Setzen</translation>
-    </message>
-    <message>
-        <source>Restore the default wavelet-filters</source>
-        <translation>Die Standard-Wavelet-Filter wiederherstellen</translation>
-    </message>
-    <message>
-        <source>Reset</source>
-        <translation>Zurücksetzen</translation>
-    </message>
-    <message>
-        <source>Layer 1 denoise</source>
-        <translation>Ebene 1 entrauschen</translation>
-    </message>
-    <message>
-        <source>De-noising</source>
-        <translation>Entrauschen</translation>
-    </message>
-    <message>
-        <source>Soft</source>
-        <translation>Weich</translation>
-    </message>
-    <message>
-        <source>De-ringing</source>
-        <translation>Ringing-Unterdrückung</translation>
-    </message>
-    <message>
-        <source>Dark side</source>
-        <translation>Dunkle Seite</translation>
-    </message>
-    <message>
-        <source>Bright side</source>
-        <translation>Helle Seite</translation>
-    </message>
-    <message>
-        <source>Frame %1 / %2</source>
-        <translation>Einzelbild %1 / %2</translation>
-    </message>
-    <message>
-        <source>Rank %1 / %2: frame %3</source>
-        <translation>Rang %1 / %2: Einzelbild %3</translation>
-    </message>
-    <message>
-        <source>Alignpoints: %1</source>
-        <translation>Ausrichtpunkte: %1</translation>
-    </message>
-    <message>
-        <source>Alignpoints: %1 of %2 placed</source>
-        <translation>Ausrichtpunkte: %1 von %2 gesetzt</translation>
-    </message>
-    <message>
-        <source>Alignpointfiles: %1</source>
-        <translation>Ausrichtpunktdateien: %1</translation>
-    </message>
-    <message>
-        <source>Align</source>
-        <translation>Ausrichten</translation>
-    </message>
-</context>
+    <context>
+        <name>Lumivane</name>
+        <message>
+            <source>Stack</source>
+            <translation>Stack</translation>
+        </message>
+        <message>
+            <source>Wavelet</source>
+            <translation>Wavelet</translation>
+        </message>
+        <message>
+            <source>Finalize</source>
+            <translation>Fertigstellen</translation>
+        </message>
+        <message>
+            <source>About</source>
+            <translation>Über</translation>
+        </message>
+        <message>
+            <source>&lt;h2&gt;Lumivane V6&lt;/h2&gt;&lt;p&gt;Sharp images from telescope videos of the Moon, the Sun and the planets.&lt;/p&gt;&lt;p&gt;GPL-3.0-or-later&lt;/p&gt;</source>
+            <translation>&lt;h2&gt;Lumivane V6&lt;/h2&gt;&lt;p&gt;Scharfe Bilder aus Teleskopvideos von Mond, Sonne und Planeten.&lt;/p&gt;&lt;p&gt;GPL-3.0-or-later&lt;/p&gt;</translation>
+        </message>
+        <message>
+            <source>Language</source>
+            <translation>Sprache</translation>
+        </message>
+        <message>
+            <source>Colours</source>
+            <translation>Farben</translation>
+        </message>
+        <message>
+            <source>Finishing tools work on the sharpened image</source>
+            <translation>Die Nachbearbeitungswerkzeuge arbeiten mit dem geschärften Bild</translation>
+        </message>
+        <message>
+            <source>Save the sharpened and finished image</source>
+            <translation>Das geschärfte und fertige Bild speichern</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Speichern</translation>
+        </message>
+        <message>
+            <source>RGB Align</source>
+            <translation>RGB ausrichten</translation>
+        </message>
+        <message>
+            <source>Compare</source>
+            <translation>Vergleichen</translation>
+        </message>
+        <message>
+            <source>Denoise</source>
+            <translation>Entrauschen</translation>
+        </message>
+        <message>
+            <source>Zoom</source>
+            <translation>Zoom</translation>
+        </message>
+        <message>
+            <source>Gamma</source>
+            <translation>Gamma</translation>
+        </message>
+        <message>
+            <source>Histogram</source>
+            <translation>Histogramm</translation>
+        </message>
+        <message>
+            <source>RGB Balance</source>
+            <translation>RGB-Balance</translation>
+        </message>
+        <message>
+            <source>Filter</source>
+            <translation>Filter</translation>
+        </message>
+        <message>
+            <source>Mask</source>
+            <translation>Maske</translation>
+        </message>
+        <message>
+            <source>Flip/Rotate</source>
+            <translation>Spiegeln/Drehen</translation>
+        </message>
+        <message>
+            <source>Line graph</source>
+            <translation>Liniendiagramm</translation>
+        </message>
+        <message>
+            <source>LRGB mix</source>
+            <translation>LRGB-Mischung</translation>
+        </message>
+        <message>
+            <source>Sharpening</source>
+            <translation>Schärfen</translation>
+        </message>
+        <message>
+            <source>Default filter</source>
+            <translation>Standardfilter</translation>
+        </message>
+        <message>
+            <source>Gaussian</source>
+            <translation>Gauß</translation>
+        </message>
+        <message>
+            <source>Auto Process</source>
+            <translation>Automatisch bearbeiten</translation>
+        </message>
+        <message>
+            <source>Process</source>
+            <translation>Bearbeiten</translation>
+        </message>
+        <message>
+            <source>Press Process to apply the layer settings</source>
+            <translation>Klicken Sie auf „Bearbeiten“, um die Ebeneneinstellungen anzuwenden</translation>
+        </message>
+        <message>
+            <source>Sharpen the whole image, one processing area after the other</source>
+            <translation>Das ganze Bild schärfen, einen Bearbeitungsbereich nach dem anderen</translation>
+        </message>
+        <message>
+            <source>Do All</source>
+            <translation>Alles bearbeiten</translation>
+        </message>
+        <message>
+            <source>Adds a white band with the name, stack size and wavelet settings</source>
+            <translation>Fügt einen weißen Streifen mit Name, Stackgröße und Wavelet-Einstellungen hinzu</translation>
+        </message>
+        <message>
+            <source>Stamp below image</source>
+            <translation>Stempel unter dem Bild</translation>
+        </message>
+        <message>
+            <source>Show Processing Area</source>
+            <translation>Bearbeitungsbereich anzeigen</translation>
+        </message>
+        <message>
+            <source>Show Full Image</source>
+            <translation>Ganzes Bild anzeigen</translation>
+        </message>
+        <message>
+            <source>Colour</source>
+            <translation>Farbe</translation>
+        </message>
+        <message>
+            <source>Processing area</source>
+            <translation>Bearbeitungsbereich</translation>
+        </message>
+        <message>
+            <source>Preset</source>
+            <translation>Voreinstellung</translation>
+        </message>
+        <message>
+            <source>The sharpened image appears here</source>
+            <translation>Das geschärfte Bild erscheint hier</translation>
+        </message>
+        <message>
+            <source>Stacking</source>
+            <translation>Stacken</translation>
+        </message>
+        <message>
+            <source>When Active processing will be done for Red/Green/Blue layers</source>
+            <translation>Wenn aktiv, erfolgt die Bearbeitung getrennt für die Ebenen Rot/Grün/Blau</translation>
+        </message>
+        <message>
+            <source>When Active, stacking will be done using 8 bits to create a larger stacked image</source>
+            <translation>Wenn aktiv, wird mit 8 Bit gestackt, um ein größeres Stackbild zu erzeugen</translation>
+        </message>
+        <message>
+            <source>Resampling</source>
+            <translation>Neuabtastung</translation>
+        </message>
+        <message>
+            <source>Resample factor</source>
+            <translation>Neuabtastungsfaktor</translation>
+        </message>
+        <message>
+            <source>The resamplefactor controls the size of the stacked image</source>
+            <translation>Der Neuabtastungsfaktor bestimmt die Größe des Stackbilds</translation>
+        </message>
+        <message>
+            <source>Resample filter</source>
+            <translation>Neuabtastungsfilter</translation>
+        </message>
+        <message>
+            <source>When Active, Stacking will be done using drizzling and the drizzlingfactor creating a 2x enlarged final image</source>
+            <translation>Wenn aktiv, wird mit Drizzling und dem Drizzling-Faktor gestackt, wodurch ein 2x vergrößertes Endbild entsteht</translation>
+        </message>
+        <message>
+            <source>Drizzling</source>
+            <translation>Drizzling</translation>
+        </message>
+        <message>
+            <source>Droplet size</source>
+            <translation>Tropfengröße</translation>
+        </message>
+        <message>
+            <source>The drizzlefactor controls the size of the "droplets" during drizzling</source>
+            <translation>Der Drizzle-Faktor bestimmt die Größe der „Tropfen“ beim Drizzling</translation>
+        </message>
+        <message>
+            <source>Frames</source>
+            <translation>Einzelbilder</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Größe</translation>
+        </message>
+        <message>
+            <source>Nearest points</source>
+            <translation>Nächste Punkte</translation>
+        </message>
+        <message>
+            <source>This controls the number of nearby alignpoints used to calculate the position of a pixel in the stacked image</source>
+            <translation>Legt fest, wie viele benachbarte Ausrichtpunkte zur Berechnung der Position eines Pixels im Stackbild verwendet werden</translation>
+        </message>
+        <message>
+            <source>When Active this will move the initial alignpoints to the average geometry (default=ON)</source>
+            <translation>Wenn aktiv, werden die anfänglichen Ausrichtpunkte auf die mittlere Geometrie verschoben (Standard=EIN)</translation>
+        </message>
+        <message>
+            <source>Correct geometry</source>
+            <translation>Geometrie korrigieren</translation>
+        </message>
+        <message>
+            <source>Normalization of frame intensity</source>
+            <translation>Normalisierung der Einzelbild-Intensität</translation>
+        </message>
+        <message>
+            <source>When Active this will stretch the image-contrast to use the whole intensity-range (0-255)</source>
+            <translation>Wenn aktiv, wird der Bildkontrast gestreckt, um den gesamten Intensitätsbereich (0-255) zu nutzen</translation>
+        </message>
+        <message>
+            <source>Stretch</source>
+            <translation>Strecken</translation>
+        </message>
+        <message>
+            <source>Swap Red/Blue Channel</source>
+            <translation>Rot-/Blaukanal tauschen</translation>
+        </message>
+        <message>
+            <source>De-rotate images</source>
+            <translation>Bilder derotieren</translation>
+        </message>
+        <message>
+            <source>When Active every pixel is sampled at its exact shift (bilinear) instead of the nearest whole pixel</source>
+            <translation>Wenn aktiv, wird jedes Pixel an seiner exakten Verschiebung (bilinear) statt am nächsten ganzen Pixel abgetastet</translation>
+        </message>
+        <message>
+            <source>Sub-pixel stacking</source>
+            <translation>Subpixel-Stacken</translation>
+        </message>
+        <message>
+            <source>Show stack count</source>
+            <translation>Stackanzahl anzeigen</translation>
+        </message>
+        <message>
+            <source>Save the quality of every frame as a list</source>
+            <translation>Die Qualität jedes Einzelbilds als Liste speichern</translation>
+        </message>
+        <message>
+            <source>Q-Save</source>
+            <translation>Q-Speichern</translation>
+        </message>
+        <message>
+            <source>The stack image appears here after stacking</source>
+            <translation>Das Stackbild erscheint hier nach dem Stacken</translation>
+        </message>
+        <message>
+            <source>Processing</source>
+            <translation>Verarbeitung</translation>
+        </message>
+        <message>
+            <source>CPUs :</source>
+            <translation>CPUs :</translation>
+        </message>
+        <message>
+            <source>Core-setting equals the number of CPUs</source>
+            <translation>Die Kerneinstellung entspricht der Anzahl der CPUs</translation>
+        </message>
+        <message>
+            <source>Show Alignment</source>
+            <translation>Ausrichtung anzeigen</translation>
+        </message>
+        <message>
+            <source>Play Sounds</source>
+            <translation>Töne abspielen</translation>
+        </message>
+        <message>
+            <source>Debayer the image using the debayer-setting</source>
+            <translation>Debayering des Bildes gemäß der Debayering-Einstellung</translation>
+        </message>
+        <message>
+            <source>Debayer</source>
+            <translation>Debayering</translation>
+        </message>
+        <message>
+            <source>AVI processing</source>
+            <translation>AVI-Verarbeitung</translation>
+        </message>
+        <message>
+            <source>Classic</source>
+            <translation>Klassisch</translation>
+        </message>
+        <message>
+            <source>New</source>
+            <translation>Neu</translation>
+        </message>
+        <message>
+            <source>Alignment</source>
+            <translation>Ausrichtung</translation>
+        </message>
+        <message>
+            <source>Press to start image alignment</source>
+            <translation>Klicken, um die Bildausrichtung zu starten</translation>
+        </message>
+        <message>
+            <source>Limit</source>
+            <translation>Begrenzen</translation>
+        </message>
+        <message>
+            <source>Choose the method to select frames for stacking</source>
+            <translation>Wählen Sie die Methode, nach der Einzelbilder zum Stacken ausgewählt werden</translation>
+        </message>
+        <message>
+            <source>Limit by</source>
+            <translation>Begrenzen nach</translation>
+        </message>
+        <message>
+            <source>Quality (%)</source>
+            <translation>Qualität (%)</translation>
+        </message>
+        <message>
+            <source>Best frames (%)</source>
+            <translation>Beste Einzelbilder (%)</translation>
+        </message>
+        <message>
+            <source>Number of frames</source>
+            <translation>Anzahl der Einzelbilder</translation>
+        </message>
+        <message>
+            <source>Limit ( X best Frames)</source>
+            <translation>Begrenzen ( X beste Einzelbilder)</translation>
+        </message>
+        <message>
+            <source>Percent</source>
+            <translation>Prozent</translation>
+        </message>
+        <message>
+            <source>Show</source>
+            <translation>Anzeigen</translation>
+        </message>
+        <message>
+            <source>Alignment points window</source>
+            <translation>Ausrichtpunkt-Fenster</translation>
+        </message>
+        <message>
+            <source>Show Prefilter</source>
+            <translation>Vorfilter anzeigen</translation>
+        </message>
+        <message>
+            <source>Advanced controls</source>
+            <translation>Erweiterte Einstellungen</translation>
+        </message>
+        <message>
+            <source>Frame list</source>
+            <translation>Einzelbildliste</translation>
+        </message>
+        <message>
+            <source>When Active a graph with alignment information will be available</source>
+            <translation>Wenn aktiv, steht ein Diagramm mit Ausrichtungsinformationen zur Verfügung</translation>
+        </message>
+        <message>
+            <source>Registration graph</source>
+            <translation>Registrierungsdiagramm</translation>
+        </message>
+        <message>
+            <source>Active options</source>
+            <translation>Aktive Optionen</translation>
+        </message>
+        <message>
+            <source>Darkframe</source>
+            <translation>Dunkelbild</translation>
+        </message>
+        <message>
+            <source>Flatfield</source>
+            <translation>Flatfield</translation>
+        </message>
+        <message>
+            <source>ExtendedAVI</source>
+            <translation>Erweitertes AVI</translation>
+        </message>
+        <message>
+            <source>Fit/TIF stretch</source>
+            <translation>Fit/TIF-Streckung</translation>
+        </message>
+        <message>
+            <source>Filtering</source>
+            <translation>Filterung</translation>
+        </message>
+        <message>
+            <source>Resample</source>
+            <translation>Neuabtastung</translation>
+        </message>
+        <message>
+            <source>Region.O.I.</source>
+            <translation>Interessenbereich</translation>
+        </message>
+        <message>
+            <source>Presets</source>
+            <translation>Voreinstellungen</translation>
+        </message>
+        <message>
+            <source>Estimate</source>
+            <translation>Schätzung</translation>
+        </message>
+        <message>
+            <source>Open a recording with Ctrl+O, or drop image files here</source>
+            <translation>Öffnen Sie eine Aufnahme mit Strg+O oder ziehen Sie Bilddateien hierher</translation>
+        </message>
+        <message>
+            <source>Use file from Clipboard</source>
+            <translation>Datei aus der Zwischenablage verwenden</translation>
+        </message>
+        <message>
+            <source>&amp;File</source>
+            <translation>&amp;Datei</translation>
+        </message>
+        <message>
+            <source>File</source>
+            <translation>Datei</translation>
+        </message>
+        <message>
+            <source>&amp;View</source>
+            <translation>&amp;Ansicht</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <translation>Ansicht</translation>
+        </message>
+        <message>
+            <source>Open...</source>
+            <translation>Öffnen...</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Öffnen</translation>
+        </message>
+        <message>
+            <source>Recent</source>
+            <translation>Zuletzt geöffnet</translation>
+        </message>
+        <message>
+            <source>Save image...</source>
+            <translation>Bild speichern...</translation>
+        </message>
+        <message>
+            <source>Save image</source>
+            <translation>Bild speichern</translation>
+        </message>
+        <message>
+            <source>&amp;Quit</source>
+            <translation>&amp;Beenden</translation>
+        </message>
+        <message>
+            <source>Quit</source>
+            <translation>Beenden</translation>
+        </message>
+        <message>
+            <source>Save Layout</source>
+            <translation>Layout speichern</translation>
+        </message>
+        <message>
+            <source>Layouts</source>
+            <translation>Layouts</translation>
+        </message>
+        <message>
+            <source>Fit to window</source>
+            <translation>An Fenster anpassen</translation>
+        </message>
+        <message>
+            <source>Actual size (100 %)</source>
+            <translation>Originalgröße (100 %)</translation>
+        </message>
+        <message>
+            <source>Zoom in</source>
+            <translation>Vergrößern</translation>
+        </message>
+        <message>
+            <source>Zoom out</source>
+            <translation>Verkleinern</translation>
+        </message>
+        <message>
+            <source>English</source>
+            <translation>English</translation>
+        </message>
+        <message>
+            <source>Deutsch</source>
+            <translation>Deutsch</translation>
+        </message>
+        <message>
+            <source>Desktop colours</source>
+            <translation>Desktopfarben</translation>
+        </message>
+        <message>
+            <source>Dark</source>
+            <translation>Dunkel</translation>
+        </message>
+        <message>
+            <source>Red night vision</source>
+            <translation>Rote Nachtsicht</translation>
+        </message>
+        <message>
+            <source>Masking active</source>
+            <translation>Maskierung aktiv</translation>
+        </message>
+        <message>
+            <source>Developer mode</source>
+            <translation>Entwicklermodus</translation>
+        </message>
+        <message>
+            <source> Memory Used/Free/Total: 107/23442/24105Mb</source>
+            <translation> Speicher belegt/frei/gesamt: 107/23442/24105Mb</translation>
+        </message>
+        <message>
+            <source>Pause</source>
+            <translation>Pause</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>Alignment points</source>
+            <translation>Ausrichtpunkte</translation>
+        </message>
+        <message>
+            <source>Set Alignpoints</source>
+            <translation>Ausrichtpunkte setzen</translation>
+        </message>
+        <message>
+            <source>This will do a fast alignment (5 alignpoints) to estimate the area visible on all frames</source>
+            <translation>Führt eine schnelle Ausrichtung (5 Ausrichtpunkte) durch, um den auf allen Einzelbildern sichtbaren Bereich zu schätzen</translation>
+        </message>
+        <message>
+            <source>Scan Frames</source>
+            <translation>Einzelbilder scannen</translation>
+        </message>
+        <message>
+            <source>Save Points</source>
+            <translation>Punkte speichern</translation>
+        </message>
+        <message>
+            <source>Load Points</source>
+            <translation>Punkte laden</translation>
+        </message>
+        <message>
+            <source>Alignpointfiles: 0</source>
+            <translation>Ausrichtpunktdateien: 0</translation>
+        </message>
+        <message>
+            <source>Previously saved sets of alignpoints</source>
+            <translation>Zuvor gespeicherte Sätze von Ausrichtpunkten</translation>
+        </message>
+        <message>
+            <source>Min. distance</source>
+            <translation>Min. Abstand</translation>
+        </message>
+        <message>
+            <source>Edge</source>
+            <translation>Rand</translation>
+        </message>
+        <message>
+            <source>The space between alignpoints and the edge of the image</source>
+            <translation>Der Abstand zwischen den Ausrichtpunkten und dem Bildrand</translation>
+        </message>
+        <message>
+            <source>Intensity</source>
+            <translation>Intensität</translation>
+        </message>
+        <message>
+            <source>Low intensity</source>
+            <translation>Niedrige Intensität</translation>
+        </message>
+        <message>
+            <source>Lowest average intensity for alignpoint-area</source>
+            <translation>Niedrigste mittlere Intensität für den Ausrichtpunktbereich</translation>
+        </message>
+        <message>
+            <source>High intensity</source>
+            <translation>Hohe Intensität</translation>
+        </message>
+        <message>
+            <source>Highest average intensity for Alignpoint-area</source>
+            <translation>Höchste mittlere Intensität für den Ausrichtpunktbereich</translation>
+        </message>
+        <message>
+            <source>Weakest point</source>
+            <translation>Schwächster Punkt</translation>
+        </message>
+        <message>
+            <source>Block size</source>
+            <translation>Blockgröße</translation>
+        </message>
+        <message>
+            <source>When active the alignpoints (when using estimate) will be kept inside the scanframe-area</source>
+            <translation>Wenn aktiv, bleiben die Ausrichtpunkte (beim Schätzen) innerhalb des Scanbereichs</translation>
+        </message>
+        <message>
+            <source>Use Scanframes</source>
+            <translation>Scanbereich verwenden</translation>
+        </message>
+        <message>
+            <source>Region of interest</source>
+            <translation>Interessenbereich</translation>
+        </message>
+        <message>
+            <source>Show ROI</source>
+            <translation>Interessenbereich anzeigen</translation>
+        </message>
+        <message>
+            <source>Show triangles</source>
+            <translation>Dreiecke anzeigen</translation>
+        </message>
+        <message>
+            <source>Alignpoints: 0</source>
+            <translation>Ausrichtpunkte: 0</translation>
+        </message>
+        <message>
+            <source>Delete removes the selected point</source>
+            <translation>Entf entfernt den ausgewählten Punkt</translation>
+        </message>
+        <message>
+            <source>X</source>
+            <translation>X</translation>
+        </message>
+        <message>
+            <source>Y</source>
+            <translation>Y</translation>
+        </message>
+        <message>
+            <source>FFT</source>
+            <translation>FFT</translation>
+        </message>
+        <message>
+            <source>ZP</source>
+            <translation>ZP</translation>
+        </message>
+        <message>
+            <source>These filters can be used during alignment, filtering will slowdown processing</source>
+            <translation>Diese Filter können beim Ausrichten verwendet werden; das Filtern verlangsamt die Verarbeitung</translation>
+        </message>
+        <message>
+            <source>Prefilter</source>
+            <translation>Vorfilter</translation>
+        </message>
+        <message>
+            <source>Use flatfield</source>
+            <translation>Flatfield verwenden</translation>
+        </message>
+        <message>
+            <source>Normalizing minimizes fluctations in image-brightness during alignment</source>
+            <translation>Die Normalisierung verringert Helligkeitsschwankungen beim Ausrichten</translation>
+        </message>
+        <message>
+            <source>Normalize</source>
+            <translation>Normalisieren</translation>
+        </message>
+        <message>
+            <source>Blur(radius)</source>
+            <translation>Unschärfe(Radius)</translation>
+        </message>
+        <message>
+            <source>Gaussian Blur Radius</source>
+            <translation>Radius der Gauß-Unschärfe</translation>
+        </message>
+        <message>
+            <source>Gradient</source>
+            <translation>Gradient</translation>
+        </message>
+        <message>
+            <source>Gradient Radius</source>
+            <translation>Gradientenradius</translation>
+        </message>
+        <message>
+            <source>Gradient Dividor</source>
+            <translation>Gradientendivisor</translation>
+        </message>
+        <message>
+            <source>Use a gamma-value to change the image-contrast</source>
+            <translation>Einen Gammawert verwenden, um den Bildkontrast zu ändern</translation>
+        </message>
+        <message>
+            <source>Gamma setting during alignment</source>
+            <translation>Gamma-Einstellung beim Ausrichten</translation>
+        </message>
+        <message>
+            <source>Stretch the histogram of the image</source>
+            <translation>Das Histogramm des Bildes strecken</translation>
+        </message>
+        <message>
+            <source>Use a negative image during alignment</source>
+            <translation>Beim Ausrichten ein Negativbild verwenden</translation>
+        </message>
+        <message>
+            <source>Negative</source>
+            <translation>Negativ</translation>
+        </message>
+        <message>
+            <source>Advanced</source>
+            <translation>Erweitert</translation>
+        </message>
+        <message>
+            <source>Pyramid levels</source>
+            <translation>Pyramidenstufen</translation>
+        </message>
+        <message>
+            <source>Search area</source>
+            <translation>Suchbereich</translation>
+        </message>
+        <message>
+            <source>Multiscale points</source>
+            <translation>Multiskalen-Punkte</translation>
+        </message>
+        <message>
+            <source>Set max. number of Alignpoints for MultiScale Alignment</source>
+            <translation>Max. Anzahl der Ausrichtpunkte für die Multiskalen-Ausrichtung festlegen</translation>
+        </message>
+        <message>
+            <source>Area per point</source>
+            <translation>Bereich pro Punkt</translation>
+        </message>
+        <message>
+            <source>Size of the area used during alignment for each Alignpoint</source>
+            <translation>Größe des Bereichs, der beim Ausrichten für jeden Ausrichtpunkt verwendet wird</translation>
+        </message>
+        <message>
+            <source>Max. move</source>
+            <translation>Max. Verschiebung</translation>
+        </message>
+        <message>
+            <source>Maximum allowed movement in pixels between Alignpoints</source>
+            <translation>Maximal zulässige Verschiebung in Pixeln zwischen Ausrichtpunkten</translation>
+        </message>
+        <message>
+            <source>Predict track</source>
+            <translation>Bewegung vorhersagen</translation>
+        </message>
+        <message>
+            <source>Disqualify</source>
+            <translation>Ausschließen</translation>
+        </message>
+        <message>
+            <source>Align by Centre of gravity</source>
+            <translation>Nach Schwerpunkt ausrichten</translation>
+        </message>
+        <message>
+            <source>Smooth</source>
+            <translation>Glätten</translation>
+        </message>
+        <message>
+            <source>Derotate</source>
+            <translation>Derotieren</translation>
+        </message>
+        <message>
+            <source>Stacking by</source>
+            <translation>Stacken nach</translation>
+        </message>
+        <message>
+            <source>When active pressing ALIGN will Align, Limit and Stack the images automatically</source>
+            <translation>Wenn aktiv, werden die Bilder beim Klick auf AUSRICHTEN automatisch ausgerichtet, begrenzt und gestackt</translation>
+        </message>
+        <message>
+            <source>Align, limit and stack</source>
+            <translation>Ausrichten, begrenzen und stacken</translation>
+        </message>
+        <message>
+            <source>Wavelet layers</source>
+            <translation>Wavelet-Ebenen</translation>
+        </message>
+        <message>
+            <source>Scheme</source>
+            <translation>Schema</translation>
+        </message>
+        <message>
+            <source>Dyadic (2^n)</source>
+            <translation>Dyadisch (2^n)</translation>
+        </message>
+        <message>
+            <source>Linear</source>
+            <translation>Linear</translation>
+        </message>
+        <message>
+            <source>Level step</source>
+            <translation>Stufenschritt</translation>
+        </message>
+        <message>
+            <source>Step increment</source>
+            <translation>Schrittweite</translation>
+        </message>
+        <message>
+            <source>Layer</source>
+            <translation>Ebene</translation>
+        </message>
+        <message>
+            <source>Weight</source>
+            <translation>Gewicht</translation>
+        </message>
+        <message>
+            <source>Gauss</source>
+            <translation>Gauß</translation>
+        </message>
+        <message>
+            <source>Blur</source>
+            <translation>Unschärfe</translation>
+        </message>
+        <message>
+            <source>Weight of the layer (10 = unchanged); right-click sets 10</source>
+            <translation>Gewicht der Ebene (10 = unverändert); Rechtsklick setzt 10</translation>
+        </message>
+        <message>
+            <source>Hold to see the layer: red darkens, green brightens</source>
+            <translation>Gedrückt halten, um die Ebene zu sehen: Rot dunkelt ab, Grün hellt auf</translation>
+        </message>
+        <message>
+            <source>Use Linked Wavelets</source>
+            <translation>Verknüpfte Wavelets verwenden</translation>
+        </message>
+        <message>
+            <source>step</source>
+            <translation>Schritt</translation>
+        </message>
+        <message>
+            <source>This will set wavelet-filters for all layers</source>
+            <translation>Setzt die Wavelet-Filter für alle Ebenen</translation>
+        </message>
+        <message>
+            <source>Set layers</source>
+            <translation>Ebenen setzen</translation>
+        </message>
+        <message>
+            <source>Set Gaussian</source>
+            <translation>Gauß setzen</translation>
+        </message>
+        <message>
+            <source>Reset layers</source>
+            <translation>Ebenen zurücksetzen</translation>
+        </message>
+        <message>
+            <source>Radius: 2 2 2 2 2 2</source>
+            <translation>Radius: 2 2 2 2 2 2</translation>
+        </message>
+        <message>
+            <source>Wavelet filter</source>
+            <translation>Wavelet-Filter</translation>
+        </message>
+        <message>
+            <source>centre :51 %</source>
+            <translation>Mitte :51 %</translation>
+        </message>
+        <message>
+            <source>Set</source>
+            <translation>Setzen</translation>
+        </message>
+        <message>
+            <source>Restore the default wavelet-filters</source>
+            <translation>Die Standard-Wavelet-Filter wiederherstellen</translation>
+        </message>
+        <message>
+            <source>Reset</source>
+            <translation>Zurücksetzen</translation>
+        </message>
+        <message>
+            <source>Layer 1 denoise</source>
+            <translation>Ebene 1 entrauschen</translation>
+        </message>
+        <message>
+            <source>De-noising</source>
+            <translation>Entrauschen</translation>
+        </message>
+        <message>
+            <source>Soft</source>
+            <translation>Weich</translation>
+        </message>
+        <message>
+            <source>De-ringing</source>
+            <translation>Ringing-Unterdrückung</translation>
+        </message>
+        <message>
+            <source>Dark side</source>
+            <translation>Dunkle Seite</translation>
+        </message>
+        <message>
+            <source>Bright side</source>
+            <translation>Helle Seite</translation>
+        </message>
+        <message>
+            <source>Frame %1 / %2</source>
+            <translation>Einzelbild %1 / %2</translation>
+        </message>
+        <message>
+            <source>Rank %1 / %2: frame %3</source>
+            <translation>Rang %1 / %2: Einzelbild %3</translation>
+        </message>
+        <message>
+            <source>Alignpoints: %1</source>
+            <translation>Ausrichtpunkte: %1</translation>
+        </message>
+        <message>
+            <source>Alignpoints: %1 of %2 placed</source>
+            <translation>Ausrichtpunkte: %1 von %2 gesetzt</translation>
+        </message>
+        <message>
+            <source>Alignpointfiles: %1</source>
+            <translation>Ausrichtpunktdateien: %1</translation>
+        </message>
+        <message>
+            <source>Align</source>
+            <translation>Ausrichten</translation>
+        </message>
+        <message>
+            <source> Only one frame to stack, continue ??? </source>
+            <translation> Nur ein Einzelbild zu stacken, fortfahren ??? </translation>
+        </message>
+        <message>
+            <source> Overwrite existing alignmentpointsettings ?</source>
+            <translation> Vorhandene Ausrichtpunkt-Einstellungen überschreiben ?</translation>
+        </message>
+        <message>
+            <source> Overwrite existing file ?</source>
+            <translation> Vorhandene Datei überschreiben ?</translation>
+        </message>
+        <message>
+            <source>AVI or BMP frame too large !!!!</source>
+            <translation>AVI- oder BMP-Einzelbild zu groß !!!!</translation>
+        </message>
+        <message>
+            <source>Alignment finished. </source>
+            <translation>Ausrichtung beendet. </translation>
+        </message>
+        <message>
+            <source>An error occured during fitsave</source>
+            <translation>Beim Speichern als FITS ist ein Fehler aufgetreten</translation>
+        </message>
+        <message>
+            <source>B/W image</source>
+            <translation>Schwarzweißbild</translation>
+        </message>
+        <message>
+            <source>Building final Multicore Stack </source>
+            <translation>Endgültiger Mehrkern-Stack wird erstellt </translation>
+        </message>
+        <message>
+            <source>Building final stacked image </source>
+            <translation>Endgültiges Stackbild wird erstellt </translation>
+        </message>
+        <message>
+            <source>Calculating wavelets done</source>
+            <translation>Wavelet-Berechnung fertig</translation>
+        </message>
+        <message>
+            <source>Cancelling ...</source>
+            <translation>Wird abgebrochen ...</translation>
+        </message>
+        <message>
+            <source>Clearing old image datasection</source>
+            <translation>Alter Bilddatenbereich wird geleert</translation>
+        </message>
+        <message>
+            <source>Closing Lumivane</source>
+            <translation>Lumivane wird beendet</translation>
+        </message>
+        <message>
+            <source>Colourimage</source>
+            <translation>Farbbild</translation>
+        </message>
+        <message>
+            <source>Constructing average geometry </source>
+            <translation>Mittlere Geometrie wird berechnet </translation>
+        </message>
+        <message>
+            <source>Create qualityranking for all alignpoints </source>
+            <translation>Qualitätsrangfolge für alle Ausrichtpunkte wird erstellt </translation>
+        </message>
+        <message>
+            <source>Creating memoryspace for stacked image</source>
+            <translation>Speicher für das Stackbild wird angelegt</translation>
+        </message>
+        <message>
+            <source>Do you want to cancel ?</source>
+            <translation>Möchten Sie abbrechen ?</translation>
+        </message>
+        <message>
+            <source>Do_all processing</source>
+            <translation>Alles bearbeiten läuft</translation>
+        </message>
+        <message>
+            <source>Extended AVI error</source>
+            <translation>Fehler im erweiterten AVI</translation>
+        </message>
+        <message>
+            <source>FIT not SAVED</source>
+            <translation>FITS NICHT gespeichert</translation>
+        </message>
+        <message>
+            <source>Failed to read number of frames </source>
+            <translation>Anzahl der Einzelbilder konnte nicht gelesen werden </translation>
+        </message>
+        <message>
+            <source>File exists</source>
+            <translation>Datei existiert</translation>
+        </message>
+        <message>
+            <source>File warning</source>
+            <translation>Dateiwarnung</translation>
+        </message>
+        <message>
+            <source>Find nearest AlignPoints per Pixel</source>
+            <translation>Nächste Ausrichtpunkte je Pixel werden gesucht</translation>
+        </message>
+        <message>
+            <source>Frame list files are not available in this version</source>
+            <translation>Einzelbildlisten sind in dieser Version nicht verfügbar</translation>
+        </message>
+        <message>
+            <source>Frames for colour channels used, only Best frames method can be used</source>
+            <translation>Einzelbilder für Farbkanäle verwendet, nur die Methode „Beste Einzelbilder“ ist möglich</translation>
+        </message>
+        <message>
+            <source>Image not fully processed</source>
+            <translation>Bild nicht vollständig bearbeitet</translation>
+        </message>
+        <message>
+            <source>Image seems to be B/W, process in B/W ?</source>
+            <translation>Das Bild scheint schwarzweiß zu sein, schwarzweiß bearbeiten ?</translation>
+        </message>
+        <message>
+            <source>Image seems to be in colour, process in colour ?</source>
+            <translation>Das Bild scheint farbig zu sein, farbig bearbeiten ?</translation>
+        </message>
+        <message>
+            <source>Lumivane V6</source>
+            <translation>Lumivane V6</translation>
+        </message>
+        <message>
+            <source>No frames to stack, please change slider(s)</source>
+            <translation>Keine Einzelbilder zu stacken, bitte Schieberegler ändern</translation>
+        </message>
+        <message>
+            <source>Optimize number of Cores used?</source>
+            <translation>Anzahl der verwendeten Kerne optimieren?</translation>
+        </message>
+        <message>
+            <source>Optimize the number of Cores ?</source>
+            <translation>Die Anzahl der Kerne optimieren ?</translation>
+        </message>
+        <message>
+            <source>Pausing program, click OK to continue</source>
+            <translation>Programm pausiert, zum Fortfahren auf OK klicken</translation>
+        </message>
+        <message>
+            <source>Possible Out of Memory condition </source>
+            <translation>Möglicherweise zu wenig Arbeitsspeicher </translation>
+        </message>
+        <message>
+            <source>Preparing for Stacking. </source>
+            <translation>Stacken wird vorbereitet. </translation>
+        </message>
+        <message>
+            <source>Set alignment points first (Set Alignpoints, or click on the frame).</source>
+            <translation>Setzen Sie zuerst Ausrichtpunkte (Ausrichtpunkte setzen, oder ins Einzelbild klicken).</translation>
+        </message>
+        <message>
+            <source>Setup AlignPoint information structure</source>
+            <translation>Ausrichtpunkt-Informationen werden angelegt</translation>
+        </message>
+        <message>
+            <source>Setup new Image datasection</source>
+            <translation>Neuer Bilddatenbereich wird angelegt</translation>
+        </message>
+        <message>
+            <source>Start Stacking Frames </source>
+            <translation>Stacken der Einzelbilder beginnt </translation>
+        </message>
+        <message>
+            <source>The processing area is too small to tile the image: choose a larger processing area</source>
+            <translation>Der Bearbeitungsbereich ist zu klein, um das Bild zu kacheln: wählen Sie einen größeren Bearbeitungsbereich</translation>
+        </message>
+        <message>
+            <source>Used File-format not available for drag&amp;drop</source>
+            <translation>Dieses Dateiformat ist für Drag&amp;Drop nicht verfügbar</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Warnung</translation>
+        </message>
+        <message>
+            <source>You have NOT used the DO ALL function, perform this now ?</source>
+            <translation>Sie haben „Alles bearbeiten“ NICHT verwendet, jetzt ausführen ?</translation>
+        </message>
+        <message>
+            <source>You have not saved your results.
+&#xd;Save before quitting ?</source>
+            <translation>Sie haben Ihre Ergebnisse nicht gespeichert.
+&#xd;Vor dem Beenden speichern ?</translation>
+        </message>
+        <message>
+            <source>layer setting changed</source>
+            <translation>Ebeneneinstellung geändert</translation>
+        </message>
+        <message>
+            <source>%1 done</source>
+            <translation>%1 fertig</translation>
+        </message>
+    </context>
 </TS>

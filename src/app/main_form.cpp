@@ -277,7 +277,7 @@ void TMainForm::StageEnded(const QString& name, bool succeeded) {
   const QString last = StatusBartext2->text();
   if (succeeded && !session_->CancelRequested && name != "Open" && !last.contains("finished", Qt::CaseInsensitive) &&
       !last.contains("done", Qt::CaseInsensitive) && !last.contains("cancelled") && !last.contains("skipped"))
-    host_->SetStatusText(kStatusActivity, (name + " done").toStdString());
+    StatusBartext2->setText(Tr("%1 done").arg(Tr(name.toUtf8().constData())));
   host_->Attention();
   if (session_->Controls.Checked("ProjectSounds")) host_->PlaySound(Sound::Exclamation);
   emit StageFinished(name, succeeded);

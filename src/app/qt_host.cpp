@@ -1,5 +1,7 @@
 #include "app/qt_host.hpp"
 
+#include "app/language.hpp"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -27,8 +29,8 @@ MessageAnswer QtHost::ShowMessage(const Message& message) {
 MessageAnswer QtHost::AskHere(const Message& m) {
   if (responder_) return responder_(m);
   QMessageBox box(w_.Window);
-  box.setWindowTitle(QString::fromStdString(m.Title));
-  box.setText(QString::fromStdString(m.Text));
+  box.setWindowTitle(Tr(m.Title.c_str()));
+  box.setText(Tr(m.Text.c_str()));
   box.setIcon(m.Buttons == kButtonsOK ? QMessageBox::Information : QMessageBox::Question);
   QMessageBox::StandardButtons buttons;
   if (m.Buttons & 1) buttons |= QMessageBox::Yes;
@@ -39,7 +41,7 @@ MessageAnswer QtHost::AskHere(const Message& m) {
   box.setStandardButtons(buttons);
   QCheckBox* check = nullptr;
   if (m.WithCheck) {
-    check = new QCheckBox(QString::fromStdString(m.CheckText));
+    check = new QCheckBox(Tr(m.CheckText.c_str()));
     check->setObjectName("chkCustom");
     box.setCheckBox(check);
   }
@@ -57,10 +59,11 @@ MessageAnswer QtHost::AskHere(const Message& m) {
 }
 
 void QtHost::SetStatusText(int field, const std::string& text) {
-  OnWindowThread([this, field, t = QString::fromStdString(text)] {
+  // Fixed texts of the core show in the window's language; texts with numbers stay as made.
+  OnWindowThread([this, field, text] {
     QLabel* label = field == kStatusActivity ? w_.Activity : field == kStatusSummary ? w_.Summary
                     : field == kStatusTime   ? w_.Time : nullptr;
-    if (label) label->setText(t);
+    if (label) label->setText(Tr(text.c_str()));
   });
 }
 

@@ -23,6 +23,7 @@
 #include "app/image_view.hpp"
 #include "app/language.hpp"
 #include "app/main_form.hpp"
+#include "app/qt_host.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "session/session.hpp"
 #include "session/stage_tabs.hpp"
@@ -247,6 +248,10 @@ void WindowTest::germanTranslatesEveryTextAndEnglishComesBack() {
   }
   QVERIFY2(missing.isEmpty(), qPrintable("No German text for:\n" + missing.join('\n')));
   QVERIFY(form.findChild<QPushButton*>("AlignButton")->text() != alignCaption);
+  // The core's fixed texts too.
+  form.host().SetStatusText(kStatusActivity, "Calculating wavelets done");
+  QApplication::processEvents();
+  QCOMPARE(form.findChild<QLabel*>("StatusBartext2")->text(), german.translate("Lumivane", "Calculating wavelets done"));
   QCOMPARE(list->currentData().toString(), QString("de"));
   form.LanguagelistClick("en");
   QCOMPARE(form.findChild<QPushButton*>("AlignButton")->text(), alignCaption);
