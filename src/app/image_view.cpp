@@ -5,8 +5,24 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 
 namespace lumivane {
+
+namespace {
+
+// Each pixel the mean of the pixels it covers (a large stack shrinks in a few
+// milliseconds, so the sharpened picture follows the sliders at any size).
+QImage Shrunk(const QImage& image, int w, int h) {
+  const QImage bgr = image.format() == QImage::Format_BGR888 ? image : image.convertToFormat(QImage::Format_BGR888);
+  QImage out(w, h, QImage::Format_BGR888);
+  const cv::Mat from(bgr.height(), bgr.width(), CV_8UC3, const_cast<uchar*>(bgr.constBits()), static_cast<size_t>(bgr.bytesPerLine()));
+  cv::Mat to(h, w, CV_8UC3, out.bits(), static_cast<size_t>(out.bytesPerLine()));
+  cv::resize(from, to, to.size(), 0, 0, cv::INTER_AREA);
+  return out;
+}
+
+}  // namespace
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
@@ -81,8 +97,7 @@ void ImageView::paintEvent(QPaintEvent*) {
   if (scale_ < 1.0) {
     // Shrunk once per zoom, smoothly; drawing then copies only what is visible.
     if (shrunk_.isNull())
-      shrunk_ = image_.scaled(std::max(1, int(std::lround(target.width()))), std::max(1, int(std::lround(target.height()))),
-                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      shrunk_ = Shrunk(image_, std::max(1, int(std::lround(target.width()))), std::max(1, int(std::lround(target.height()))));
     p.drawImage(target.topLeft(), shrunk_);
   } else {
     // Enlarged: only the visible part, pixels kept square and sharp from 200 % up.

@@ -68,6 +68,21 @@ TEST(Cli, SetAppliesControlsAndSettingsListsThem) {
   EXPECT_NE(clamped.err.find("outside its range"), std::string::npos);
 }
 
+// Without --appdir the settings are the user's, in the configuration folder.
+TEST(Cli, SettingsComeFromTheConfigFolderUnlessAppdirNamesOne) {
+  const auto home = std::filesystem::temp_directory_path() / ("lv_cli_config_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(home / "lumivane");
+  std::ofstream(home / "lumivane" / "LIMIT-SETTING.INI") << "[LIMIT]\nLimitNoOfFrames=123\n";
+  ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  const Result user = RunCli("--json settings");
+  EXPECT_NE(user.out.find("\"name\": \"LimitNoOfFrames\", \"kind\": \"integer\", \"value\": \"123\""), std::string::npos)
+      << user.out.substr(0, 400);
+  const Result elsewhere = RunCli("--appdir " + home.string() + " --json settings");
+  EXPECT_EQ(elsewhere.out.find("\"name\": \"LimitNoOfFrames\", \"kind\": \"integer\", \"value\": \"123\""), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(home / "lumivane" / "lumivane6.ini"));  // the command line writes none
+  std::filesystem::remove_all(home);
+}
+
 TEST(Cli, WrongCommandLinesExitWithTwoAndAClearMessage) {
   struct Case { const char* args; const char* says; };
   const Case cases[] = {
