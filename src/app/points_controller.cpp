@@ -1,6 +1,7 @@
 #include "app/points_controller.hpp"
 
 #include <QColor>
+#include <cmath>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -117,19 +118,20 @@ void PointsController::Refresh() {
   emit PointsChanged();
 }
 
+// A click names the frame pixel under the cursor, whatever the zoom.
 void PointsController::LeftClick(QPointF f) {
   if (!Editable()) return;
-  if (align::AddAlignPoint(s_, f.x(), f.y())) Refresh();
+  if (align::AddAlignPoint(s_, std::floor(f.x()), std::floor(f.y()))) Refresh();
 }
 
 void PointsController::RightPress(QPointF f) {
   if (!Editable()) return;
-  if (align::DeleteClosestPoint(s_, f.x(), f.y()) > 0) Refresh();
+  if (align::DeleteClosestPoint(s_, std::floor(f.x()), std::floor(f.y())) > 0) Refresh();
 }
 
 void PointsController::Hover(QPointF f, Qt::MouseButtons buttons) {
   const Bitmap24& b = s_.Work.Bitmap;
-  const int x = static_cast<int>(f.x()), y = static_cast<int>(f.y());
+  const int x = static_cast<int>(std::floor(f.x())), y = static_cast<int>(std::floor(f.y()));
   QString text;
   if (s_.AlignState >= AlignStage::Opened && s_.AlignState <= AlignStage::Aligned && s_.AlignPoints.PlacedCount > 0) {
     const align::ClosestPoint c = align::FindClosestPoint(s_.AlignPoints, f.x(), f.y());

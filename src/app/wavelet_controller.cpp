@@ -1,6 +1,7 @@
 #include "app/wavelet_controller.hpp"
 
 #include <QLabel>
+#include <cmath>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -160,14 +161,14 @@ void WaveletController::Show() {
 
 void WaveletController::PictureClicked(QPointF at) {
   if (form_.StageRunning() || s_.ProcessedImage.DisplayBitmap.Empty()) return;
-  const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(at.x()), static_cast<int>(at.y()));
+  const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
   wavelet::MoveProcessingArea(s_, x, y);
   Show();
 }
 
 void WaveletController::PictureHovered(QPointF at) {
   if (form_.StageRunning() || s_.ProcessedImage.DisplayBitmap.Empty()) return;
-  const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(at.x()), static_cast<int>(at.y()));
+  const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
   const std::string text = wavelet::AreaStatusText(s_, x, y);
   if (!text.empty()) s_.host().SetStatusText(kStatusActivity, text);
 }

@@ -209,6 +209,16 @@ void WindowTest::aFileOnTheCommandLineOpens() {
   QCOMPARE(view->Scale(), 1.25);
   QTest::keyClick(&form, Qt::Key_0, Qt::ControlModifier);
   QVERIFY(view->Fitting());
+  // A click at 400 % places a point on the frame pixel under the cursor.
+  view->SetScale(4.0);
+  const QPoint at(view->width() / 2 + 3, view->height() / 2 - 5);
+  const QPointF expected = view->ToImage(at);
+  const int before = form.session().AlignPoints.PlacedCount;
+  QTest::mouseClick(view, Qt::LeftButton, {}, at);
+  const AlignPoints& points = form.session().AlignPoints;
+  QCOMPARE(points.PlacedCount, before + 1);
+  QCOMPARE(points[points.PlacedCount].X, std::floor(expected.x()));
+  QCOMPARE(points[points.PlacedCount].Y, std::floor(expected.y()));
 }
 
 void WindowTest::controlsShowTheirHints() {
