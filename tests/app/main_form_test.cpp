@@ -449,6 +449,13 @@ void MainFormTest::screenshot() {
   }
   const QString out = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT"));
   if (!out.isEmpty()) QVERIFY(form.grab().save(out));
+  // The About page with its language and colour choices.
+  const QString aboutOut = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_ABOUT"));
+  if (!aboutOut.isEmpty()) {
+    form.findChild<QToolButton*>("AboutButton")->click();
+    QVERIFY(form.grab().save(aboutOut));
+    form.Tab_pagesChange(kTabAlign);
+  }
   // The Stack page after limit and stack, when a second file is asked for.
   const QString stackOut = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_STACK"));
   if (!data.isEmpty() && !stackOut.isEmpty()) {
