@@ -1113,5 +1113,33 @@
             <source>%1 done</source>
             <translation>%1 fertig</translation>
         </message>
+        <message>
+            <source>Method</source>
+            <translation>Methode</translation>
+        </message>
+        <message>
+            <source>Select the correct Debayer method</source>
+            <translation>Wählen Sie die richtige Debayering-Methode</translation>
+        </message>
+        <message>
+            <source>Debayer warning</source>
+            <translation>Debayering-Warnung</translation>
+        </message>
+        <message>
+            <source>Debayering 16 bit can only be done using a reduction to 8 bits</source>
+            <translation>Debayering von 16 Bit ist nur mit einer Reduktion auf 8 Bit möglich</translation>
+        </message>
+        <message>
+            <source>Do not repeat this message</source>
+            <translation>Diese Meldung nicht wiederholen</translation>
+        </message>
+        <message>
+            <source>Colour(Debayered)</source>
+            <translation>Farbe (Debayering)</translation>
+        </message>
+        <message>
+            <source>Colour(Debayer_Active)</source>
+            <translation>Farbe (Debayering aktiv)</translation>
+        </message>
     </context>
 </TS>

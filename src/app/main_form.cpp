@@ -149,6 +149,15 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
       SetTranslatedTip(cores, QString::fromStdString(look.Hint));
     }
   };
+  // The pattern is chosen while debayering is on; the active options show it.
+  auto debayerLook = [this] {
+    if (QWidget* method = findChild<QWidget*>("debayergroup")) method->setEnabled(session_->Controls.Checked("Avidebay"));
+    RefreshActiveOptions();
+  };
+  debayerLook();
+  session_->Controls.OnChange("Avidebay", [this, debayerLook](Origin) {
+    QMetaObject::invokeMethod(this, debayerLook, Qt::QueuedConnection);
+  });
   coresLook(true);
   session_->Controls.OnChange("Cores", [coresLook](Origin) { coresLook(false); });
   RestoreWindowLayout();

@@ -164,6 +164,7 @@ void TMainForm::BuildPages() {
   form->addRow(Check("ShowAlign", "Show Alignment"));
   form->addRow(Check("ProjectSounds", "Play Sounds"));
   form->addRow(Check("Avidebay", "Debayer"));
+  form->addRow("Method", Named(new QComboBox, "debayergroup"));
   left->addWidget(processing);
   left->addWidget(RadioGroup("Avi_processing_mode", "AVI processing", {"Classic", "New"}));
   left->addWidget(BuildAlignStageBox());

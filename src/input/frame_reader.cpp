@@ -1,5 +1,7 @@
 #include "input/frame_reader.hpp"
 
+#include "input/debayer.hpp"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -37,7 +39,11 @@ FrameReaders& ReadersOf(Session& s) {
 
 VideoFrameRef LocateVideoFrame(const Session& s, int n) { return LayoutOf(s).LocateVideo(n); }
 
-void PrepareFrame(Session& s) { s.UntouchedLoaded = s.Work.Bitmap; }
+void PrepareFrame(Session& s) {
+  s.UntouchedLoaded = s.Work.Bitmap;
+  if (s.Controls.Checked("Avidebay") && !s.Work.Bitmap.Empty())
+    Debayer(s.Work.Bitmap, s.Controls.Index("debayergroup"), nullptr, ThreadDebayerScratch());
+}
 
 void ReadVideoFrame(Session& s, const std::string& file, int k) {
   s.Recording.HiVideo = false;

@@ -1,5 +1,7 @@
 #include "input/recording_frames.hpp"
 
+#include "input/debayer.hpp"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -168,6 +170,8 @@ SlotReadSettings ReadSlotSettings(const Session& s) {
   st.VideoPlanes = s.StackingActive && !s.Controls.Checked("Avidebay");
   st.KeepSerBits = s.SlotKeepsSerBits;
   st.PictureNeeded = s.SlotPictureNeeded;
+  st.Debayer = s.Controls.Checked("Avidebay");
+  st.BayerPattern = s.Controls.Index("debayergroup");
   return st;
 }
 
@@ -189,8 +193,8 @@ std::unique_ptr<RecordingReader> MakeSlotReader(Session& s, int slot, const Slot
   return std::make_unique<StillSlotReader>(s.Recording.Source, s.Recording.TifStretch, s.Frames);
 }
 
-RecordingFrames::RecordingFrames(Session& s) : layout_(LayoutOf(s)) {
-  const SlotReadSettings settings = ReadSlotSettings(s);
+RecordingFrames::RecordingFrames(Session& s) : layout_(LayoutOf(s)), settings_(ReadSlotSettings(s)) {
+  const SlotReadSettings& settings = settings_;
   for (int i = 0; i < kWorkerSlots; ++i) {
     readers_[static_cast<size_t>(i)] = MakeSlotReader(s, i, settings);
     slots_[static_cast<size_t>(i)] = &s.Slots[static_cast<size_t>(i)];
@@ -201,6 +205,10 @@ void RecordingFrames::ReadToSlot(int slot, int frame, SlotReadLog& log) {
   if (slot < 0 || slot >= kWorkerSlots) throw Error("Worker slot out of range");
   const size_t k = static_cast<size_t>(slot);
   readers_[k]->Read(frame, *slots_[k], log);
+  // The one place after the reader: every worker's frame is debayered here, each worker
+  // with its own scratch, so they run side by side.
+  if (settings_.Debayer && settings_.PictureNeeded && !slots_[k]->SlotImage.Empty())
+    DebayerCore(slots_[k]->SlotImage, settings_.BayerPattern, nullptr, ThreadDebayerScratch());
 }
 
 }  // namespace lumivane::input

@@ -50,6 +50,7 @@ class RecordingFrames final : public FrameSource {
 
  private:
   RecordingLayout layout_;
+  SlotReadSettings settings_;
   std::array<std::unique_ptr<RecordingReader>, kWorkerSlots> readers_;
   std::array<WorkerSlot*, kWorkerSlots> slots_{};
 };

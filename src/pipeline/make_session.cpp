@@ -4,6 +4,7 @@
 #include "align/align_install.hpp"
 #include "files/file_controls.hpp"
 #include "finish/finish_controls.hpp"
+#include "input/debayer_controls.hpp"
 #include "input/input_controls.hpp"
 #include "platform/folders.hpp"
 #include "platform/system_info.hpp"
@@ -27,6 +28,7 @@ void RegisterControls(Controls& c) {
 
 void RegisterSubsystems(Session& s) {
   RegisterControls(s.Controls);
+  input::InstallDebayering(s);
   align::InstallAlignment(s);
   stack::InstallStacking(s);
   wavelet::InstallWavelets(s);

@@ -1,0 +1,32 @@
+#include "input/debayer_controls.hpp"
+
+#include <memory>
+
+#include "session/session.hpp"
+
+namespace lumivane::input {
+
+void InstallDebayering(Session& s) {
+  auto warningOff = std::make_shared<bool>(false);  // "Do not repeat this message", for the session
+  s.Controls.OnChange("Avidebay", [&s, warningOff](Origin origin) {
+    Controls& c = s.Controls;
+    const bool on = c.Checked("Avidebay");
+    s.Recording.DebayerActive = on;
+    s.ActiveOptions[kOptionDebayer] = on;
+    const std::string hint = c.Info("Colourstack").Hint;
+    if (!on) {
+      c.Describe("Colourstack", "Colour", hint);
+      return;
+    }
+    if (origin == Origin::User && s.Recording.Source == SourceKind::Ser && s.Recording.SourceBits > 8 && !*warningOff) {
+      CALLMessagedlg(s, "Debayer warning", "Debayering 16 bit can only be done using a reduction to 8 bits",
+                     "Do not repeat this message", true);
+      *warningOff = s.MessageCheckState;
+    }
+    c.Describe("Colourstack", "Colour(Debayered)", hint);
+    c.SetChecked("Colourstack", true);
+    c.SetChecked("Colourprocess2", true);
+  });
+}
+
+}  // namespace lumivane::input

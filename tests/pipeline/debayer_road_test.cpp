@@ -1,0 +1,101 @@
+// A colour camera's recording through the road: a raw RGGB SER of a tinted scene stacks
+// in colour with the scene's tint, and without the checkerboard of the raw mosaic.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "pipeline/make_session.hpp"
+#include "pipeline/road.hpp"
+#include "seeing.hpp"
+#include "support/test_host.hpp"
+
+namespace lumivane::pipeline {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The scene: the moon tinted red 1.0, green 0.7, blue 0.4 (B G R, 0 .. 1).
+cv::Mat TintedMoon() {
+  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  cv::Mat grey;
+  moon.convertTo(grey, CV_32F, 1.0 / 255);
+  cv::Mat colour;
+  cv::merge(std::vector<cv::Mat>{grey * 0.4, grey * 0.7, grey}, colour);
+  return colour;
+}
+
+struct StackFigures {
+  cv::Scalar Mean;      // B, G, R of the stack's inner part
+  double Checkerboard;  // mean |difference| of horizontal neighbours in green
+};
+
+StackFigures Figures(const Bitmap24& b) {
+  cv::Mat m(b.Height(), b.Width(), CV_8UC3, const_cast<std::uint8_t*>(b.Data()));
+  const cv::Mat inner = m(cv::Rect(16, 16, b.Width() - 32, b.Height() - 32));
+  cv::Mat g;
+  cv::extractChannel(inner, g, 1);
+  g.convertTo(g, CV_32F);
+  const cv::Mat steps = cv::abs(g.colRange(1, g.cols) - g.colRange(0, g.cols - 1));
+  return {cv::mean(inner), cv::mean(steps)[0]};
+}
+
+class DebayerRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("lv_debayer_road_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ser = (dir / "rggb.ser").string();
+    const cv::Mat scene = TintedMoon();
+    simulate::SerWriter w(ser, 160, 160, 8, simulate::BayerPattern::RGGB);
+    for (int i = 0; i < 10; ++i) {  // windows moved by whole cells, so the mosaic keeps its phase
+      const cv::Mat window = scene(cv::Rect(150 + 2 * (i % 3), 140 + 2 * (i % 4), 160, 160));
+      w.WriteFrame(simulate::Quantize(simulate::BayerMosaic(window, simulate::BayerPattern::RGGB), 8));
+    }
+    w.Close();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Bitmap24 Stack(bool debayer) {
+    test::TestHost host;
+    auto s = MakeSession({dir.string(), &host, false, 2});
+    s->Controls.SetInt("Cores", 2);
+    s->Controls.SetInt("MatrixEdgesetting", 30);
+    RunReport report;
+    OpenAndPlacePoints(*s, {{ser}, "", std::nullopt}, report);
+    EXPECT_TRUE(s->Controls.Checked("Avidebay"));  // a Bayer SER ticks it
+    if (!debayer) {  // the mosaic stacked as grey
+      s->Controls.SetChecked("Avidebay", false, Origin::User);
+      s->Controls.SetChecked("Colourstack", false, Origin::User);
+    }
+    if (debayer) EXPECT_TRUE(s->Controls.Checked("Colourstack"));  // and stays so, as the user left it
+    AlignFrames(*s, report);
+    s->Controls.SetIndex("LimitMethod", 2);
+    s->Controls.SetInt("LimitNoOfFrames", 10);
+    LimitAndStack(*s, report);
+    EXPECT_GE(s->AlignState, AlignStage::Stacked);
+    return s->StackImage.Display;
+  }
+
+  fs::path dir;
+  std::string ser;
+};
+
+TEST_F(DebayerRoad, ARawMosaicStacksInColourWithoutTheCheckerboard) {
+  const StackFigures colour = Figures(Stack(true)), mosaic = Figures(Stack(false));
+  std::printf("debayered: B G R %.1f %.1f %.1f, steps %.2f; mosaic: %.1f %.1f %.1f, steps %.2f\n", colour.Mean[0],
+              colour.Mean[1], colour.Mean[2], colour.Checkerboard, mosaic.Mean[0], mosaic.Mean[1], mosaic.Mean[2],
+              mosaic.Checkerboard);
+  // The tint comes back: red / green 1 / 0.7, blue / green 0.4 / 0.7.
+  EXPECT_NEAR(colour.Mean[2] / colour.Mean[1], 1.0 / 0.7, 0.06);
+  EXPECT_NEAR(colour.Mean[0] / colour.Mean[1], 0.4 / 0.7, 0.06);
+  // The mosaic stacked as it is: grey, with every other column a different colour's sample.
+  EXPECT_NEAR(mosaic.Mean[2], mosaic.Mean[1], 0.5);
+  EXPECT_GT(mosaic.Checkerboard, 3 * colour.Checkerboard);
+}
+
+}  // namespace
+}  // namespace lumivane::pipeline
