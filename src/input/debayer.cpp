@@ -3,21 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <opencv2/core/hal/intrin.hpp>
 
 namespace lumivane::input {
 
 namespace {
 
-// n / 2 and n / 4 rounded half to even, exactly as the floating-point form would (the
-// shifts floor, also below zero).
-inline int RoundHalf(int n) {
-  const int q = n >> 1;
-  return q + ((n & 1) & q);  // .5 goes to the even neighbour
-}
-inline int RoundQuarter(int n) {
-  const int q = n >> 2, rem = n & 3;
-  return rem < 2 ? q : rem > 2 ? q + 1 : q + (q & 1);
-}
+using cv::v_int16x8;
+
+// Columns read past a row's end by the vector loops (and two the rules read there).
+constexpr int kPad = 16;
 
 inline std::uint8_t Clamp8(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
@@ -25,22 +20,70 @@ inline std::uint8_t Clamp8(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 :
 inline int GridDx(int pattern) { return pattern == kBayerRG || pattern == kBayerGB ? 1 : 0; }
 inline int GridDy(int pattern) { return pattern == kBayerBG || pattern == kBayerGB ? 1 : 0; }
 
-// The mosaic's samples (the green channel of a grey bitmap), after the raw dark.
-void LoadMosaic(const Bitmap24& image, const RawDark* dark, DebayerScratch& sc) {
-  const int w = image.Width(), h = image.Height(), stride = w + 2;
-  const size_t n = static_cast<size_t>(stride) * static_cast<size_t>(h);
-  sc.S.resize(n);
+// Eight lanes of n / 2 and n / 4: rounded half to even (as the floating-point form would),
+// or truncated toward zero. The arithmetic shift floors, also below zero.
+inline v_int16x8 RoundHalf(const v_int16x8& n) {
+  const v_int16x8 one = cv::v_setall_s16(1), q = cv::v_shr<1>(n);
+  return q + (n & q & one);
+}
+inline v_int16x8 RoundQuarter(const v_int16x8& n) {
+  const v_int16x8 one = cv::v_setall_s16(1), two = cv::v_setall_s16(2), q = cv::v_shr<2>(n), rem = n & cv::v_setall_s16(3);
+  return q + ((rem > two) & one) + ((rem == two) & q & one);
+}
+inline v_int16x8 TruncHalf(const v_int16x8& n) { return cv::v_shr<1>(n - cv::v_shr<15>(n)); }
+inline v_int16x8 TruncQuarter(const v_int16x8& n) { return cv::v_shr<2>(n + (cv::v_shr<15>(n) & cv::v_setall_s16(3))); }
+inline v_int16x8 Abs(const v_int16x8& v) { return cv::v_reinterpret_as_s16(cv::v_abs(v)); }
+inline v_int16x8 Clamp(const v_int16x8& v) { return cv::v_min(cv::v_max(v, cv::v_setzero_s16()), cv::v_setall_s16(255)); }
+inline v_int16x8 At(const std::int16_t* p) { return cv::v_load(p); }
+
+// Lanes whose column x0 + i has parity `parity` (x0 the chunk's first column).
+inline v_int16x8 ParityMask(int x0, int parity) {
+  const v_int16x8 even = cv::v_int16x8(-1, 0, -1, 0, -1, 0, -1, 0), odd = cv::v_int16x8(0, -1, 0, -1, 0, -1, 0, -1);
+  return (x0 & 1) == parity ? even : odd;
+}
+
+// Where the processing grid writes: rows y0..y1, columns x0..x1 (empty when x1 < x0).
+struct Area {
+  int X0, X1, Y0, Y1;
+};
+Area AreaOf(int w, int h, int dx, int dy) {
+  const int pairs = (w - 4) / 2;
+  return {2 + dx, 2 * pairs + dx + 1, 2 + dy, h - 4 + dy};
+}
+
+// The planes for a w x h frame. The result planes are zero outside the processed area
+// and nothing writes there, so they stay so while the size and the pattern stay.
+void Prepare(DebayerScratch& sc, int w, int h, int pattern) {
+  if (sc.Width == w && sc.Height == h && sc.Pattern == pattern) return;
+  const size_t n = static_cast<size_t>(w + kPad) * static_cast<size_t>(h);
+  sc.S.assign(n, 0);
   for (auto* plane : {&sc.R, &sc.G, &sc.B}) plane->assign(n, 0);
+  sc.Row.assign(static_cast<size_t>(w + kPad) * 3, 0);
   sc.Width = w;
   sc.Height = h;
+  sc.Pattern = pattern;
+}
+
+// The mosaic's samples (the green channel of a grey bitmap), after the raw dark.
+void LoadMosaic(const Bitmap24& image, const RawDark* dark, DebayerScratch& sc) {
+  const int w = sc.Width, h = sc.Height, stride = w + kPad;
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* in = image.Row(y);
     std::int16_t* s = sc.S.data() + static_cast<size_t>(y) * stride;
+    int x = 0;
     if (dark && dark->Green) {
       const float* d = dark->Green->Row(y);
-      for (int x = 0; x < w; ++x) s[x] = Clamp8(static_cast<int>(std::nearbyint(in[3 * x + 1] - d[x] / 128.0f)));
+      for (; x < w; ++x) s[x] = Clamp8(static_cast<int>(std::nearbyint(in[3 * x + 1] - d[x] / 128.0f)));
     } else {
-      for (int x = 0; x < w; ++x) s[x] = in[3 * x + 1];
+      for (; x + 16 <= w; x += 16) {
+        cv::v_uint8x16 b, g, r;
+        cv::v_load_deinterleave(in + 3 * x, b, g, r);
+        cv::v_uint16x8 lo, hi;
+        cv::v_expand(g, lo, hi);
+        cv::v_store(s + x, cv::v_reinterpret_as_s16(lo));
+        cv::v_store(s + x + 8, cv::v_reinterpret_as_s16(hi));
+      }
+      for (; x < w; ++x) s[x] = in[3 * x + 1];
     }
     // A pattern whose grid starts one column in reads two columns past the last pair's
     // red site on frames of even width: those reads see the last column again.
@@ -49,101 +92,123 @@ void LoadMosaic(const Bitmap24& image, const RawDark* dark, DebayerScratch& sc) 
 }
 
 // Stage 1 on one row: green at the red (even r) or blue (odd r) sites along the smoother
-// direction; the green sites keep their sample.
-template <bool Even>
-void GreenRow(const std::int16_t* s0, std::uint8_t* g0, int stride, int pairs, int dx) {
-  for (int f = 1; f <= pairs; ++f) {
-    const int X = 2 * f + dx;
-    const int k = Even ? X + 1 : X;  // the red or blue site
-    const int green = Even ? X : X + 1;
-    const int lapH = 2 * s0[k] - s0[k - 2] - s0[k + 2];
-    const int lapV = 2 * s0[k] - s0[k - 2 * stride] - s0[k + 2 * stride];
-    const int gradH = std::abs(s0[k - 1] - s0[k + 1]) + std::abs(lapH);
-    const int gradV = std::abs(s0[k - stride] - s0[k + stride]) + std::abs(lapV);
-    // All three candidates, then a select: no branch to mispredict on noisy frames.
-    const int sumV = s0[k - stride] + s0[k + stride] + lapV, sumH = s0[k - 1] + s0[k + 1] + lapH;
-    const int one = gradH > gradV ? sumV : sumH;
+// direction, the green sites keeping their sample. Every column is worked out, eight at a
+// time and branch-free; the sites take theirs.
+void GreenRow(const std::int16_t* c, int stride, bool even, int siteParity, const Area& a, std::int16_t* tmp,
+              std::int16_t* g) {
+  const std::int16_t *up2 = c - 2 * stride, *up1 = c - stride, *dn1 = c + stride, *dn2 = c + 2 * stride;
+  const v_int16x8 sites = ParityMask(a.X0, siteParity);  // chunks start at X0 + 8 i
+  int x = a.X0;
+  for (; x <= a.X1; x += 8) {
+    const v_int16x8 s = At(c + x), two = s + s;
+    const v_int16x8 lapH = two - At(c + x - 2) - At(c + x + 2), lapV = two - At(up2 + x) - At(dn2 + x);
+    const v_int16x8 left = At(c + x - 1), right = At(c + x + 1), above = At(up1 + x), below = At(dn1 + x);
+    const v_int16x8 gradH = Abs(left - right) + Abs(lapH), gradV = Abs(above - below) + Abs(lapV);
+    const v_int16x8 sumH = left + right + lapH, sumV = above + below + lapV;
+    const v_int16x8 one = cv::v_select(gradH > gradV, sumV, sumH);
     // Even rows truncate toward zero, odd rows round half to even.
-    const int v = gradH == gradV ? (Even ? (sumH + sumV) / 4 : RoundQuarter(sumH + sumV)) : (Even ? one / 2 : RoundHalf(one));
-    g0[k] = Clamp8(v);
-    g0[green] = Clamp8(s0[green]);
+    const v_int16x8 single = even ? TruncHalf(one) : RoundHalf(one);
+    const v_int16x8 both = even ? TruncQuarter(sumH + sumV) : RoundQuarter(sumH + sumV);
+    const v_int16x8 v = cv::v_select(sites, Clamp(cv::v_select(gradH == gradV, both, single)), s);
+    if (x + 7 > a.X1) {  // the last few columns: nothing past X1 is written
+      cv::v_store(tmp + x, v);
+      std::copy(tmp + x, tmp + a.X1 + 1, g + x);
+      break;
+    }
+    cv::v_store(g + x, v);
   }
 }
 
-void InterpolateGreen(DebayerScratch& sc, int dx, int dy) {
-  const int w = sc.Width, h = sc.Height, stride = w + 2, pairs = (w - 4) / 2;
-  for (int r = 2; r <= h - 4; ++r) {
-    const size_t row = static_cast<size_t>(r + dy) * stride;
-    if ((r & 1) == 0) GreenRow<true>(sc.S.data() + row, sc.G.data() + row, stride, pairs, dx);
-    else GreenRow<false>(sc.S.data() + row, sc.G.data() + row, stride, pairs, dx);
-  }
+// (a + b) / 2 + (2 g - g1 - g2) / 4, rounded, eight lanes.
+inline v_int16x8 Between(const v_int16x8& a, const v_int16x8& b, const v_int16x8& g, const v_int16x8& g1, const v_int16x8& g2) {
+  const v_int16x8 n = cv::v_shl<1>(a + b) + g + g - g1 - g2;
+  return Clamp(RoundQuarter(n));
 }
 
 // A colour at a site of the other colour, from its four diagonal neighbours along the
-// smoother diagonal.
-inline std::uint8_t Diagonal(const std::int16_t* s, const std::uint8_t* g, int stride) {
-  const int sa = s[-stride - 1], sb = s[stride + 1], sc = s[-stride + 1], sd = s[stride - 1];
-  const int ga = g[-stride - 1], gb = g[stride + 1], gc = g[-stride + 1], gd = g[stride - 1];
-  const int d1 = std::abs(sa - sb) + std::abs(2 * g[0] - ga - gb);
-  const int d2 = std::abs(sc - sd) + std::abs(2 * g[0] - gc - gd);
-  const int c1 = sa + sb + 2 * g[0] - ga - gb, c2 = sc + sd + 2 * g[0] - gc - gd;
-  const int v = d1 < d2 ? RoundHalf(c1) : d2 < d1 ? RoundHalf(c2) : RoundQuarter(c1 + c2);
-  return Clamp8(v);
+// smoother diagonal, eight lanes.
+inline v_int16x8 Diagonal(const std::int16_t* s, const std::int16_t* g, int stride) {
+  const v_int16x8 sa = At(s - stride - 1), sb = At(s + stride + 1), sc = At(s - stride + 1), sd = At(s + stride - 1);
+  const v_int16x8 ga = At(g - stride - 1), gb = At(g + stride + 1), gc = At(g - stride + 1), gd = At(g + stride - 1);
+  const v_int16x8 g2 = At(g) + At(g);
+  const v_int16x8 c1 = sa + sb + g2 - ga - gb, c2 = sc + sd + g2 - gc - gd;
+  const v_int16x8 d1 = Abs(sa - sb) + Abs(g2 - ga - gb), d2 = Abs(sc - sd) + Abs(g2 - gc - gd);
+  const v_int16x8 v = cv::v_select(d1 < d2, RoundHalf(c1), cv::v_select(d2 < d1, RoundHalf(c2), RoundQuarter(c1 + c2)));
+  return Clamp(v);
 }
 
-// (a + b) / 2 + (2 g - g1 - g2) / 4, rounded.
-inline std::uint8_t Between(int a, int b, int g, int g1, int g2) { return Clamp8(RoundQuarter(2 * (a + b) + 2 * g - g1 - g2)); }
-
-// Stage 2 on one row: red and blue from their own samples and the green's curvature.
-template <bool Even>
-void RedBlueRow(const std::int16_t* s, const std::uint8_t* g, std::uint8_t* R, std::uint8_t* B, int stride, int pairs,
-                int dx) {
-  for (int f = 1; f <= pairs; ++f) {
-    const int X = 2 * f + dx;
-    if (Even) {  // green site X, red site k
-      const int k = X + 1;
-      R[X] = Between(s[X - 1], s[X + 1], g[X], g[X - 1], g[X + 1]);
-      B[X] = Between(s[X - stride], s[X + stride], g[X], g[X - stride], g[X + stride]);
-      R[k] = Clamp8(s[k]);
-      B[k] = Diagonal(s + k, g + k, stride);
-    } else {  // blue site X, green site gs
-      const int gs = X + 1;
-      B[X] = Clamp8(s[X]);
-      R[X] = Diagonal(s + X, g + X, stride);
-      B[gs] = Between(s[X], s[X + 2], g[gs], g[X], g[X + 2]);
-      R[gs] = Between(s[gs - stride], s[gs + stride], g[gs], g[gs - stride], g[gs + stride]);
+// Stage 2 on one row. At the green sites, one colour from the horizontal neighbours and the
+// other from the vertical ones; at the other sites, their own sample and the diagonal one.
+// Even rows: red horizontal, blue vertical (`across` red, `other` blue); odd rows the other
+// way round.
+void RedBlueRow(const std::int16_t* s, const std::int16_t* g, int stride, int greenParity, const Area& a,
+                std::int16_t* across, std::int16_t* other, std::int16_t* tmp) {
+  const v_int16x8 greens = ParityMask(a.X0, greenParity);
+  for (int x = a.X0; x <= a.X1; x += 8) {
+    const v_int16x8 gx = At(g + x);
+    const v_int16x8 horizontal = Between(At(s + x - 1), At(s + x + 1), gx, At(g + x - 1), At(g + x + 1));
+    const v_int16x8 vertical = Between(At(s + x - stride), At(s + x + stride), gx, At(g + x - stride), At(g + x + stride));
+    const v_int16x8 first = cv::v_select(greens, horizontal, At(s + x));
+    const v_int16x8 second = cv::v_select(greens, vertical, Diagonal(s + x, g + x, stride));
+    if (x + 7 > a.X1) {  // the last few columns: nothing past X1 is written
+      cv::v_store(tmp, first);
+      cv::v_store(tmp + 8, second);
+      std::copy(tmp, tmp + (a.X1 + 1 - x), across + x);
+      std::copy(tmp + 8, tmp + 8 + (a.X1 + 1 - x), other + x);
+      break;
     }
-  }
-}
-
-void InterpolateRedBlue(DebayerScratch& sc, int dx, int dy) {
-  const int w = sc.Width, h = sc.Height, stride = w + 2, pairs = (w - 4) / 2;
-  for (int r = 2; r <= h - 4; ++r) {
-    const size_t row = static_cast<size_t>(r + dy) * stride;
-    if ((r & 1) == 0) RedBlueRow<true>(sc.S.data() + row, sc.G.data() + row, sc.R.data() + row, sc.B.data() + row, stride, pairs, dx);
-    else RedBlueRow<false>(sc.S.data() + row, sc.G.data() + row, sc.R.data() + row, sc.B.data() + row, stride, pairs, dx);
+    cv::v_store(across + x, first);
+    cv::v_store(other + x, second);
   }
 }
 
 void Interpolate(const Bitmap24& image, int pattern, const RawDark* dark, DebayerScratch& sc) {
+  const int w = image.Width(), h = image.Height();
+  Prepare(sc, w, h, pattern);
   LoadMosaic(image, dark, sc);
-  if (image.Width() < 5 || image.Height() < 5) return;  // nothing is processed: all black
-  const int dx = GridDx(pattern), dy = GridDy(pattern);
-  InterpolateGreen(sc, dx, dy);
-  InterpolateRedBlue(sc, dx, dy);
+  if (w < 5 || h < 5) return;  // nothing is processed: all black
+  const int dx = GridDx(pattern), dy = GridDy(pattern), stride = w + kPad;
+  const Area a = AreaOf(w, h, dx, dy);
+  std::int16_t* t0 = sc.Row.data();
+  // Stage 1 (green) runs a row ahead of stage 2 (red and blue), which reads the green of
+  // the rows above and below: the rows are still in the cache.
+  // The red or blue site is X + 1 on even processing rows, X on odd ones.
+  auto green = [&](int r) {
+    const size_t row = static_cast<size_t>(r + dy) * stride;
+    const bool even = (r & 1) == 0;
+    GreenRow(sc.S.data() + row, stride, even, (dx + (even ? 1 : 0)) & 1, a, t0, sc.G.data() + row);
+  };
+  auto redBlue = [&](int r) {
+    const size_t row = static_cast<size_t>(r + dy) * stride;
+    const bool even = (r & 1) == 0;
+    std::int16_t* R = sc.R.data() + row;
+    std::int16_t* B = sc.B.data() + row;
+    RedBlueRow(sc.S.data() + row, sc.G.data() + row, stride, (dx + (even ? 0 : 1)) & 1, a, even ? R : B, even ? B : R, t0);
+  };
+  for (int r = 2; r <= h - 4; ++r) {
+    green(r);
+    if (r > 2) redBlue(r - 1);
+  }
+  redBlue(h - 4);
 }
 
 // Result columns x0.. and rows y0.. of the planes into `image` at (0, 0), w x h of them.
 void Place(const DebayerScratch& sc, int x0, int y0, int w, int h, Bitmap24& image) {
-  const int stride = sc.Width + 2;
+  const int stride = sc.Width + kPad;
   for (int y = 0; y < h; ++y) {
     const size_t row = static_cast<size_t>(y + y0) * stride + static_cast<size_t>(x0);
-    const std::uint8_t *r = sc.R.data() + row, *g = sc.G.data() + row, *b = sc.B.data() + row;
+    const std::int16_t *r = sc.R.data() + row, *g = sc.G.data() + row, *b = sc.B.data() + row;
     std::uint8_t* out = image.Row(y);
-    for (int x = 0; x < w; ++x) {
-      out[3 * x] = b[x];
-      out[3 * x + 1] = g[x];
-      out[3 * x + 2] = r[x];
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+      const cv::v_uint8x16 vb = cv::v_pack_u(At(b + x), At(b + x + 8)), vg = cv::v_pack_u(At(g + x), At(g + x + 8)),
+                           vr = cv::v_pack_u(At(r + x), At(r + x + 8));
+      cv::v_store_interleave(out + 3 * x, vb, vg, vr);
+    }
+    for (; x < w; ++x) {
+      out[3 * x] = static_cast<std::uint8_t>(b[x]);
+      out[3 * x + 1] = static_cast<std::uint8_t>(g[x]);
+      out[3 * x + 2] = static_cast<std::uint8_t>(r[x]);
     }
   }
 }

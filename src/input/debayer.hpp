@@ -1,6 +1,6 @@
 // Debayering: a grey Bayer mosaic (every pixel one colour sample in a repeating 2 x 2
 // cell of one red, two green and one blue) into a full-colour picture, by edge-directed
-// green and colour-difference red and blue. 8-bit, integer-exact.
+// green and colour-difference red and blue. 8-bit, integer-exact, eight samples at a time.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -22,11 +22,12 @@ struct RawDark {
   const FloatPlane* Blue = nullptr;
 };
 
-// The rows and columns of one debayering, kept between frames.
+// The planes of one debayering, kept between frames of the same size and pattern.
 struct DebayerScratch {
-  std::vector<std::int16_t> S;              // the mosaic, two spare columns on the right
-  std::vector<std::uint8_t> R, G, B;        // the result planes, same layout
-  int Width = 0, Height = 0;
+  std::vector<std::int16_t> S;        // the mosaic, spare columns on the right
+  std::vector<std::int16_t> R, G, B;  // the result planes, same layout
+  std::vector<std::int16_t> Row;      // three rows of candidates
+  int Width = -1, Height = -1, Pattern = -1;
 };
 
 // DebayerCore: `image` (a slot's frame) is replaced by its debayered picture, of the same

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "debayer_reference.hpp"
 #include "input/debayer.hpp"
 
 namespace lumivane::input {
@@ -110,6 +111,24 @@ TEST(Debayer, TheMainThreadsFrameMovesUpAndLeft) {
       const std::uint8_t* want = x < w && y < h ? core.Pixel(x + 2, y + 2) : mosaic.Pixel(x, y);
       for (int c = 0; c < 3; ++c) ASSERT_EQ(main.Pixel(x, y)[c], want[c]) << x << "," << y;
     }
+}
+
+// The fast version gives what the rules give, pixel for pixel, on noisy mosaics of every
+// pattern and of odd and even sizes, one scratch reused across them.
+TEST(Debayer, EightAtATimeMatchesTheRulesPixelForPixel) {
+  DebayerScratch scratch;
+  unsigned seed = 1;
+  for (auto [w, h] : {std::pair{37, 23}, std::pair{64, 48}, std::pair{9, 9}, std::pair{130, 7}, std::pair{6, 40}})
+    for (int pattern : {kBayerGR, kBayerRG, kBayerBG, kBayerGB})
+      for (int contrast : {20, 255}) {
+        const Bitmap24 mosaic = Mosaic(w, h, [&](int x, int y) {
+          seed = seed * 1664525u + 1013904223u;
+          return std::min(255, static_cast<int>((seed >> 24) % contrast) + ((x / 5 + y / 3) % 2) * 100);
+        });
+        Bitmap24 fast = mosaic;
+        DebayerCore(fast, pattern, nullptr, scratch);
+        ASSERT_EQ(fast, reference::DebayerCore(mosaic, pattern)) << w << "x" << h << " pattern " << pattern;
+      }
 }
 
 }  // namespace lumivane::input
