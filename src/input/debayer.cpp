@@ -64,31 +64,29 @@ void Prepare(DebayerScratch& sc, int w, int h, int pattern) {
   sc.Pattern = pattern;
 }
 
-// The mosaic's samples (the green channel of a grey bitmap), after the raw dark.
-void LoadMosaic(const Bitmap24& image, const RawDark* dark, DebayerScratch& sc) {
-  const int w = sc.Width, h = sc.Height, stride = w + kPad;
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t* in = image.Row(y);
-    std::int16_t* s = sc.S.data() + static_cast<size_t>(y) * stride;
-    int x = 0;
-    if (dark && dark->Green) {
-      const float* d = dark->Green->Row(y);
-      for (; x < w; ++x) s[x] = Clamp8(static_cast<int>(std::nearbyint(in[3 * x + 1] - d[x] / 128.0f)));
-    } else {
-      for (; x + 16 <= w; x += 16) {
-        cv::v_uint8x16 b, g, r;
-        cv::v_load_deinterleave(in + 3 * x, b, g, r);
-        cv::v_uint16x8 lo, hi;
-        cv::v_expand(g, lo, hi);
-        cv::v_store(s + x, cv::v_reinterpret_as_s16(lo));
-        cv::v_store(s + x + 8, cv::v_reinterpret_as_s16(hi));
-      }
-      for (; x < w; ++x) s[x] = in[3 * x + 1];
+// Row y of the mosaic's samples (the green channel of a grey bitmap), after the raw dark.
+void LoadRow(const Bitmap24& image, const RawDark* dark, DebayerScratch& sc, int y) {
+  const int w = sc.Width;
+  const std::uint8_t* in = image.Row(y);
+  std::int16_t* s = sc.S.data() + static_cast<size_t>(y) * (w + kPad);
+  int x = 0;
+  if (dark && dark->Green) {
+    const float* d = dark->Green->Row(y);
+    for (; x < w; ++x) s[x] = Clamp8(static_cast<int>(std::nearbyint(in[3 * x + 1] - d[x] / 128.0f)));
+  } else {
+    for (; x + 16 <= w; x += 16) {
+      cv::v_uint8x16 b, g, r;
+      cv::v_load_deinterleave(in + 3 * x, b, g, r);
+      cv::v_uint16x8 lo, hi;
+      cv::v_expand(g, lo, hi);
+      cv::v_store(s + x, cv::v_reinterpret_as_s16(lo));
+      cv::v_store(s + x + 8, cv::v_reinterpret_as_s16(hi));
     }
-    // A pattern whose grid starts one column in reads two columns past the last pair's
-    // red site on frames of even width: those reads see the last column again.
-    s[w] = s[w + 1] = w > 0 ? s[w - 1] : 0;
+    for (; x < w; ++x) s[x] = in[3 * x + 1];
   }
+  // A pattern whose grid starts one column in reads two columns past the last pair's red
+  // site on frames of even width: those reads see the last column again.
+  s[w] = s[w + 1] = w > 0 ? s[w - 1] : 0;
 }
 
 // Stage 1 on one row: green at the red (even r) or blue (odd r) sites along the smoother
@@ -162,16 +160,48 @@ void RedBlueRow(const std::int16_t* s, const std::int16_t* g, int stride, int gr
   }
 }
 
-void Interpolate(const Bitmap24& image, int pattern, const RawDark* dark, DebayerScratch& sc) {
+// Result row y0 of the planes, columns x0 .. x0 + w - 1, into row y of `image`.
+void PlaceRow(const DebayerScratch& sc, int x0, int y0, int w, Bitmap24& image, int y) {
+  const size_t row = static_cast<size_t>(y0) * (sc.Width + kPad) + static_cast<size_t>(x0);
+  const std::int16_t *r = sc.R.data() + row, *g = sc.G.data() + row, *b = sc.B.data() + row;
+  std::uint8_t* out = image.Row(y);
+  int x = 0;
+  for (; x + 16 <= w; x += 16) {
+    const cv::v_uint8x16 vb = cv::v_pack_u(At(b + x), At(b + x + 8)), vg = cv::v_pack_u(At(g + x), At(g + x + 8)),
+                         vr = cv::v_pack_u(At(r + x), At(r + x + 8));
+    cv::v_store_interleave(out + 3 * x, vb, vg, vr);
+  }
+  for (; x < w; ++x) {
+    out[3 * x] = static_cast<std::uint8_t>(b[x]);
+    out[3 * x + 1] = static_cast<std::uint8_t>(g[x]);
+    out[3 * x + 2] = static_cast<std::uint8_t>(r[x]);
+  }
+}
+
+// One pass down the frame: each mosaic row is read just before the green needs it, the
+// green runs a row ahead of red and blue (which read the green above and below), and
+// `done(y)` takes each result row once it is final and its source row has been read; the
+// rows stay in the cache from the reading to the writing.
+template <class Done>
+void Interpolate(const Bitmap24& image, int pattern, const RawDark* dark, DebayerScratch& sc, Done done) {
   const int w = image.Width(), h = image.Height();
   Prepare(sc, w, h, pattern);
-  LoadMosaic(image, dark, sc);
-  if (w < 5 || h < 5) return;  // nothing is processed: all black
+  int loaded = 0;
+  auto load = [&](int upTo) {
+    for (upTo = std::min(upTo, h - 1); loaded <= upTo; ++loaded) LoadRow(image, dark, sc, loaded);
+  };
+  int finished = 0;  // rows 0 .. finished - 1 handed to done
+  auto finish = [&](int upTo) {
+    for (; finished <= upTo; ++finished) done(finished);
+  };
+  if (w < 5 || h < 5) {  // nothing is processed: all black
+    load(h - 1);
+    finish(h - 1);
+    return;
+  }
   const int dx = GridDx(pattern), dy = GridDy(pattern), stride = w + kPad;
   const Area a = AreaOf(w, h, dx, dy);
   std::int16_t* t0 = sc.Row.data();
-  // Stage 1 (green) runs a row ahead of stage 2 (red and blue), which reads the green of
-  // the rows above and below: the rows are still in the cache.
   // The red or blue site is X + 1 on even processing rows, X on odd ones.
   auto green = [&](int r) {
     const size_t row = static_cast<size_t>(r + dy) * stride;
@@ -186,44 +216,30 @@ void Interpolate(const Bitmap24& image, int pattern, const RawDark* dark, Debaye
     RedBlueRow(sc.S.data() + row, sc.G.data() + row, stride, (dx + (even ? 0 : 1)) & 1, a, even ? R : B, even ? B : R, t0);
   };
   for (int r = 2; r <= h - 4; ++r) {
+    load(r + dy + 2);
     green(r);
-    if (r > 2) redBlue(r - 1);
+    if (r > 2) {
+      redBlue(r - 1);
+      finish(r - 1 + dy);
+    }
   }
   redBlue(h - 4);
-}
-
-// Result columns x0.. and rows y0.. of the planes into `image` at (0, 0), w x h of them.
-void Place(const DebayerScratch& sc, int x0, int y0, int w, int h, Bitmap24& image) {
-  const int stride = sc.Width + kPad;
-  for (int y = 0; y < h; ++y) {
-    const size_t row = static_cast<size_t>(y + y0) * stride + static_cast<size_t>(x0);
-    const std::int16_t *r = sc.R.data() + row, *g = sc.G.data() + row, *b = sc.B.data() + row;
-    std::uint8_t* out = image.Row(y);
-    int x = 0;
-    for (; x + 16 <= w; x += 16) {
-      const cv::v_uint8x16 vb = cv::v_pack_u(At(b + x), At(b + x + 8)), vg = cv::v_pack_u(At(g + x), At(g + x + 8)),
-                           vr = cv::v_pack_u(At(r + x), At(r + x + 8));
-      cv::v_store_interleave(out + 3 * x, vb, vg, vr);
-    }
-    for (; x < w; ++x) {
-      out[3 * x] = static_cast<std::uint8_t>(b[x]);
-      out[3 * x + 1] = static_cast<std::uint8_t>(g[x]);
-      out[3 * x + 2] = static_cast<std::uint8_t>(r[x]);
-    }
-  }
+  load(h - 1);
+  finish(h - 1);
 }
 
 }  // namespace
 
 void DebayerCore(Bitmap24& image, int pattern, const RawDark* dark, DebayerScratch& scratch) {
-  Interpolate(image, pattern, dark, scratch);
-  Place(scratch, 0, 0, image.Width(), image.Height(), image);
+  const int w = image.Width();
+  Interpolate(image, pattern, dark, scratch, [&](int y) { PlaceRow(scratch, 0, y, w, image, y); });
 }
 
 void Debayer(Bitmap24& image, int pattern, const RawDark* dark, DebayerScratch& scratch) {
-  Interpolate(image, pattern, dark, scratch);
   const int w = 2 * std::max(0, (image.Width() - 4) / 2), h = std::max(0, image.Height() - 4);
-  Place(scratch, 2, 2, w, h, image);
+  Interpolate(image, pattern, dark, scratch, [&](int y) {
+    if (y >= 2 && y - 2 < h) PlaceRow(scratch, 2, y, w, image, y - 2);
+  });
 }
 
 DebayerScratch& ThreadDebayerScratch() {
