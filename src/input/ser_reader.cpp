@@ -58,9 +58,16 @@ SerHeader ParseHeaderBytes(const std::uint8_t* b, std::uint64_t fileBytes, const
   const std::int32_t width = Int32At(b, 26), height = Int32At(b, 30), depth = Int32At(b, 34);
   h.AnnouncedFrames = Int32At(b, 38);
 
+  // The documented layouts: 0 mono, 8..11 the Bayer mosaics, 16..19 the CMY mosaics,
+  // 100/101 three samples a pixel. Anything else is no SER layout at all.
   if (h.ColorId == kSerColourRgb || h.ColorId == kSerColourBgr)
     ThrowReadError(path, std::string("SER files with three samples a pixel (") +
                              (h.ColorId == kSerColourRgb ? "RGB" : "BGR") + ") are not supported");
+  if (h.ColorId >= 16 && h.ColorId <= 19)
+    ThrowReadError(path, "SER files of a CMY mosaic (colour id " + std::to_string(h.ColorId) + ") are not supported");
+  if (h.ColorId != 0 && (h.ColorId < 8 || h.ColorId > 11))
+    ThrowReadError(path, "unknown SER colour layout (colour id " + std::to_string(h.ColorId) +
+                             "; 0 mono and 8 to 11 Bayer are read)");
   if (depth < 8 || depth > 16)
     ThrowReadError(path, "unsupported SER pixel depth of " + std::to_string(depth) + " bits (8 to 16 bits are read)");
   if (width < 1 || height < 1)

@@ -256,10 +256,9 @@ TEST(SerView, GreyLevelsAreScaledRoundedAndClamped) {
 TEST_F(SerFixture, ColorIdSetsDebayeringAndPattern) {
   struct Case { std::int32_t ColorId; int Pattern; bool Debayer; const char* Caption; };
   const Case cases[] = {
-      {0, 2, false, "Colour"}, {7, 2, false, "Colour"}, {-3, 2, false, "Colour"},
+      {0, 2, false, "Colour"},
       {8, 1, true, "Colour(Debayer_Active)"}, {9, 0, true, "Colour(Debayer_Active)"},
       {10, 3, true, "Colour(Debayer_Active)"}, {11, 2, true, "Colour(Debayer_Active)"},
-      {16, 2, true, "Colour(Debayer_Active)"},  // other colour codes keep the pattern
   };
   for (const Case& c : cases) {
     s.Controls.Reset("debayergroup");
@@ -333,6 +332,11 @@ TEST_F(SerFixture, HostileHeadersAreRefusedNamingTheFile) {
       {"negative depth", With([](SerFields& f) { f.Depth = -8; }), 8, -1, "pixel depth of -8 bits"},
       {"RGB", With([](SerFields& f) { f.ColorId = 100; }), 24, -1, "three samples a pixel (RGB)"},
       {"BGR", With([](SerFields& f) { f.ColorId = 101; }), 24, -1, "three samples a pixel (BGR)"},
+      {"CMY", With([](SerFields& f) { f.ColorId = 16; }), 8, -1, "CMY mosaic (colour id 16)"},
+      {"CMY last", With([](SerFields& f) { f.ColorId = 19; }), 8, -1, "CMY mosaic (colour id 19)"},
+      {"colour id 7", With([](SerFields& f) { f.ColorId = 7; }), 8, -1, "unknown SER colour layout (colour id 7"},
+      {"colour id 999", With([](SerFields& f) { f.ColorId = 999; }), 8, -1, "unknown SER colour layout (colour id 999"},
+      {"negative colour id", With([](SerFields& f) { f.ColorId = -3; }), 8, -1, "unknown SER colour layout"},
       {"no frames announced", With([](SerFields& f) { f.Frames = 0; }), 8, -1, "announces no frames"},
       {"negative count", With([](SerFields& f) { f.Frames = -1; }), 8, -1, "announces no frames"},
       {"16-bit frame short", With([](SerFields& f) { f.Depth = 16; }), 15, -1, "ends inside the first SER frame"},
