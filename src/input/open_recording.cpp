@@ -100,6 +100,7 @@ void ResetForOpening(Session& s) {
   s.Recording.TifStretch = false;
   s.Recording.FitsRawStretch = false;
   s.Recording.IsJpeg = s.Recording.IsFits = s.Recording.IsTiff = s.Recording.IsPng = s.Recording.IsSer = s.Recording.IsRaw = false;
+  s.Recording.SerColour = false;
   s.Recording.SingleImage = false;
   s.NoAlignment = false;
   s.QualitySortedView = false;

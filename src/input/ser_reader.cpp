@@ -60,14 +60,11 @@ SerHeader ParseHeaderBytes(const std::uint8_t* b, std::uint64_t fileBytes, const
 
   // The documented layouts: 0 mono, 8..11 the Bayer mosaics, 16..19 the CMY mosaics,
   // 100/101 three samples a pixel. Anything else is no SER layout at all.
-  if (h.ColorId == kSerColourRgb || h.ColorId == kSerColourBgr)
-    ThrowReadError(path, std::string("SER files with three samples a pixel (") +
-                             (h.ColorId == kSerColourRgb ? "RGB" : "BGR") + ") are not supported");
   if (h.ColorId >= 16 && h.ColorId <= 19)
     ThrowReadError(path, "SER files of a CMY mosaic (colour id " + std::to_string(h.ColorId) + ") are not supported");
-  if (h.ColorId != 0 && (h.ColorId < 8 || h.ColorId > 11))
+  if (h.ColorId != 0 && (h.ColorId < 8 || h.ColorId > 11) && !h.Colour())
     ThrowReadError(path, "unknown SER colour layout (colour id " + std::to_string(h.ColorId) +
-                             "; 0 mono and 8 to 11 Bayer are read)");
+                             "; 0 mono, 8 to 11 Bayer, 100 RGB and 101 BGR are read)");
   if (depth < 8 || depth > 16)
     ThrowReadError(path, "unsupported SER pixel depth of " + std::to_string(depth) + " bits (8 to 16 bits are read)");
   if (width < 1 || height < 1)
@@ -142,6 +139,29 @@ void ConvertRows16(const std::uint8_t* src, int width, int rows, bool swap, int 
       rowLo = std::min(rowLo, v);
       rowHi = std::max(rowHi, v);
     }
+    lo = rowLo;
+    hi = rowHi;
+  }
+}
+
+// Rows of a colour block: three samples a pixel, in the order `first` (0 red, 2 blue), then
+// green, then the other, into the red, green and blue planes.
+void ConvertColourRows(const std::uint8_t* src, const SerHeader& h, int rows, std::array<FloatPlane, 3>& rgb,
+                       int firstRow, int& lo, int& hi) {
+  const int width = h.Width, first = h.ColorId == kSerColourRgb ? 0 : 2, last = 2 - first;
+  const bool deep = h.PixelDepth > 8;
+  const int low = h.SwapBytes() ? 1 : 0, high = 1 - low, shift = 16 - h.PixelDepth;
+  for (int r = 0; r < rows; ++r) {
+    float* planes[3] = {rgb[static_cast<size_t>(first)].Row(firstRow + r), rgb[1].Row(firstRow + r),
+                        rgb[static_cast<size_t>(last)].Row(firstRow + r)};
+    int rowLo = lo, rowHi = hi;
+    for (int x = 0; x < width; ++x)
+      for (int k = 0; k < 3; ++k, src += deep ? 2 : 1) {
+        const int v = deep ? (src[low] | src[high] << 8) >> shift : src[0];
+        planes[k][x] = static_cast<float>(v);
+        rowLo = std::min(rowLo, v);
+        rowHi = std::max(rowHi, v);
+      }
     lo = rowLo;
     hi = rowHi;
   }
@@ -236,13 +256,16 @@ void SerFile::Close() {
   buffer_.clear();
 }
 
-SerFrameStats SerFile::ReadFrame(int n, FloatPlane& raw) {
+SerFrameStats SerFile::ReadSamples(int n, FloatPlane* mono, std::array<FloatPlane, 3>* rgb) {
   if (!IsOpen()) throw Error("No SER file is open");
   const SerHeader& h = header_;
   if (n < 0 || n >= h.FrameCount)
     ThrowReadError(path_, "SER frame " + std::to_string(n) + " does not exist (frames 0 to " +
                               std::to_string(h.FrameCount - 1) + ")");
-  if (raw.Width() != h.Width || raw.Height() != h.Height) raw.Allocate(h.Width, h.Height);
+  if (mono && (mono->Width() != h.Width || mono->Height() != h.Height)) mono->Allocate(h.Width, h.Height);
+  if (rgb)
+    for (FloatPlane& p : *rgb)
+      if (p.Width() != h.Width || p.Height() != h.Height) p.Allocate(h.Width, h.Height);
 
   const std::size_t rowBytes = static_cast<std::size_t>(h.RowBytes());
   const int blockRows = static_cast<int>(buffer_.size() / rowBytes);
@@ -255,21 +278,35 @@ SerFrameStats SerFile::ReadFrame(int n, FloatPlane& raw) {
     if (!ReadAt(fd_, buffer_.data(), static_cast<std::size_t>(rows) * rowBytes,
                 start + static_cast<std::uint64_t>(y) * rowBytes, path_))
       ThrowReadError(path_, "the file ends inside SER frame " + std::to_string(n));
-    if (h.PixelDepth == 8)
-      ConvertRows8(buffer_.data(), h.Width, rows, raw, y, lo, hi);
+    if (rgb)
+      ConvertColourRows(buffer_.data(), h, rows, *rgb, y, lo, hi);
+    else if (h.PixelDepth == 8)
+      ConvertRows8(buffer_.data(), h.Width, rows, *mono, y, lo, hi);
     else
-      ConvertRows16(buffer_.data(), h.Width, rows, swap, shift, raw, y, lo, hi);
+      ConvertRows16(buffer_.data(), h.Width, rows, swap, shift, *mono, y, lo, hi);
   }
   return {lo, hi};
 }
 
-SerFrameStats SerFile::ReadFrame(int n, FloatPlane& raw, Bitmap24& view, bool fullDepthView) {
-  const SerFrameStats stats = ReadFrame(n, raw);
-  // The samples just read are whole numbers in 0 .. 65535: one grey level each from a table.
+SerFrameStats SerFile::ReadFrame(int n, FloatPlane& raw) {
+  if (!header_.Colour()) return ReadSamples(n, &raw, nullptr);
+  const SerFrameStats stats = ReadSamples(n, nullptr, &colour_);
+  raw = colour_[1];
+  return stats;
+}
+
+// The samples just read are whole numbers in 0 .. 65535: one grey level each from a table.
+void SerFile::FillGreys(const SerFrameStats& stats, bool fullDepthView) {
   const double scale = Scale(SerViewRange(stats.Max, header_.PixelDepth, fullDepthView));
   const int top = std::max(stats.Max, 0);
   if (greys_.size() < static_cast<std::size_t>(top) + 1) greys_.resize(std::size_t{1} << 16);
   for (int v = 0; v <= top; ++v) greys_[static_cast<std::size_t>(v)] = Grey(v, scale);
+}
+
+SerFrameStats SerFile::ReadFrame(int n, FloatPlane& raw, Bitmap24& view, bool fullDepthView) {
+  if (header_.Colour()) return ReadColourFrame(n, colour_, raw, view, fullDepthView);
+  const SerFrameStats stats = ReadFrame(n, raw);
+  FillGreys(stats, fullDepthView);
   const int w = raw.Width(), h = raw.Height();
   if (view.Width() != w || view.Height() != h) view.Allocate(w, h);
   const std::uint8_t* greys = greys_.data();
@@ -281,6 +318,26 @@ SerFrameStats SerFile::ReadFrame(int n, FloatPlane& raw, Bitmap24& view, bool fu
       dst[0] = g;
       dst[1] = g;
       dst[2] = g;
+    }
+  }
+  return stats;
+}
+
+SerFrameStats SerFile::ReadColourFrame(int n, std::array<FloatPlane, 3>& rgb, FloatPlane& raw, Bitmap24& view,
+                                       bool fullDepthView) {
+  const SerFrameStats stats = ReadSamples(n, nullptr, &rgb);
+  raw = rgb[1];
+  FillGreys(stats, fullDepthView);
+  const int w = rgb[0].Width(), h = rgb[0].Height();
+  if (view.Width() != w || view.Height() != h) view.Allocate(w, h);
+  const std::uint8_t* greys = greys_.data();
+  for (int y = 0; y < h; ++y) {
+    const float *r = rgb[0].Row(y), *g = rgb[1].Row(y), *b = rgb[2].Row(y);
+    std::uint8_t* dst = view.Row(y);
+    for (int x = 0; x < w; ++x, dst += 3) {
+      dst[0] = greys[static_cast<int>(b[x])];
+      dst[1] = greys[static_cast<int>(g[x])];
+      dst[2] = greys[static_cast<int>(r[x])];
     }
   }
   return stats;
@@ -310,7 +367,11 @@ void ApplySerColour(Session& s, const SerHeader& h) {
   if (pattern >= 0 && c.Has("debayergroup")) c.SetIndex("debayergroup", pattern);
 
   const std::string hint = c.Info("Colourstack").Hint;
-  if (h.ColorId < 8) {
+  if (h.Colour()) {  // a camera that debayers itself: a colour stack of the three samples
+    c.SetChecked("Avidebay", false, Origin::Replay);
+    c.Describe("Colourstack", "Colour", hint);
+    c.SetChecked("Colourstack", true);
+  } else if (h.ColorId < 8) {
     // The handler runs when the box really changes, so the debayer state follows it.
     c.SetChecked("Avidebay", false, Origin::Replay);
     c.Describe("Colourstack", "Colour", hint);
@@ -337,6 +398,7 @@ void ReadSerHeader(Session& s, SerReaders& r, const std::string& path) {
   r.Main = std::move(file);
   const SerHeader& h = r.Main.Header();
   s.Recording.IsSer = true;
+  s.Recording.SerColour = h.Colour();
   ApplySerColour(s, h);
   s.FrameW = s.OrigFrameW = h.Width;
   s.FrameH = s.OrigFrameH = h.Height;
@@ -393,6 +455,10 @@ void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slo
   if (n < 0 || n >= file.Header().FrameCount)
     throw Error("Frame " + std::to_string(n + 1) + " is not in the SER file (it holds " +
                 std::to_string(file.Header().FrameCount) + ")");
+  if (file.Header().Colour()) {  // the stack takes the three planes at full depth
+    file.ReadColourFrame(n, slot.SlotDeepPlanes, slot.RawPlane, slot.SlotImage, keepBits);
+    return;
+  }
   if (!pictureNeeded) {
     file.ReadFrame(n, slot.RawPlane);
     return;

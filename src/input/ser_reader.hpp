@@ -34,8 +34,8 @@ namespace lumivane::input {
 
 inline constexpr int kSerHeaderBytes = 178;
 inline constexpr int kSerMaxFrames = kMaxFrameIndex;  // frames opened at most
-inline constexpr int kSerColourRgb = 100;             // refused: three samples a pixel
-inline constexpr int kSerColourBgr = 101;
+inline constexpr int kSerColourRgb = 100;             // three samples a pixel: red, green, blue
+inline constexpr int kSerColourBgr = 101;             // blue, green, red
 
 // Message titles and texts of the opening warnings.
 inline constexpr const char* kSerTooManyFramesTitle = "Too many frames";
@@ -44,7 +44,7 @@ inline constexpr const char* kSerShortFileTitle = "File warning";
 struct SerHeader {
   std::string FileId;              // up to 14 characters, as stored up to a zero byte (not checked)
   std::int32_t LuId = 0;
-  std::int32_t ColorId = 0;        // < 8 mono, 8 RGGB, 9 GRBG, 10 GBRG, 11 BGGR
+  std::int32_t ColorId = 0;        // 0 mono, 8 RGGB, 9 GRBG, 10 GBRG, 11 BGGR, 100 RGB, 101 BGR
   std::int32_t LittleEndian = 0;   // 1: the two bytes of every 16-bit sample are swapped
   int Width = 0, Height = 0;
   int PixelDepth = 0;              // 8..16 bits a sample
@@ -54,8 +54,10 @@ struct SerHeader {
   std::uint64_t FileBytes = 0;
 
   int BytesPerSample() const { return PixelDepth == 8 ? 1 : 2; }
+  bool Colour() const { return ColorId == kSerColourRgb || ColorId == kSerColourBgr; }
+  int SamplesPerPixel() const { return Colour() ? 3 : 1; }
   bool SwapBytes() const { return LittleEndian == 1; }
-  std::uint64_t RowBytes() const { return static_cast<std::uint64_t>(Width) * BytesPerSample(); }
+  std::uint64_t RowBytes() const { return static_cast<std::uint64_t>(Width) * BytesPerSample() * SamplesPerPixel(); }
   std::uint64_t FrameBytes() const { return RowBytes() * static_cast<std::uint64_t>(Height); }
   std::uint64_t FrameOffset(int n) const { return kSerHeaderBytes + static_cast<std::uint64_t>(n) * FrameBytes(); }
   // The file ends before the announced frames do.
@@ -105,6 +107,11 @@ class SerFile {
   // The same and the 8-bit view of it; `fullDepthView` spreads 0..2^depth instead of the
   // frame's own range (keeping the SER depth while stacking).
   SerFrameStats ReadFrame(int n, FloatPlane& raw, Bitmap24& view, bool fullDepthView);
+  // A colour file's frame n (three samples a pixel): red, green and blue at full depth, the
+  // green also in `raw`, and the colour view. ReadFrame of a colour file reads this way
+  // into planes of its own.
+  SerFrameStats ReadColourFrame(int n, std::array<FloatPlane, 3>& rgb, FloatPlane& raw, Bitmap24& view,
+                                bool fullDepthView);
 
  private:
   int fd_ = -1;
@@ -112,6 +119,10 @@ class SerFile {
   SerHeader header_;
   std::vector<std::uint8_t> buffer_;  // whole rows, read with one call
   std::vector<std::uint8_t> greys_;   // grey level of every sample value, for the view
+  std::array<FloatPlane, 3> colour_;  // a colour frame's planes when the caller keeps none
+
+  SerFrameStats ReadSamples(int n, FloatPlane* mono, std::array<FloatPlane, 3>* rgb);
+  void FillGreys(const SerFrameStats& stats, bool fullDepthView);
 };
 
 // The SER readers of a recording: the main thread's and one for each worker slot.

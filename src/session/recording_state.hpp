@@ -15,6 +15,7 @@ struct RecordingState {
   bool ExtendedVideo = false;
   bool HiVideo = false;
   bool DebayerActive = false;
+  bool SerColour = false;           // a SER of three samples a pixel (RGB or BGR)
   bool FitsRawStretch = false;
   bool TifStretch = false;
   bool DeepStretch = false;

@@ -44,6 +44,8 @@ SampleMode ModeOf(const Session& s, const StackSettings& st) {
   if (s.Frames.AnyChannelTagged()) m = SampleMode::TaggedBytes;
   if (s.Recording.Source == SourceKind::Fits || (s.Recording.Source == SourceKind::Ser && !st.Debayer))
     m = SampleMode::RawPlane;
+  // A colour SER: its three samples at full depth, in the range of its depth.
+  if (s.Recording.Source == SourceKind::Ser && s.Recording.SerColour && !st.Debayer) m = SampleMode::DeepPlanes;
   return m;
 }
 

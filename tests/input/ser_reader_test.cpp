@@ -330,8 +330,7 @@ TEST_F(SerFixture, HostileHeadersAreRefusedNamingTheFile) {
       {"depth 17", With([](SerFields& f) { f.Depth = 17; }), 16, -1, "pixel depth of 17 bits"},
       {"depth 32", With([](SerFields& f) { f.Depth = 32; }), 32, -1, "pixel depth of 32 bits"},
       {"negative depth", With([](SerFields& f) { f.Depth = -8; }), 8, -1, "pixel depth of -8 bits"},
-      {"RGB", With([](SerFields& f) { f.ColorId = 100; }), 24, -1, "three samples a pixel (RGB)"},
-      {"BGR", With([](SerFields& f) { f.ColorId = 101; }), 24, -1, "three samples a pixel (BGR)"},
+      {"RGB frame short", With([](SerFields& f) { f.ColorId = 100; }), 23, -1, "ends inside the first SER frame"},
       {"CMY", With([](SerFields& f) { f.ColorId = 16; }), 8, -1, "CMY mosaic (colour id 16)"},
       {"CMY last", With([](SerFields& f) { f.ColorId = 19; }), 8, -1, "CMY mosaic (colour id 19)"},
       {"colour id 7", With([](SerFields& f) { f.ColorId = 7; }), 8, -1, "unknown SER colour layout (colour id 7"},
@@ -686,5 +685,60 @@ TEST_F(SerFixture, RealSixteenBitRecordingFromAnotherCaptureProgram) {
 }
 
 }  // namespace
+
+}  // namespace lumivane::input
+
+namespace lumivane::input {
+
+// Three samples a pixel, in the file's order (R G B for colour id 100, B G R for 101), at 8
+// and 16 bits: each lands in its own plane at full depth and in its own channel of the view.
+TEST_F(SerFixture, RgbAndBgrFramesReadToTheirChannels) {
+  struct Case { std::int32_t ColorId; int Depth; };
+  for (const Case c : {Case{100, 8}, Case{101, 8}, Case{100, 16}, Case{101, 12}}) {
+    SCOPED_TRACE(std::to_string(c.ColorId) + " at " + std::to_string(c.Depth) + " bits");
+    SerFields f;
+    f.ColorId = c.ColorId;
+    f.Depth = c.Depth;
+    f.Width = 3;
+    f.Height = 2;
+    // Pixel (x, y): red 10 + x, green 40 + y, blue 70 + x + y, times 2^(depth - 8).
+    const int unit = 1 << (c.Depth - 8);
+    std::vector<std::uint8_t> data;
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        const int red = (10 + x) * unit, green = (40 + y) * unit, blue = (70 + x + y) * unit;
+        for (int v : c.ColorId == kSerColourRgb ? std::array{red, green, blue} : std::array{blue, green, red}) {
+          if (c.Depth == 8) data.push_back(static_cast<std::uint8_t>(v));
+          else PushWord(data, static_cast<std::uint16_t>(v << (16 - c.Depth)));
+        }
+      }
+    const std::string p = WriteSer(dir / "colour.ser", f, data);
+    SerFile file;
+    file.Open(p);
+    std::array<FloatPlane, 3> rgb;
+    FloatPlane raw;
+    Bitmap24 view;
+    const SerFrameStats stats = file.ReadColourFrame(0, rgb, raw, view, true);
+    EXPECT_EQ(stats.Min, 10 * unit);
+    EXPECT_EQ(stats.Max, 73 * unit);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(rgb[0](x, y), (10 + x) * unit);
+        EXPECT_EQ(rgb[1](x, y), (40 + y) * unit);
+        EXPECT_EQ(rgb[2](x, y), (70 + x + y) * unit);
+        EXPECT_EQ(raw(x, y), rgb[1](x, y));
+        // The view spreads 0 .. 2^depth + 1 over 0 .. 255, each channel its own sample.
+        auto shown = [&](int k) { return static_cast<int>(k * unit * 255.0 / ((1 << c.Depth) + 1) + 0.5); };
+        EXPECT_EQ(view.Pixel(x, y)[2], shown(10 + x));
+        EXPECT_EQ(view.Pixel(x, y)[1], shown(40 + y));
+        EXPECT_EQ(view.Pixel(x, y)[0], shown(70 + x + y));
+      }
+    // Opening it ticks the colour stack and leaves debayering off.
+    ReadSerHeader(s, r, p);
+    EXPECT_TRUE(s.Recording.SerColour);
+    EXPECT_FALSE(s.Controls.Checked("Avidebay"));
+    EXPECT_TRUE(s.Controls.Checked("Colourstack"));
+  }
+}
 
 }  // namespace lumivane::input

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -95,6 +97,42 @@ TEST_F(DebayerRoad, ARawMosaicStacksInColourWithoutTheCheckerboard) {
   // The mosaic stacked as it is: grey, with every other column a different colour's sample.
   EXPECT_NEAR(mosaic.Mean[2], mosaic.Mean[1], 0.5);
   EXPECT_GT(mosaic.Checkerboard, 3 * colour.Checkerboard);
+}
+
+// A colour camera that debayers itself writes three samples a pixel (colour id 100, R G B).
+TEST_F(DebayerRoad, AnRgbSerStacksInColourAtFullDepth) {
+  const std::string rgb = (dir / "rgb.ser").string();
+  {
+    std::vector<std::uint8_t> bytes(178, 0);
+    auto put = [&](size_t at, std::int32_t v) { std::memcpy(bytes.data() + at, &v, 4); };
+    std::memcpy(bytes.data(), "LUCAM-RECORDER", 14);
+    put(18, 100), put(26, 160), put(30, 160), put(34, 8), put(38, 10);
+    const cv::Mat scene = TintedMoon();
+    for (int i = 0; i < 10; ++i) {
+      cv::Mat window;
+      scene(cv::Rect(150 + (i * 3) % 7, 140 + (i * 5) % 9, 160, 160)).convertTo(window, CV_8UC3, 255.0);
+      cv::cvtColor(window, window, cv::COLOR_BGR2RGB);
+      bytes.insert(bytes.end(), window.datastart, window.dataend);
+    }
+    std::ofstream(rgb, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  test::TestHost host;
+  auto s = MakeSession({dir.string(), &host, false, 2});
+  s->Controls.SetInt("Cores", 2);
+  s->Controls.SetInt("MatrixEdgesetting", 30);
+  RunReport report;
+  OpenAndPlacePoints(*s, {{rgb}, "", std::nullopt}, report);
+  EXPECT_FALSE(s->Controls.Checked("Avidebay"));
+  EXPECT_TRUE(s->Controls.Checked("Colourstack"));
+  AlignFrames(*s, report);
+  s->Controls.SetIndex("LimitMethod", 2);
+  s->Controls.SetInt("LimitNoOfFrames", 10);
+  LimitAndStack(*s, report);
+  ASSERT_GE(s->AlignState, AlignStage::Stacked);
+  const StackFigures f = Figures(s->StackImage.Display);
+  std::printf("RGB SER stack: B G R %.1f %.1f %.1f\n", f.Mean[0], f.Mean[1], f.Mean[2]);
+  EXPECT_NEAR(f.Mean[2] / f.Mean[1], 1.0 / 0.7, 0.03);
+  EXPECT_NEAR(f.Mean[0] / f.Mean[1], 0.4 / 0.7, 0.03);
 }
 
 }  // namespace
