@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -61,25 +62,33 @@ class DebayerRoad : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  Bitmap24 Stack(bool debayer) {
+  // The road of `recording`: open and place points, `afterOpen`, align, stack all ten frames.
+  Bitmap24 Stack(const std::string& recording, const std::function<void(Session&)>& afterOpen) {
     test::TestHost host;
     auto s = MakeSession({dir.string(), &host, false, 2});
     s->Controls.SetInt("Cores", 2);
     s->Controls.SetInt("MatrixEdgesetting", 30);
     RunReport report;
-    OpenAndPlacePoints(*s, {{ser}, "", std::nullopt}, report);
-    EXPECT_TRUE(s->Controls.Checked("Avidebay"));  // a Bayer SER ticks it
-    if (!debayer) {  // the mosaic stacked as grey
-      s->Controls.SetChecked("Avidebay", false, Origin::User);
-      s->Controls.SetChecked("Colourstack", false, Origin::User);
-    }
-    if (debayer) EXPECT_TRUE(s->Controls.Checked("Colourstack"));  // and stays so, as the user left it
+    OpenAndPlacePoints(*s, {{recording}, "", std::nullopt}, report);
+    afterOpen(*s);
     AlignFrames(*s, report);
     s->Controls.SetIndex("LimitMethod", 2);
     s->Controls.SetInt("LimitNoOfFrames", 10);
     LimitAndStack(*s, report);
     EXPECT_GE(s->AlignState, AlignStage::Stacked);
     return s->StackImage.Display;
+  }
+
+  Bitmap24 Stack(bool debayer) {
+    return Stack(ser, [debayer](Session& s) {
+      EXPECT_TRUE(s.Controls.Checked("Avidebay"));  // a Bayer SER ticks it
+      if (debayer) {
+        EXPECT_TRUE(s.Controls.Checked("Colourstack"));
+      } else {  // the mosaic stacked as grey
+        s.Controls.SetChecked("Avidebay", false, Origin::User);
+        s.Controls.SetChecked("Colourstack", false, Origin::User);
+      }
+    });
   }
 
   fs::path dir;
@@ -116,20 +125,11 @@ TEST_F(DebayerRoad, AnRgbSerStacksInColourAtFullDepth) {
     }
     std::ofstream(rgb, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  test::TestHost host;
-  auto s = MakeSession({dir.string(), &host, false, 2});
-  s->Controls.SetInt("Cores", 2);
-  s->Controls.SetInt("MatrixEdgesetting", 30);
-  RunReport report;
-  OpenAndPlacePoints(*s, {{rgb}, "", std::nullopt}, report);
-  EXPECT_FALSE(s->Controls.Checked("Avidebay"));
-  EXPECT_TRUE(s->Controls.Checked("Colourstack"));
-  AlignFrames(*s, report);
-  s->Controls.SetIndex("LimitMethod", 2);
-  s->Controls.SetInt("LimitNoOfFrames", 10);
-  LimitAndStack(*s, report);
-  ASSERT_GE(s->AlignState, AlignStage::Stacked);
-  const StackFigures f = Figures(s->StackImage.Display);
+  const Bitmap24 stack = Stack(rgb, [](Session& s) {
+    EXPECT_FALSE(s.Controls.Checked("Avidebay"));
+    EXPECT_TRUE(s.Controls.Checked("Colourstack"));
+  });
+  const StackFigures f = Figures(stack);
   std::printf("RGB SER stack: B G R %.1f %.1f %.1f\n", f.Mean[0], f.Mean[1], f.Mean[2]);
   EXPECT_NEAR(f.Mean[2] / f.Mean[1], 1.0 / 0.7, 0.03);
   EXPECT_NEAR(f.Mean[0] / f.Mean[1], 0.4 / 0.7, 0.03);
