@@ -1141,5 +1141,13 @@
             <source>Colour(Debayer_Active)</source>
             <translation>Farbe (Debayering aktiv)</translation>
         </message>
+        <message>
+            <source>Full depth</source>
+            <translation>Volle Bittiefe</translation>
+        </message>
+        <message>
+            <source>Debayer 12- and 16-bit SER frames at their own depth, so that the stack keeps it (instead of 8 bits)</source>
+            <translation>Debayering von 12- und 16-Bit-SER-Einzelbildern in ihrer eigenen Bittiefe, damit der Stack sie behält (statt 8 Bit)</translation>
+        </message>
     </context>
 </TS>

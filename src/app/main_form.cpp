@@ -151,7 +151,8 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   };
   // The pattern is chosen while debayering is on; the active options show it.
   auto debayerLook = [this] {
-    if (QWidget* method = findChild<QWidget*>("debayergroup")) method->setEnabled(session_->Controls.Checked("Avidebay"));
+    for (const char* name : {"debayergroup", "DebayerFullDepth"})
+      if (QWidget* w = findChild<QWidget*>(name)) w->setEnabled(session_->Controls.Checked("Avidebay"));
     RefreshActiveOptions();
   };
   debayerLook();

@@ -165,6 +165,7 @@ void TMainForm::BuildPages() {
   form->addRow(Check("ProjectSounds", "Play Sounds"));
   form->addRow(Check("Avidebay", "Debayer"));
   form->addRow("Method", Named(new QComboBox, "debayergroup"));
+  form->addRow(Check("DebayerFullDepth", "Full depth"));
   left->addWidget(processing);
   left->addWidget(RadioGroup("Avi_processing_mode", "AVI processing", {"Classic", "New"}));
   left->addWidget(BuildAlignStageBox());

@@ -18,7 +18,8 @@ void InstallDebayering(Session& s) {
       c.Describe("Colourstack", "Colour", hint);
       return;
     }
-    if (origin == Origin::User && s.Recording.Source == SourceKind::Ser && s.Recording.SourceBits > 8 && !*warningOff) {
+    if (origin == Origin::User && s.Recording.Source == SourceKind::Ser && s.Recording.SourceBits > 8 && !*warningOff &&
+        !c.Checked("DebayerFullDepth")) {
       CALLMessagedlg(s, "Debayer warning", "Debayering 16 bit can only be done using a reduction to 8 bits",
                      "Do not repeat this message", true);
       *warningOff = s.MessageCheckState;

@@ -1,6 +1,7 @@
 #include "input/recording_frames.hpp"
 
 #include "input/debayer.hpp"
+#include "input/debayer_deep.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -172,6 +173,9 @@ SlotReadSettings ReadSlotSettings(const Session& s) {
   st.PictureNeeded = s.SlotPictureNeeded;
   st.Debayer = s.Controls.Checked("Avidebay");
   st.BayerPattern = s.Controls.Index("debayergroup");
+  st.DebayerFullDepth = s.Controls.Checked("DebayerFullDepth") && s.Recording.Source == SourceKind::Ser &&
+                        s.Recording.SourceBits > 8 && !s.Recording.SerColour;
+  st.SourceBits = s.Recording.SourceBits;
   return st;
 }
 
@@ -207,8 +211,12 @@ void RecordingFrames::ReadToSlot(int slot, int frame, SlotReadLog& log) {
   readers_[k]->Read(frame, *slots_[k], log);
   // The one place after the reader: every worker's frame is debayered here, each worker
   // with its own scratch, so they run side by side.
-  if (settings_.Debayer && settings_.PictureNeeded && !slots_[k]->SlotImage.Empty())
-    DebayerCore(slots_[k]->SlotImage, settings_.BayerPattern, nullptr, ThreadDebayerScratch());
+  WorkerSlot& target = *slots_[k];
+  if (settings_.Debayer && settings_.PictureNeeded && !target.SlotImage.Empty())
+    DebayerCore(target.SlotImage, settings_.BayerPattern, nullptr, ThreadDebayerScratch());
+  if (settings_.Debayer && settings_.DebayerFullDepth && settings_.Stacking && !target.RawPlane.Empty())
+    DebayerDeep(target.RawPlane, settings_.BayerPattern, (1 << settings_.SourceBits) - 1, target.SlotDeepPlanes,
+                ThreadDeepDebayerScratch());
 }
 
 }  // namespace lumivane::input

@@ -33,6 +33,8 @@ struct SlotReadSettings {
   bool PictureNeeded = true;  // SER: false when the stack adds the raw samples alone
   bool Debayer = false;       // Avidebay: the picture is a Bayer mosaic to debayer
   int BayerPattern = 2;       // debayergroup: GR, RG, BG, GB
+  bool DebayerFullDepth = false;  // SER deeper than 8 bits: also debayer the raw samples into the deep planes
+  int SourceBits = 8;
 };
 
 // One worker's reader of the open recording.

@@ -346,6 +346,11 @@ SerFrameStats SerFile::ReadColourFrame(int n, std::array<FloatPlane, 3>& rgb, Fl
 void RegisterSerControls(Controls& c) {
   const std::string s = "input";
   if (!c.Has("KeepSerBits")) c.AddCheck(s, "KeepSerBits", false, "Keep SER-bitdepth");
+  if (!c.Has("DebayerFullDepth")) {
+    c.AddCheck(s, "DebayerFullDepth", false, "Full depth");
+    c.Describe("DebayerFullDepth", "Full depth",
+               "Debayer 12- and 16-bit SER frames at their own depth, so that the stack keeps it (instead of 8 bits)");
+  }
   if (!c.Has("debayergroup")) {
     c.AddChoice(s, "debayergroup", {"GR", "RG", "BG", "GB"}, 2);
     c.Describe("debayergroup", "Method", "Select the correct Debayer method");

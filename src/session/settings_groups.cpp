@@ -35,7 +35,8 @@ std::vector<SettingsGroup> MakeGroups() {
                 "WeakestAlignPoint"},
                true, "", ""});
   g.push_back({"AlignStorage", "ALIGN-SETTING.INI", "ALIGN",
-               {"ShowAlign", "MaxMove", "DisqualAp", "BlockScan1", "GravityCentre", "GravityLo"}, true, "Align-",
+               {"ShowAlign", "MaxMove", "DisqualAp", "BlockScan1", "GravityCentre", "GravityLo", "DebayerFullDepth"}, true,
+               "Align-",
                "AlignName"});
   g.push_back({"EstimateStorage", "ESTIMATE-SETTING.INI", "ESTIMATE",
                {"Dist", "LowIntensity", "MatrixEdgesetting", "Intensity_selection", "NoOfPoints"}, true, "estimate-",

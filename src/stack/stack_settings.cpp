@@ -27,6 +27,7 @@ StackSettings ReadStackSettings(const Controls& c) {
   st.RedBlueSwap = c.Checked("RedBlueSwap");
   st.Lrgb = c.Checked("LRGB2");
   st.Debayer = c.Checked("Avidebay");
+  st.DebayerFullDepth = c.Checked("DebayerFullDepth");
   st.Stretch = c.Checked("Histostretch");
   st.KeepSerBits = c.Checked("KeepSerBits");
   st.UseFlat = c.Checked("UseFlatfield");

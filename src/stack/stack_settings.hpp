@@ -34,6 +34,7 @@ struct StackSettings {
   bool RedBlueSwap = false;
   bool Lrgb = false;           // LRGB2
   bool Debayer = false;        // Avidebay
+  bool DebayerFullDepth = false;  // a deep Bayer SER debayered at its own depth
   // Range.
   bool Stretch = false;        // Histostretch
   bool KeepSerBits = false;

@@ -46,6 +46,10 @@ SampleMode ModeOf(const Session& s, const StackSettings& st) {
     m = SampleMode::RawPlane;
   // A colour SER: its three samples at full depth, in the range of its depth.
   if (s.Recording.Source == SourceKind::Ser && s.Recording.SerColour && !st.Debayer) m = SampleMode::DeepPlanes;
+  // A deep Bayer SER debayered at its own depth.
+  if (s.Recording.Source == SourceKind::Ser && st.Debayer && st.DebayerFullDepth && s.Recording.SourceBits > 8 &&
+      !s.Recording.SerColour)
+    m = SampleMode::DeepPlanes;
   return m;
 }
 
@@ -56,7 +60,7 @@ std::pair<double, double> StackingRange(const RangeSource& r, double lo, double 
   // 8-bit picture), so it takes the range of the other deep sources.
   const bool deepVideo = r.Source == SourceKind::Video && r.HiVideo && !r.Debayer;
   const bool deep = r.Source == SourceKind::Tiff || (r.Source == SourceKind::Png && r.DeepPng) || deepVideo;
-  const bool rawSer = r.Source == SourceKind::Ser && !r.Debayer;
+  const bool rawSer = r.Source == SourceKind::Ser && (!r.Debayer || r.DebayerFullDepth);
   if (r.Source == SourceKind::Fits && !r.Stretch) {
     if (r.FitsBitpix == 8) {
       lo = 0, hi = 255;
@@ -182,6 +186,7 @@ RangeSource RangeSourceOf(const Session& s, const StackSettings& st) {
   src.Source = s.Recording.Source;
   src.Stretch = st.Stretch;
   src.Debayer = st.Debayer;
+  src.DebayerFullDepth = st.DebayerFullDepth && s.Recording.SourceBits > 8;
   src.KeepSerBits = st.KeepSerBits;
   src.FitsRawStretch = s.Recording.FitsRawStretch;
   src.DeepPng = s.Recording.DeepPng;

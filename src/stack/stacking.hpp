@@ -25,6 +25,7 @@ struct RangeSource {
   SourceKind Source = SourceKind::Video;
   bool Stretch = false;       // Histostretch
   bool Debayer = false;       // Avidebay
+  bool DebayerFullDepth = false;  // a deep Bayer SER debayered at its own depth: its range
   bool KeepSerBits = false;
   bool FitsRawStretch = false;
   bool DeepPng = false;

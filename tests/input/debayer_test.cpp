@@ -5,6 +5,7 @@
 
 #include "debayer_reference.hpp"
 #include "input/debayer.hpp"
+#include "input/debayer_deep.hpp"
 
 namespace lumivane::input {
 
@@ -129,6 +130,42 @@ TEST(Debayer, EightAtATimeMatchesTheRulesPixelForPixel) {
         DebayerCore(fast, pattern, nullptr, scratch);
         ASSERT_EQ(fast, reference::DebayerCore(mosaic, pattern)) << w << "x" << h << " pattern " << pattern;
       }
+}
+
+// At full depth the rules are the same: 8-bit samples give the 8-bit result exactly, and
+// the same picture 256 times brighter (a 16-bit camera) comes out 256 times brighter,
+// give or take the 8-bit path's rounding (green truncated or rounded, then weighed into red
+// and blue, and now and then tipping the choice of a diagonal: under half a step on
+// average).
+TEST(Debayer, FullDepthFollowsTheSameRules) {
+  unsigned seed = 5;
+  const Bitmap24 mosaic = Mosaic(41, 29, [&](int x, int y) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 24) % 60) + (x > 20 ? 150 : 20) + y;
+  });
+  FloatPlane samples(41, 29), deepSamples(41, 29);
+  for (int y = 0; y < 29; ++y)
+    for (int x = 0; x < 41; ++x) {
+      samples(x, y) = mosaic.Pixel(x, y)[1];
+      deepSamples(x, y) = 256.0f * mosaic.Pixel(x, y)[1];
+    }
+  for (int pattern : {kBayerGR, kBayerRG, kBayerBG, kBayerGB}) {
+    const Bitmap24 eight = Core(mosaic, pattern);
+    std::array<FloatPlane, 3> rgb, deep;
+    DeepDebayerScratch scratch;
+    DebayerDeep(samples, pattern, 255, rgb, scratch);
+    DebayerDeep(deepSamples, pattern, 65535, deep, scratch);
+    double difference = 0;
+    for (int y = 0; y < 29; ++y)
+      for (int x = 0; x < 41; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const int shown = eight.Pixel(x, y)[2 - c];  // B G R in the bitmap, R G B in the planes
+          ASSERT_EQ(rgb[static_cast<size_t>(c)](x, y), shown) << pattern << " " << x << "," << y << " " << c;
+          const double d = std::abs(deep[static_cast<size_t>(c)](x, y) - 256.0 * shown);
+          difference += d;
+        }
+    EXPECT_LT(difference / (29 * 41 * 3), 128.0);
+  }
 }
 
 }  // namespace lumivane::input

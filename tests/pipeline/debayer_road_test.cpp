@@ -108,6 +108,29 @@ TEST_F(DebayerRoad, ARawMosaicStacksInColourWithoutTheCheckerboard) {
   EXPECT_GT(mosaic.Checkerboard, 3 * colour.Checkerboard);
 }
 
+// A 16-bit colour camera debayered at its own depth (DebayerFullDepth) stacks in colour
+// as well; its stack differs from the one through the 8-bit picture.
+TEST_F(DebayerRoad, ASixteenBitMosaicDebayeredAtFullDepthStacksInColour) {
+  const std::string deep = (dir / "rggb16.ser").string();
+  {
+    const cv::Mat scene = TintedMoon();
+    simulate::SerWriter w(deep, 160, 160, 16, simulate::BayerPattern::RGGB);
+    for (int i = 0; i < 10; ++i) {
+      const cv::Mat window = scene(cv::Rect(150 + 2 * (i % 3), 140 + 2 * (i % 4), 160, 160));
+      w.WriteFrame(simulate::Quantize(simulate::BayerMosaic(window, simulate::BayerPattern::RGGB), 16));
+    }
+    w.Close();
+  }
+  auto stack = [&](bool fullDepth) {
+    return Stack(deep, [fullDepth](Session& s) { s.Controls.SetChecked("DebayerFullDepth", fullDepth, Origin::User); });
+  };
+  const Bitmap24 full = stack(true), eight = stack(false);
+  const StackFigures f = Figures(full);
+  EXPECT_NEAR(f.Mean[2] / f.Mean[1], 1.0 / 0.7, 0.06);
+  EXPECT_NEAR(f.Mean[0] / f.Mean[1], 0.4 / 0.7, 0.06);
+  EXPECT_NE(full, eight);
+}
+
 // A colour camera that debayers itself writes three samples a pixel (colour id 100, R G B).
 TEST_F(DebayerRoad, AnRgbSerStacksInColourAtFullDepth) {
   const std::string rgb = (dir / "rgb.ser").string();
