@@ -53,6 +53,8 @@ STACK_VARIANTS = [
     {"what": "sub-pixel sampling", "sets": ["--set", "SubpixelStack=1"], "render": []},
     {"what": "16-bit", "sets": [], "render": ["--bits", "16"]},
     {"what": "colour (RGGB debayered)", "sets": ["--set", "Avidebay=1"], "render": ["--bayer", "RGGB"]},
+    {"what": "16-bit colour (RGGB debayered at full depth)", "sets": ["--set", "Avidebay=1", "--set", "DebayerFullDepth=1"],
+     "render": ["--bits", "16", "--bayer", "RGGB"]},
 ]
 
 
