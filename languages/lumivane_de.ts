@@ -1149,5 +1149,69 @@
             <source>Debayer 12- and 16-bit SER frames at their own depth, so that the stack keeps it (instead of 8 bits)</source>
             <translation>Debayering von 12- und 16-Bit-SER-Einzelbildern in ihrer eigenen Bittiefe, damit der Stack sie behält (statt 8 Bit)</translation>
         </message>
+        <message>
+            <source>Use Darkframe</source>
+            <translation>Dunkelbild verwenden</translation>
+        </message>
+        <message>
+            <source>Darkframe Factor</source>
+            <translation>Dunkelbild-Faktor</translation>
+        </message>
+        <message>
+            <source>This can be used to increase/decrease the effect of a darkframe</source>
+            <translation>Hiermit lässt sich die Wirkung eines Dunkelbilds verstärken oder abschwächen</translation>
+        </message>
+        <message>
+            <source>Dark / Flat</source>
+            <translation>Dunkelbild / Flatfield</translation>
+        </message>
+        <message>
+            <source>Load Flat/Dark/Referenceframe</source>
+            <translation>Flatfield/Dunkelbild/Referenzbild laden</translation>
+        </message>
+        <message>
+            <source>Load Darkframe...</source>
+            <translation>Dunkelbild laden...</translation>
+        </message>
+        <message>
+            <source>Load Flatfield...</source>
+            <translation>Flatfield laden...</translation>
+        </message>
+        <message>
+            <source>Load Darkframe</source>
+            <translation>Dunkelbild laden</translation>
+        </message>
+        <message>
+            <source>Load Flatfield</source>
+            <translation>Flatfield laden</translation>
+        </message>
+        <message>
+            <source>Darkframe error</source>
+            <translation>Dunkelbild-Fehler</translation>
+        </message>
+        <message>
+            <source>Flatfield error</source>
+            <translation>Flatfield-Fehler</translation>
+        </message>
+        <message>
+            <source>Flatfield warning</source>
+            <translation>Flatfield-Warnung</translation>
+        </message>
+        <message>
+            <source>Fits file error</source>
+            <translation>FITS-Dateifehler</translation>
+        </message>
+        <message>
+            <source>Fits format error</source>
+            <translation>FITS-Formatfehler</translation>
+        </message>
+        <message>
+            <source>Unsupported fits format</source>
+            <translation>Nicht unterstütztes FITS-Format</translation>
+        </message>
+        <message>
+            <source>Frame size error</source>
+            <translation>Fehler in der Bildgröße</translation>
+        </message>
     </context>
 </TS>

@@ -84,6 +84,8 @@ class TMainForm : public QMainWindow {
   // The picture of the page shown (zoom keys act on it).
   class ImageView* CurrentView() const;
   void ClipboardFrontClick();
+  // Load Darkframe / Load Flatfield: the file dialog, then the file into the session.
+  void LoadDarkFlatClick(bool dark);
   // Shows the window in the language `code` ("en", "de", ...) and remembers it.
   void LanguagelistClick(const QString& code);
   // 0 the desktop's colours, 1 dark, 2 red night vision; remembered.

@@ -21,6 +21,7 @@
 #include "app/preview_view.hpp"
 #include "input/open_recording.hpp"
 #include "input/source_kind.hpp"
+#include "pipeline/dark_flat.hpp"
 #include "pipeline/open_recording.hpp"
 #include "pipeline/tab_pages.hpp"
 #include "align/frame_limit.hpp"
@@ -125,6 +126,27 @@ void TMainForm::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
 }
 
+
+void TMainForm::LoadDarkFlatClick(bool dark) {
+  if (running_) return;
+  const QStringList parts = QString(pipeline::kDarkFlatFilter).split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i].trimmed() + " (" + parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ') + ")";
+  QFileDialog dialog(this, dark ? "Load Darkframe" : "Load Flatfield");
+  dialog.setObjectName("OpenDialog");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(filters);
+  const std::string last = session_->KeyStore.Get("Files", "LastDarkFlattype", "BMP");
+  const int lastEntry = last == "FTL" ? 2 : last == "FIT" ? 3 : last == "PNG" ? 4 : 1;
+  dialog.selectNameFilter(filters.value(lastEntry - 1));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const std::string file = dialog.selectedFiles().front().toStdString();
+  const int byExtension = pipeline::DarkFlatEntryForExtension(file);
+  const int entry = byExtension > 0 ? byExtension : static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  if (dark) pipeline::LoadDarkFrame(*session_, file, entry);
+  else pipeline::LoadFlatField(*session_, file, entry);
+  RefreshActiveOptions();
+}
 
 void TMainForm::ClipboardFrontClick() {
   const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_BGR888);

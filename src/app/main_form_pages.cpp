@@ -138,6 +138,11 @@ void TMainForm::BuildPages() {
   // Projects do not exist yet: the one save is the picture's (the sharpened one when there is one).
   fileMenu->addAction("Save image...", QKeySequence::Save, this, [this] { saver().SaveResult(); })
       ->setObjectName("SaveImageAction");
+  // Dark frames and flat fields, made by another program or saved from a stack.
+  auto* darkFlat = fileMenu->addMenu("Dark / Flat");
+  darkFlat->setObjectName("FlatDarkReferenceMenu");
+  darkFlat->addAction("Load Darkframe...", this, [this] { LoadDarkFlatClick(true); })->setObjectName("LoadDarkframe1");
+  darkFlat->addAction("Load Flatfield...", this, [this] { LoadDarkFlatClick(false); })->setObjectName("LoadFlatfield1");
   fileMenu->addSeparator();
   fileMenu->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
 
@@ -231,6 +236,8 @@ void TMainForm::BuildPages() {
   stackForm->addRow(Check("NewIntensBalance", "Normalization of frame intensity"));
   stackForm->addRow(Check("Histostretch", "Stretch"));
   stackForm->addRow(Check("RedBlueSwap", "Swap Red/Blue Channel"));
+  stackForm->addRow(Check("UseDarkframe", "Use Darkframe"));
+  stackForm->addRow("Darkframe Factor", Named(new QDoubleSpinBox, "DarkframeAdjust"));
   stackForm->addRow(Check("derotate1", "De-rotate images"));
   stackForm->addRow(Check("SubpixelStack", "Sub-pixel stacking"));
   stackForm->addRow(Check("Showstackcount", "Show stack count"));

@@ -14,6 +14,8 @@ const char* const kUsage =
     "  --quiet             no progress bar\n"
     "  --json              machine-readable output on stdout\n"
     "  --report FILE       write a JSON report of stage timings, counts and sizes\n"
+    "  --dark FILE         load a dark frame (BMP, PNG, FITS, the special .fitl) and subtract it\n"
+    "  --flat FILE         load a flat field (BMP, PNG, FITS) and divide by it\n"
     "  --help              this text\n"
     "\n"
     "Commands:\n"
@@ -74,6 +76,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.Json = true;
     } else if (a == "--report") {
       cl.Report = value(i, a);
+    } else if (a == "--dark") {
+      cl.Dark = value(i, a);
+    } else if (a == "--flat") {
+      cl.Flat = value(i, a);
     } else if (a == "--help" || a == "-h") {
       cl.Help = true;
     } else if (a.size() > 1 && a[0] == '-') {

@@ -22,6 +22,7 @@ struct CommandLine {
   bool Json = false;
   bool Help = false;
   std::optional<std::string> Report;
+  std::string Dark, Flat;  // --dark FILE, --flat FILE: loaded and used
   std::string Command;
   std::vector<std::string> Arguments;
 };

@@ -13,6 +13,7 @@
 #include "cli/console_host.hpp"
 #include "cli/input_commands.hpp"
 #include "lumivane_version.hpp"
+#include "pipeline/dark_flat.hpp"
 #include "platform/folders.hpp"
 #include "pipeline/make_session.hpp"
 #include "platform/atomic_file.hpp"
@@ -100,6 +101,15 @@ int Run(const cli::CommandLine& cl) {
         *asked != session.Controls.Double(name))
       std::fprintf(stderr, "lumivane-cli: %s=%s is outside its range; using %s\n",
                    session.Controls.CanonicalName(name).c_str(), value.c_str(), now.c_str());
+  }
+
+  // The dark and the flat, loaded and ticked as the window's Load items do.
+  for (const auto& [file, dark] : {std::pair{cl.Dark, true}, std::pair{cl.Flat, false}}) {
+    if (file.empty()) continue;
+    const int entry = pipeline::DarkFlatEntryForExtension(file);
+    if (entry == 0) throw cli::UsageError(std::string(dark ? "--dark" : "--flat") + ": not a BMP, PNG or FITS file: " + file);
+    if (!(dark ? pipeline::LoadDarkFrame(session, file, entry) : pipeline::LoadFlatField(session, file, entry)))
+      throw Error(std::string(dark ? "the dark frame " : "the flat field ") + file + " cannot be used");
   }
 
   RunReport report;

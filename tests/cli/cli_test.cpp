@@ -68,6 +68,25 @@ TEST(Cli, SetAppliesControlsAndSettingsListsThem) {
   EXPECT_NE(clamped.err.find("outside its range"), std::string::npos);
 }
 
+// --dark and --flat load and tick the dark and the flat; a file that cannot be used stops
+// the run with exit 1 before anything else happens.
+TEST(Cli, DarkAndFlatFilesAreLoadedAndUsed) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_dark_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string dark = (dir / "dark.png").string(), flat = (dir / "flat.png").string();
+  ASSERT_TRUE(cv::imwrite(dark, cv::Mat(8, 8, CV_8UC3, cv::Scalar(10, 10, 10))));
+  ASSERT_TRUE(cv::imwrite(flat, cv::Mat(8, 8, CV_8UC3, cv::Scalar(200, 200, 200))));
+  const Result used = RunCli("--appdir " + dir.string() + " --dark " + dark + " --flat " + flat + " --json settings");
+  ASSERT_EQ(used.code, 0) << used.err;
+  EXPECT_NE(used.out.find("{\"name\": \"UseDarkframe\", \"kind\": \"check\", \"value\": \"1\""), std::string::npos);
+  EXPECT_NE(used.out.find("{\"name\": \"UseFlatfield\", \"kind\": \"check\", \"value\": \"1\""), std::string::npos);
+  const Result missing = RunCli("--appdir " + dir.string() + " --dark " + (dir / "none.png").string() + " settings");
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("cannot be used"), std::string::npos) << missing.err;
+  EXPECT_EQ(RunCli("--dark notes.txt settings").code, 2);
+  std::filesystem::remove_all(dir);
+}
+
 // Without --appdir the settings are the user's, in the configuration folder.
 TEST(Cli, SettingsComeFromTheConfigFolderUnlessAppdirNamesOne) {
   const auto home = std::filesystem::temp_directory_path() / ("lv_cli_config_" + std::to_string(::getpid()));
