@@ -66,7 +66,9 @@ int OrderVideoFiles(Session& s, std::vector<AviFileEntry> entries, bool byTime) 
 
 void WriteKey(Session& s, const std::string& key, const std::string& value) { s.KeyStore.Set("Files", key, value); }
 
-fs::path ScratchFolder(const Session& s) { return s.CacheDir.empty() ? fs::temp_directory_path() : fs::path(s.CacheDir); }
+// The cache folder; a session made without one (tests) keeps its scratch files in its own
+// working folder rather than in a folder every process shares.
+fs::path ScratchFolder(const Session& s) { return fs::path(s.CacheDir.empty() ? s.AppDir : s.CacheDir); }
 
 void DeleteTempLap(Session& s) {
   std::error_code ec;

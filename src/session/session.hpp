@@ -183,7 +183,7 @@ class Session {
 
   // Folders.
   std::string AppDir = ".";
-  // Scratch files ("temp.lap", "cliplumivane.bmp"); empty: the system's temporary folder.
+  // Scratch files ("temp.lap", "cliplumivane.bmp"); empty: the working folder.
   std::string CacheDir;
   // Whether opening and closing may write the settings files (the recent list); the
   // command line reads settings but writes none.
