@@ -65,7 +65,7 @@ QWidget* Placeholder(const char* text) {
 
 // As wide as what it holds (again after the texts change language).
 void FitSideColumn(QScrollArea* scroll) {
-  scroll->setFixedWidth(scroll->widget()->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 4);
+  scroll->setFixedWidth(scroll->widget()->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth() + 12);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "app/image_view.hpp"
 #include "app/main_form.hpp"
+#include "app/preview_view.hpp"
 #include "session/session.hpp"
 #include "session/stage_tabs.hpp"
 #include "wavelet/wavelet_controls.hpp"
@@ -136,8 +137,7 @@ void WaveletController::Show() {
   Captions();
   const Bitmap24& b = s_.ProcessedImage.DisplayBitmap;
   if (!picture_ || b.Empty() || form_.StageRunning()) return;
-  QImage image(b.Width(), b.Height(), QImage::Format_BGR888);
-  for (int y = 0; y < b.Height(); ++y) std::copy_n(b.Row(y), b.Stride(), image.scanLine(y));
+  QImage image = ToQImage(b);
   if (s_.Controls.Checked("Showprocessingarea")) {
     // The area's corners, drawn on the view only (the picture is what gets saved).
     QPainter p(&image);

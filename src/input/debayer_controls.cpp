@@ -6,6 +6,14 @@
 
 namespace lumivane::input {
 
+DebayerSettings ReadDebayerSettings(const Controls& c) {
+  return {c.Checked("Avidebay"), c.Index("debayergroup"), c.Checked("DebayerFullDepth")};
+}
+
+bool DebayersAtFullDepth(const RecordingState& r, bool debayer, bool fullDepth) {
+  return debayer && fullDepth && r.Source == SourceKind::Ser && r.SourceBits > 8 && !r.SerColour;
+}
+
 void InstallDebayering(Session& s) {
   auto warningOff = std::make_shared<bool>(false);  // "Do not repeat this message", for the session
   s.Controls.OnChange("Avidebay", [&s, warningOff](Origin origin) {

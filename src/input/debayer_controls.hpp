@@ -4,11 +4,25 @@
 #pragma once
 
 namespace lumivane {
+class Controls;
 class Session;
+struct RecordingState;
 }
 
 namespace lumivane::input {
 
 void InstallDebayering(Session& s);
+
+// Avidebay, debayergroup and DebayerFullDepth, read once where a read or a stage starts.
+struct DebayerSettings {
+  bool Active = false;
+  int Pattern = 2;  // BG
+  bool FullDepth = false;
+};
+DebayerSettings ReadDebayerSettings(const Controls& c);
+
+// Whether the recording's frames are also debayered at their own depth: a Bayer SER
+// deeper than 8 bits, debayered, with the option ticked.
+bool DebayersAtFullDepth(const RecordingState& r, bool debayer, bool fullDepth);
 
 }  // namespace lumivane::input

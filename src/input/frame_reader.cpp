@@ -1,6 +1,7 @@
 #include "input/frame_reader.hpp"
 
 #include "input/debayer.hpp"
+#include "input/debayer_controls.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -41,8 +42,8 @@ VideoFrameRef LocateVideoFrame(const Session& s, int n) { return LayoutOf(s).Loc
 
 void PrepareFrame(Session& s) {
   s.UntouchedLoaded = s.Work.Bitmap;
-  if (s.Controls.Checked("Avidebay") && !s.Work.Bitmap.Empty())
-    Debayer(s.Work.Bitmap, s.Controls.Index("debayergroup"), nullptr, ThreadDebayerScratch());
+  const DebayerSettings d = ReadDebayerSettings(s.Controls);
+  if (d.Active && !s.Work.Bitmap.Empty()) Debayer(s.Work.Bitmap, d.Pattern, nullptr, ThreadDebayerScratch());
 }
 
 void ReadVideoFrame(Session& s, const std::string& file, int k) {

@@ -1,6 +1,7 @@
 #include "input/recording_frames.hpp"
 
 #include "input/debayer.hpp"
+#include "input/debayer_controls.hpp"
 #include "input/debayer_deep.hpp"
 
 #include <algorithm>
@@ -168,13 +169,13 @@ RecordingLayout LayoutOf(const Session& s) {
 SlotReadSettings ReadSlotSettings(const Session& s) {
   SlotReadSettings st;
   st.Stacking = s.StackingActive;
-  st.VideoPlanes = s.StackingActive && !s.Controls.Checked("Avidebay");
   st.KeepSerBits = s.SlotKeepsSerBits;
   st.PictureNeeded = s.SlotPictureNeeded;
-  st.Debayer = s.Controls.Checked("Avidebay");
-  st.BayerPattern = s.Controls.Index("debayergroup");
-  st.DebayerFullDepth = s.Controls.Checked("DebayerFullDepth") && s.Recording.Source == SourceKind::Ser &&
-                        s.Recording.SourceBits > 8 && !s.Recording.SerColour;
+  const DebayerSettings d = ReadDebayerSettings(s.Controls);
+  st.VideoPlanes = s.StackingActive && !d.Active;
+  st.Debayer = d.Active;
+  st.BayerPattern = d.Pattern;
+  st.DebayerFullDepth = DebayersAtFullDepth(s.Recording, d.Active, d.FullDepth);
   st.SourceBits = s.Recording.SourceBits;
   return st;
 }

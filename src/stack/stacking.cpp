@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "align/frame_limit.hpp"
+#include "input/debayer_controls.hpp"
 #include "input/frame_reader.hpp"
 #include "platform/system_info.hpp"
 #include "session/frame_jobs.hpp"
@@ -47,9 +48,7 @@ SampleMode ModeOf(const Session& s, const StackSettings& st) {
   // A colour SER: its three samples at full depth, in the range of its depth.
   if (s.Recording.Source == SourceKind::Ser && s.Recording.SerColour && !st.Debayer) m = SampleMode::DeepPlanes;
   // A deep Bayer SER debayered at its own depth.
-  if (s.Recording.Source == SourceKind::Ser && st.Debayer && st.DebayerFullDepth && s.Recording.SourceBits > 8 &&
-      !s.Recording.SerColour)
-    m = SampleMode::DeepPlanes;
+  if (input::DebayersAtFullDepth(s.Recording, st.Debayer, st.DebayerFullDepth)) m = SampleMode::DeepPlanes;
   return m;
 }
 
@@ -186,7 +185,7 @@ RangeSource RangeSourceOf(const Session& s, const StackSettings& st) {
   src.Source = s.Recording.Source;
   src.Stretch = st.Stretch;
   src.Debayer = st.Debayer;
-  src.DebayerFullDepth = st.DebayerFullDepth && s.Recording.SourceBits > 8;
+  src.DebayerFullDepth = input::DebayersAtFullDepth(s.Recording, st.Debayer, st.DebayerFullDepth);
   src.KeepSerBits = st.KeepSerBits;
   src.FitsRawStretch = s.Recording.FitsRawStretch;
   src.DeepPng = s.Recording.DeepPng;
