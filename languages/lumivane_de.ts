@@ -1213,5 +1213,25 @@
             <source>Frame size error</source>
             <translation>Fehler in der Bildgröße</translation>
         </message>
+        <message>
+            <source>Use a RAW(DSLR)-darkframe</source>
+            <translation>Ein RAW(DSLR)-Darkframe verwenden</translation>
+        </message>
+        <message>
+            <source>Use Raw-Darkframe</source>
+            <translation>Raw-Darkframe verwenden</translation>
+        </message>
+        <message>
+            <source>Create Darkframe</source>
+            <translation>Darkframe erstellen</translation>
+        </message>
+        <message>
+            <source>Create Flatfield</source>
+            <translation>Flatfield erstellen</translation>
+        </message>
+        <message>
+            <source>Use Flatfield</source>
+            <translation>Flatfield verwenden</translation>
+        </message>
     </context>
 </TS>

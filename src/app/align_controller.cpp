@@ -111,7 +111,7 @@ void AlignController::ShowLiveFrame() {
 }
 
 void AlignController::StageDone(const QString& name, bool) {
-  if (name == kStack) {
+  if (name == kStack || name == "Create Darkframe" || name == "Create Flatfield") {
     Refresh();
     ShowStack();
     form_.Tab_pagesChange(kTabStack);  // the Wavelet tab opens up

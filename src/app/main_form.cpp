@@ -159,6 +159,15 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   session_->Controls.OnChange("Avidebay", [this, debayerLook](Origin) {
     QMetaObject::invokeMethod(this, debayerLook, Qt::QueuedConnection);
   });
+  // The dark and flat switches show in their menu; a master dark or flat, once stacked, is
+  // saved by the user.
+  for (const char* name : {"UseDarkframe", "UseFlatfield", "Rawdark"})
+    session_->Controls.OnChange(name, [this](Origin) { QMetaObject::invokeMethod(this, [this] { RefreshDarkFlat(); }, Qt::QueuedConnection); });
+  connect(this, &TMainForm::StageFinished, this, [this](const QString& name, bool ok) {
+    if (ok && name.startsWith("Create ") && session_->AlignState >= AlignStage::Stacked)
+      QTimer::singleShot(0, this, [this] { saver().SaveStackClick(); });
+  });
+  RefreshDarkFlat();
   coresLook(true);
   session_->Controls.OnChange("Cores", [coresLook](Origin) { coresLook(false); });
   RestoreWindowLayout();

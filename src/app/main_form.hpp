@@ -86,6 +86,10 @@ class TMainForm : public QMainWindow {
   void ClipboardFrontClick();
   // Load Darkframe / Load Flatfield: the file dialog, then the file into the session.
   void LoadDarkFlatClick(bool dark);
+  // do_noalign on the open recording, then the stack's save dialog: a master dark or flat.
+  void CreateDarkFlatClick(bool dark);
+  // The dark / flat menu's items and Rawdark as the loaded files and the switches stand.
+  void RefreshDarkFlat();
   // Shows the window in the language `code` ("en", "de", ...) and remembers it.
   void LanguagelistClick(const QString& code);
   // 0 the desktop's colours, 1 dark, 2 red night vision; remembered.

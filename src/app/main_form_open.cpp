@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QTabWidget>
 
@@ -23,6 +24,7 @@
 #include "input/source_kind.hpp"
 #include "pipeline/dark_flat.hpp"
 #include "pipeline/open_recording.hpp"
+#include "pipeline/road.hpp"
 #include "pipeline/tab_pages.hpp"
 #include "align/frame_limit.hpp"
 #include "session/session.hpp"
@@ -145,6 +147,35 @@ void TMainForm::LoadDarkFlatClick(bool dark) {
   const int entry = byExtension > 0 ? byExtension : static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
   if (dark) pipeline::LoadDarkFrame(*session_, file, entry);
   else pipeline::LoadFlatField(*session_, file, entry);
+  RefreshActiveOptions();
+  RefreshDarkFlat();
+}
+
+void TMainForm::CreateDarkFlatClick(bool dark) {
+  if (running_) return;
+  if (session_->AlignState < AlignStage::Opened) {
+    CALLMessagedlg(*session_, dark ? "Create Darkframe" : "Create Flatfield",
+                   dark ? "Open the dark recording (the lens covered) first" : "Open the flat recording (an evenly lit field) first");
+    return;
+  }
+  RunStage(dark ? "Create Darkframe" : "Create Flatfield", [](Session& s) {
+    RunReport report;
+    pipeline::StackWithoutAlignment(s, report);
+  });
+}
+
+void TMainForm::RefreshDarkFlat() {
+  const Controls& c = session_->Controls;
+  const bool darkLoaded = !session_->DarkPlanes[1].Empty(), flatLoaded = !session_->FlatPlanes[1].Empty();
+  const std::pair<const char*, bool> items[] = {{"UseDarkframe", darkLoaded}, {"UseFlatfield", flatLoaded}, {"Rawdark", darkLoaded}};
+  for (const auto& [control, loaded] : items) {
+    if (auto* item = findChild<QAction*>(QString(control) + "Item")) {
+      item->setChecked(c.Checked(control));
+      item->setEnabled(loaded && !running_);
+    }
+  }
+  if (auto* raw = findChild<QWidget*>("Rawdark")) raw->setEnabled(darkLoaded);
+  if (auto* menu = findChild<QMenu*>("FlatDarkReferenceMenu")) menu->menuAction()->setChecked(session_->DarkFlat.MenuTicked);
   RefreshActiveOptions();
 }
 

@@ -141,8 +141,23 @@ void TMainForm::BuildPages() {
   // Dark frames and flat fields, made by another program or saved from a stack.
   auto* darkFlat = fileMenu->addMenu("Dark / Flat");
   darkFlat->setObjectName("FlatDarkReferenceMenu");
+  darkFlat->menuAction()->setCheckable(true);  // ticked while any of them is in use
   darkFlat->addAction("Load Darkframe...", this, [this] { LoadDarkFlatClick(true); })->setObjectName("LoadDarkframe1");
   darkFlat->addAction("Load Flatfield...", this, [this] { LoadDarkFlatClick(false); })->setObjectName("LoadFlatfield1");
+  darkFlat->addSeparator();
+  darkFlat->addAction("Create Darkframe", this, [this] { CreateDarkFlatClick(true); })->setObjectName("CreateDarkframe1");
+  darkFlat->addAction("Create Flatfield", this, [this] { CreateDarkFlatClick(false); })->setObjectName("CreateFlatfield1");
+  darkFlat->addSeparator();
+  // The switches as menu items, beside their check boxes on the pages.
+  for (const auto& [control, caption] : {std::pair{"UseDarkframe", "Use Darkframe"}, std::pair{"UseFlatfield", "Use Flatfield"},
+                                         std::pair{"Rawdark", "Use Raw-Darkframe"}}) {
+    QAction* item = darkFlat->addAction(caption);
+    item->setObjectName(QString(control) + "Item");
+    item->setCheckable(true);
+    const std::string name = control;
+    connect(item, &QAction::triggered, this, [this, name](bool on) { session_->Controls.SetChecked(name, on, Origin::User); });
+  }
+  connect(darkFlat, &QMenu::aboutToShow, this, [this] { RefreshDarkFlat(); });
   fileMenu->addSeparator();
   fileMenu->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
 
@@ -171,6 +186,7 @@ void TMainForm::BuildPages() {
   form->addRow(Check("Avidebay", "Debayer"));
   form->addRow("Method", Named(new QComboBox, "debayergroup"));
   form->addRow(Check("DebayerFullDepth", "Full depth"));
+  form->addRow(Check("Rawdark", "Use Raw-Darkframe"));
   left->addWidget(processing);
   left->addWidget(RadioGroup("Avi_processing_mode", "AVI processing", {"Classic", "New"}));
   left->addWidget(BuildAlignStageBox());

@@ -42,7 +42,7 @@ class DeleteKeyFilter : public QObject {
 
 const char* const kPrefilterControls[] = {"Normalize", "PreBlur", "BlurSpin", "PreGradient", "Gradientmeth",
                                           "GradientSpin", "Pregamma", "Previewgamma", "PreStretch", "StretchLo",
-                                          "Stretchhi", "negative", "UseFlatfield", "Avidebay", "debayergroup"};
+                                          "Stretchhi", "negative", "UseFlatfield", "Avidebay", "debayergroup", "Rawdark"};
 
 }  // namespace
 

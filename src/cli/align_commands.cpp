@@ -17,7 +17,8 @@
 
 namespace lumivane::cli {
 
-RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::string& command, bool points, bool index) {
+RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::string& command, bool points, bool index,
+                                           bool noAlign) {
   RecordingArguments r;
   const auto& a = cl.Arguments;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -31,6 +32,8 @@ RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::str
       r.Index = *v;
     } else if (points && a[i] == "--points") {
       r.Points = next("--points");
+    } else if (noAlign && a[i] == "--no-align") {
+      r.NoAlign = true;
     } else if (a[i] == "-o") {
       r.Out = next("-o");
     } else if (a[i].size() > 1 && a[i][0] == '-') {

@@ -18,8 +18,10 @@ struct RecordingArguments {
   std::vector<std::string> Files;
   std::string Out, Points;
   long long Index = 0;
+  bool NoAlign = false;  // stack: every frame unshifted
 };
-RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::string& command, bool points, bool index);
+RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::string& command, bool points, bool index,
+                                           bool noAlign = false);
 
 int PointsCommand(Session& s, const CommandLine& cl, RunReport& report);
 int AlignCommand(Session& s, const CommandLine& cl, RunReport& report);

@@ -47,6 +47,9 @@ void Summary(const Session& s, const CommandLine& cl, RunReport& report, const c
   if (cl.Json)
     std::printf("{\"frames\": %d, \"stacked\": %d, \"points\": %d, \"width\": %d, \"height\": %d}\n", s.Frames.FrameCount,
                 used, s.AlignPoints.AlignPointCount, s.Data.StackSizeW, s.Data.StackSizeH);
+  else if (s.NoAlignment)
+    std::printf("%s %d of %d frames unshifted into %dx%d; saved %s\n", verb, used, s.Frames.FrameCount,
+                s.Data.StackSizeW, s.Data.StackSizeH, out.c_str());
   else
     std::printf("%s %d of %d frames at %d points into %dx%d; saved %s\n", verb, used, s.Frames.FrameCount,
                 s.AlignPoints.AlignPointCount, s.Data.StackSizeW, s.Data.StackSizeH, out.c_str());
@@ -55,10 +58,16 @@ void Summary(const Session& s, const CommandLine& cl, RunReport& report, const c
 }  // namespace
 
 int StackCommand(Session& s, const CommandLine& cl, RunReport& report) {
-  const RecordingArguments args = ParseRecordingArguments(cl, "stack", true, false);
+  const RecordingArguments args = ParseRecordingArguments(cl, "stack", true, false, true);
   const std::string& out = args.Out;
   const int entry = EntryFor("stack", out, true);
-  RunToStack(s, cl, args, report);
+  if (args.NoAlign && !args.Points.empty()) throw UsageError("stack: --no-align places no points; leave out --points");
+  if (args.NoAlign) {
+    pipeline::OpenForRoad(s, RoadRequestOf(cl, args), report);
+    pipeline::StackWithoutAlignment(s, report);
+  } else {
+    RunToStack(s, cl, args, report);
+  }
   {
     RunReport::Timer t(report, "save");
     Saved(files::SaveStackImage(s, {out, entry, false}), out);

@@ -70,9 +70,12 @@ void LoadRow(const Bitmap24& image, const RawDark* dark, DebayerScratch& sc, int
   const std::uint8_t* in = image.Row(y);
   std::int16_t* s = sc.S.data() + static_cast<size_t>(y) * (w + kPad);
   int x = 0;
-  if (dark && dark->Green) {
+  if (dark && dark->Green && y < dark->Green->Height()) {
+    // A dark smaller than the frame corrects the part it covers.
     const float* d = dark->Green->Row(y);
-    for (; x < w; ++x) s[x] = Clamp8(static_cast<int>(std::nearbyint(in[3 * x + 1] - d[x] / 128.0f)));
+    const int covered = std::min(w, dark->Green->Width());
+    for (; x < covered; ++x) s[x] = Clamp8(static_cast<int>(std::nearbyint(in[3 * x + 1] - d[x] / 128.0f)));
+    for (; x < w; ++x) s[x] = in[3 * x + 1];
   } else {
     for (; x + 16 <= w; x += 16) {
       cv::v_uint8x16 b, g, r;

@@ -46,13 +46,22 @@ void Prepare(DeepDebayerScratch& sc, int w, int h, int pattern) {
 
 }  // namespace
 
-void DebayerDeep(const FloatPlane& mosaic, int pattern, int top, std::array<FloatPlane, 3>& rgb, DeepDebayerScratch& sc) {
+void DebayerDeep(const FloatPlane& mosaic, int pattern, int top, std::array<FloatPlane, 3>& rgb, DeepDebayerScratch& sc,
+                 const FloatPlane* rawDark) {
   const int w = mosaic.Width(), h = mosaic.Height(), stride = w + kPad;
   Prepare(sc, w, h, pattern);
+  // The dark is kept in 1/128 of an 8-bit step: top / 255 of the mosaic's steps make one.
+  const float darkScale = static_cast<float>(top) / (255.0f * 128.0f);
   for (int y = 0; y < h; ++y) {
     const float* in = mosaic.Row(y);
     std::int32_t* s = sc.S.data() + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < w; ++x) s[x] = static_cast<std::int32_t>(in[x]);
+    int x = 0;
+    if (rawDark && y < rawDark->Height()) {
+      const float* d = rawDark->Row(y);
+      for (const int covered = std::min(w, rawDark->Width()); x < covered; ++x)
+        s[x] = std::clamp(static_cast<std::int32_t>(std::nearbyint(in[x] - d[x] * darkScale)), 0, top);
+    }
+    for (; x < w; ++x) s[x] = static_cast<std::int32_t>(in[x]);
     s[w] = s[w + 1] = w > 0 ? s[w - 1] : 0;
   }
   const Rules rules{top, stride};

@@ -16,8 +16,10 @@ struct DeepDebayerScratch {
 };
 
 // `mosaic` (whole-number samples) into `rgb` (red, green, blue), results clamped to
-// 0 .. top. The border stays 0 as in the 8-bit debayering.
-void DebayerDeep(const FloatPlane& mosaic, int pattern, int top, std::array<FloatPlane, 3>& rgb, DeepDebayerScratch& scratch);
+// 0 .. top. The border stays 0 as in the 8-bit debayering. `rawDark` (the dark's green
+// plane, in 1/128 of an 8-bit step) is first taken from the samples it covers.
+void DebayerDeep(const FloatPlane& mosaic, int pattern, int top, std::array<FloatPlane, 3>& rgb, DeepDebayerScratch& scratch,
+                 const FloatPlane* rawDark = nullptr);
 
 DeepDebayerScratch& ThreadDeepDebayerScratch();
 

@@ -2,6 +2,7 @@
 
 #include "input/debayer.hpp"
 #include "input/debayer_controls.hpp"
+#include "input/frame_calibration.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -43,7 +44,10 @@ VideoFrameRef LocateVideoFrame(const Session& s, int n) { return LayoutOf(s).Loc
 void PrepareFrame(Session& s) {
   s.UntouchedLoaded = s.Work.Bitmap;
   const DebayerSettings d = ReadDebayerSettings(s.Controls);
-  if (d.Active && !s.Work.Bitmap.Empty()) Debayer(s.Work.Bitmap, d.Pattern, nullptr, ThreadDebayerScratch());
+  if (s.Work.Bitmap.Empty()) return;
+  const FrameCalibration cal = ReadFrameCalibration(s);
+  if (d.Active) Debayer(s.Work.Bitmap, d.Pattern, cal.RawDarkOrNull(), ThreadDebayerScratch());
+  if (cal.Flat) ApplyFlat(s.Work.Bitmap, *cal.Flat);
 }
 
 void ReadVideoFrame(Session& s, const std::string& file, int k) {

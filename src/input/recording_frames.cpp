@@ -177,6 +177,7 @@ SlotReadSettings ReadSlotSettings(const Session& s) {
   st.BayerPattern = d.Pattern;
   st.DebayerFullDepth = DebayersAtFullDepth(s.Recording, d.Active, d.FullDepth);
   st.SourceBits = s.Recording.SourceBits;
+  st.Calibration = ReadFrameCalibration(s);
   return st;
 }
 
@@ -213,11 +214,15 @@ void RecordingFrames::ReadToSlot(int slot, int frame, SlotReadLog& log) {
   // The one place after the reader: every worker's frame is debayered here, each worker
   // with its own scratch, so they run side by side.
   WorkerSlot& target = *slots_[k];
-  if (settings_.Debayer && settings_.PictureNeeded && !target.SlotImage.Empty())
-    DebayerCore(target.SlotImage, settings_.BayerPattern, nullptr, ThreadDebayerScratch());
+  const FrameCalibration& cal = settings_.Calibration;
+  const bool picture = settings_.PictureNeeded && !target.SlotImage.Empty();
+  if (settings_.Debayer && picture)
+    DebayerCore(target.SlotImage, settings_.BayerPattern, cal.RawDarkOrNull(), ThreadDebayerScratch());
   if (settings_.Debayer && settings_.DebayerFullDepth && settings_.Stacking && !target.RawPlane.Empty())
     DebayerDeep(target.RawPlane, settings_.BayerPattern, (1 << settings_.SourceBits) - 1, target.SlotDeepPlanes,
-                ThreadDeepDebayerScratch());
+                ThreadDeepDebayerScratch(), cal.Dark.Green);
+  // The stack multiplies by the flat as it adds; alignment sees the corrected frame.
+  if (cal.Flat && picture && !settings_.Stacking) ApplyFlat(target.SlotImage, *cal.Flat);
 }
 
 }  // namespace lumivane::input

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "input/frame_calibration.hpp"
 #include "session/stage_outcome.hpp"
 #include "session/worker_slot.hpp"
 
@@ -35,6 +36,7 @@ struct SlotReadSettings {
   int BayerPattern = 2;       // debayergroup: GR, RG, BG, GB
   bool DebayerFullDepth = false;  // SER deeper than 8 bits: also debayer the raw samples into the deep planes
   int SourceBits = 8;
+  FrameCalibration Calibration;  // the raw dark before debayering; the flat outside stacking
 };
 
 // One worker's reader of the open recording.

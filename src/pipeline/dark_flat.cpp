@@ -123,6 +123,35 @@ std::string NameOf(const std::string& path) { return std::filesystem::path(path)
 
 }  // namespace
 
+void UpdateDarkFlatMenu(Session& s, bool changedTo) {
+  bool& ticked = s.DarkFlat.MenuTicked;
+  const Controls& c = s.Controls;
+  if (!ticked) ticked = changedTo;
+  else if (!c.Checked("UseDarkframe") && !c.Checked("Rawdark") && !c.Checked("UseFlatfield")) ticked = false;
+}
+
+void InstallDarkFlat(Session& s) {
+  Controls& c = s.Controls;
+  // The dark goes either into the mosaic before debayering or into the stack, never both.
+  c.OnChange("UseDarkframe", [&s](Origin) {
+    const bool on = s.Controls.Checked("UseDarkframe");
+    if (on) s.Controls.SetChecked("Rawdark", false);
+    s.ActiveOptions[kOptionDarkframe] = on || s.Controls.Checked("Rawdark");
+    UpdateDarkFlatMenu(s, on);
+  });
+  c.OnChange("Rawdark", [&s](Origin) {
+    const bool on = s.Controls.Checked("Rawdark");
+    s.Controls.SetChecked("UseDarkframe", !on);
+    s.ActiveOptions[kOptionDarkframe] = true;
+    UpdateDarkFlatMenu(s, on);
+  });
+  c.OnChange("UseFlatfield", [&s](Origin) {
+    const bool on = s.Controls.Checked("UseFlatfield");
+    s.ActiveOptions[kOptionFlatfield] = on;
+    UpdateDarkFlatMenu(s, on);
+  });
+}
+
 int DarkFlatEntryForExtension(const std::string& path) {
   const std::string e = input::LowerExtension(path);
   if (e == ".bmp") return kDarkFlatBmp;
@@ -136,10 +165,14 @@ bool LoadDarkFrame(Session& s, const std::string& path, int entry) {
   Planes planes;
   if (!ReadPlanes(s, path, entry, false, planes)) return false;
   s.DarkPlanes = std::move(planes);
-  s.ActiveOptions[kOptionDarkframe] = true;
+  s.DarkFlat.DarkFile = path;
+  s.DarkFlat.DarkEntry = entry;
   Controls& c = s.Controls;
   c.Describe("UseDarkframe", "Use Darkframe:" + NameOf(path), c.Info("UseDarkframe").Hint);
+  // Ticking it unticks the raw dark; the switches' handlers keep the options and the menu.
   c.SetChecked("UseDarkframe", true);
+  s.ActiveOptions[kOptionDarkframe] = true;
+  UpdateDarkFlatMenu(s, true);
   s.KeyStore.Set("Files", "LastDarkFlattype", TypeKey(entry));
   return true;
 }
@@ -149,10 +182,13 @@ bool LoadFlatField(Session& s, const std::string& path, int entry) {
   if (!ReadPlanes(s, path, entry, true, planes)) return false;
   ToFactors(planes, entry == kDarkFlatFits || entry == kDarkFlatSpecialFits);
   s.FlatPlanes = std::move(planes);
-  s.ActiveOptions[kOptionFlatfield] = true;
+  s.DarkFlat.FlatFile = path;
+  s.DarkFlat.FlatEntry = entry;
   Controls& c = s.Controls;
   c.Describe("UseFlatfield", "Use Flatfield:" + NameOf(path), c.Info("UseFlatfield").Hint);
   c.SetChecked("UseFlatfield", true);
+  s.ActiveOptions[kOptionFlatfield] = true;
+  UpdateDarkFlatMenu(s, true);
   s.KeyStore.Set("Files", "LastDarkFlattype", entry == kDarkFlatSpecialFits ? "FIT" : TypeKey(entry));
   return true;
 }

@@ -18,6 +18,15 @@ inline constexpr const char* kDarkFlatFilter =
 // The entry a file's extension stands for (0 for none).
 int DarkFlatEntryForExtension(const std::string& path);
 
+// The switches of the dark and the flat: UseDarkframe and Rawdark exclude each other (the
+// dark is taken either from the mosaic before debayering or in the stack); each change sets
+// the active options and the menu's tick.
+void InstallDarkFlat(Session& s);
+
+// The menu's tick after a switch changed to `changedTo`: an unticked menu takes that state;
+// a ticked one is unticked when nothing of it is in use any more.
+void UpdateDarkFlatMenu(Session& s, bool changedTo);
+
 // Loads the dark (LoadDarkframeClick) or flat (FlatfieldbuttonClick) of `path` read as
 // `entry`, ticks UseDarkframe / UseFlatfield with the file's name in the caption, the
 // active option and the "LastDarkFlattype" key. A file that cannot be used is said in a

@@ -6,6 +6,7 @@
 #include "finish/finish_controls.hpp"
 #include "input/debayer_controls.hpp"
 #include "input/input_controls.hpp"
+#include "pipeline/dark_flat.hpp"
 #include "platform/folders.hpp"
 #include "platform/system_info.hpp"
 #include "session/key_store.hpp"
@@ -31,6 +32,7 @@ void RegisterSubsystems(Session& s) {
   input::InstallDebayering(s);
   align::InstallAlignment(s);
   stack::InstallStacking(s);
+  InstallDarkFlat(s);
   wavelet::InstallWavelets(s);
 }
 

@@ -19,13 +19,17 @@ void ThrowIfCancelled(const Session& s, const std::string& what) {
 
 }  // namespace
 
-void OpenAndPlacePoints(Session& s, const RoadRequest& request, RunReport& report) {
+void OpenForRoad(Session& s, const RoadRequest& request, RunReport& report) {
   if (request.Files.empty()) throw Error("name the recording to open");
   {
     RunReport::Timer t(report, "open");
     if (!OpenRecording(s, {request.Files, 0})) throw Error(OpenFailureText(s, request.Files.front()));
   }
   ThrowIfCancelled(s, "Opening");
+}
+
+void OpenAndPlacePoints(Session& s, const RoadRequest& request, RunReport& report) {
+  OpenForRoad(s, request, report);
   RunReport::Timer t(report, "points");
   if (!request.Points.empty()) {
     align::LOADLAP(s, request.Points);
@@ -55,6 +59,16 @@ void LimitAndStack(Session& s, RunReport& report) {
     stack::SetLimitAndStackSlider(s);
   }
   RunReport::Timer t(report, "stack");
+  stack::Start_Stacking(s);
+  ThrowIfCancelled(s, "Stacking");
+  if (s.AlignState < AlignStage::Stacked) throw Error("Nothing was stacked");
+}
+
+void StackWithoutAlignment(Session& s, RunReport& report) {
+  ThrowIfCancelled(s, "The run");
+  if (s.AlignState < AlignStage::Opened || s.Frames.FrameCount < 1) throw Error("Open a recording first");
+  RunReport::Timer t(report, "stack");
+  align::do_noalign(s);
   stack::Start_Stacking(s);
   ThrowIfCancelled(s, "Stacking");
   if (s.AlignState < AlignStage::Stacked) throw Error("Nothing was stacked");

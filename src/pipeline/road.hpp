@@ -24,14 +24,18 @@ struct RoadRequest {
 // result was made and saved but frames were skipped; the run was cancelled or failed.
 enum class RoadStatus : int { Done = 0, Failed = 1, FramesSkipped = 3 };
 
-// Opens the recording (a failure names the file and the reason), then places or loads the
-// alignment points.
+// Opens the recording; a failure names the file and the reason.
+void OpenForRoad(Session& s, const RoadRequest& request, RunReport& report);
+// Opens the recording, then places or loads the alignment points.
 void OpenAndPlacePoints(Session& s, const RoadRequest& request, RunReport& report);
 // Start_Alignment; throws when nothing could be aligned or the run was cancelled.
 void AlignFrames(Session& s, RunReport& report);
 // The limit by the limit controls, then Start_Stacking; throws when nothing was stacked or
 // the run was cancelled.
 void LimitAndStack(Session& s, RunReport& report);
+// do_noalign: every frame of the open recording stacked unshifted, as master darks and
+// flats are made; throws when nothing was stacked or the run was cancelled.
+void StackWithoutAlignment(Session& s, RunReport& report);
 // The whole stack sharpened with the wavelet controls as they stand ("Do All"); throws when
 // the processing area is too small or the run was cancelled.
 void SharpenWholeImage(Session& s, RunReport& report);

@@ -143,6 +143,13 @@ class Session {
   // 1/128 of an 8-bit sample, and the flat's correction factor, each of its file's size.
   std::array<FloatPlane, 3> DarkPlanes;
   std::array<FloatPlane, 3> FlatPlanes;
+  // The files they came from and the dialog entry each was read as (projects name them),
+  // and whether the dark / flat menu shows itself ticked (in use).
+  struct {
+    std::string DarkFile, FlatFile;
+    int DarkEntry = 0, FlatEntry = 0;
+    bool MenuTicked = false;
+  } DarkFlat;
 
   // Stacking, sharpening and finishing.
   ::lumivane::GeometryTable GeometryTable;

@@ -21,6 +21,7 @@ void RegisterSessionControls(Controls& c) {
   c.AddCheck(s, "LRGB", false, "LRGB");
   c.AddCheck(s, "LRGB2", false, "LRGB");
   c.AddCheck(s, "Avidebay", false, "Debayer");
+  c.AddCheck(s, "Rawdark", false, "Use Raw-Darkframe");
   c.AddChoice(s, "Avi_processing_mode", {"Classic", "New"}, 0);
 
   // Frame sliders: 0 .. frame count - 1, kept in step by opening.

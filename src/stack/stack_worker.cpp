@@ -232,11 +232,13 @@ void AddRows(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, S
         blue[x] += v[2] * r + offset;
       }
       if (dark && sx < darkW && sy < darkH) {
-        // The dark reaches the channels the samples went into.
-        main[x] -= k.DarkScale * s.DarkPlanes[1](sx, sy);
+        // The dark reaches the channels the samples went into. It is part of what the flat
+        // scales, so it comes off at the flat's factor too: (sample - dark) x flat.
+        const float d = k.DarkScale * r;
+        main[x] -= d * s.DarkPlanes[1](sx, sy);
         if (colour) {
-          red[x] -= k.DarkScale * s.DarkPlanes[0](sx, sy);
-          blue[x] -= k.DarkScale * s.DarkPlanes[2](sx, sy);
+          red[x] -= d * s.DarkPlanes[0](sx, sy);
+          blue[x] -= d * s.DarkPlanes[2](sx, sy);
         }
       }
       if (tagCover) tagCover[x] += 1.0f;

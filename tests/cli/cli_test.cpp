@@ -15,6 +15,7 @@
 #include <csignal>
 #include <opencv2/imgcodecs.hpp>
 
+#include "codecs/fits_reader.hpp"
 #include "support/ser_frames.hpp"
 
 namespace {
@@ -84,6 +85,34 @@ TEST(Cli, DarkAndFlatFilesAreLoadedAndUsed) {
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("cannot be used"), std::string::npos) << missing.err;
   EXPECT_EQ(RunCli("--dark notes.txt settings").code, 2);
+  std::filesystem::remove_all(dir);
+}
+
+// stack --no-align makes a master: the mean of every frame, unshifted, here of frames of
+// 10, 20 and 30 (with one hot pixel) saved as the special FITS and loaded back as a dark.
+TEST(Cli, NoAlignStacksEveryFrameUnshiftedIntoAMaster) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_master_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string rec = (dir / "dark.ser").string(), out = (dir / "master-dark.fitl").string();
+  std::vector<cv::Mat> frames;
+  for (int v : {10, 20, 30}) {
+    frames.emplace_back(40, 48, CV_8U, cv::Scalar(v));
+    frames.back().at<std::uint8_t>(5, 7) = 250;
+  }
+  lumivane::test::WriteSerFrames(rec, frames);
+  const std::string app = " --appdir " + dir.string() + " ";
+  const Result made = RunCli(app + "stack --no-align " + rec + " -o " + out);
+  EXPECT_EQ(made.code, 0) << made.err;
+  EXPECT_NE(made.out.find("stacked 3 of 3 frames unshifted into 48x40"), std::string::npos) << made.out;
+  const Result used = RunCli(app + "--dark " + out + " --json settings");
+  EXPECT_EQ(used.code, 0) << used.err;
+  EXPECT_NE(used.out.find("{\"name\": \"UseDarkframe\", \"kind\": \"check\", \"value\": \"1\""), std::string::npos);
+  const lumivane::codecs::FitsFrame master = lumivane::codecs::ReadFITS(out);
+  ASSERT_EQ(master.Width, 48);
+  EXPECT_FLOAT_EQ(master.Samples(3, 3), 20 * 128);
+  EXPECT_FLOAT_EQ(master.Samples(7, 5), 250 * 128);
+  EXPECT_EQ(RunCli(app + "stack --no-align --points p.lap " + rec + " -o " + out).code, 2);
+  EXPECT_EQ(RunCli(app + "align --no-align " + rec).code, 2);
   std::filesystem::remove_all(dir);
 }
 

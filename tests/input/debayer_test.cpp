@@ -90,6 +90,23 @@ TEST(Debayer, ARawDarkIsSubtractedFromTheMosaicFirst) {
     for (int x = 0; x < 24; ++x) dark(x, y) = 128.0f * 10;  // an 8-bit dark of 10
   const RawDark raw{&dark, &dark, &dark};
   EXPECT_EQ(Core(Mosaic(24, 18, textured(50)), kBayerBG, &raw), Core(Mosaic(24, 18, textured(40)), kBayerBG));
+  // A dark smaller than the frame corrects the columns and rows it covers, and reads no
+  // further; at full depth the dark counts 257 steps of 16 bits for each 8-bit step.
+  FloatPlane small(10, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 10; ++x) small(x, y) = 128.0f * 10;
+  const RawDark part{&small, &small, &small};
+  const Bitmap24 cut = Core(Mosaic(24, 18, [](int, int) { return 50; }), kBayerBG, &part);
+  EXPECT_EQ(cut.Pixel(4, 3)[1], 40);
+  EXPECT_EQ(cut.Pixel(15, 12)[1], 50);
+  FloatPlane deepMosaic(24, 18);
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 24; ++x) deepMosaic(x, y) = 50 * 257;
+  std::array<FloatPlane, 3> rgb;
+  DeepDebayerScratch scratch;
+  DebayerDeep(deepMosaic, kBayerBG, 65535, rgb, scratch, &small);
+  EXPECT_EQ(rgb[1](4, 3), 40 * 257);
+  EXPECT_EQ(rgb[0](15, 12), 50 * 257);
 }
 
 TEST(Debayer, AVerticalEdgeStaysSharpInGreen) {

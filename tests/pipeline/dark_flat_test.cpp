@@ -8,6 +8,9 @@
 
 #include "codecs/bmp_writer.hpp"
 #include "codecs/png_codec.hpp"
+#include "input/frame_reader.hpp"
+#include "input/recording_frames.hpp"
+#include "pipeline/open_recording.hpp"
 #include "pipeline/dark_flat.hpp"
 #include "pipeline/make_session.hpp"
 #include "pipeline/road.hpp"
@@ -198,6 +201,74 @@ TEST_F(DarkFlat, TheStackTakesTheDarkAndTheFlat) {
   ASSERT_GT(nr, 500);
   EXPECT_NEAR(left / nl, 0.75, 0.03);
   EXPECT_NEAR(right / nr, 1.5, 0.05);
+}
+
+// UseDarkframe and Rawdark exclude each other; the menu is ticked while any of dark and flat
+// is in use.
+TEST_F(DarkFlat, TheSwitchesUseTheDarkInOnePlaceAndTickTheMenu) {
+  Controls& c = s->Controls;
+  EXPECT_FALSE(s->DarkFlat.MenuTicked);
+  ASSERT_TRUE(LoadDarkFrame(*s, Bmp("d.bmp", 4, 3, [](int, int) -> std::uint8_t { return 10; }), kDarkFlatBmp));
+  EXPECT_TRUE(c.Checked("UseDarkframe"));
+  EXPECT_TRUE(s->DarkFlat.MenuTicked);
+  EXPECT_EQ(s->DarkFlat.DarkEntry, kDarkFlatBmp);
+  c.SetChecked("Rawdark", true, Origin::User);
+  EXPECT_FALSE(c.Checked("UseDarkframe"));
+  EXPECT_TRUE(s->ActiveOptions[kOptionDarkframe]);
+  EXPECT_TRUE(s->DarkFlat.MenuTicked);
+  c.SetChecked("UseDarkframe", true, Origin::User);
+  EXPECT_FALSE(c.Checked("Rawdark"));
+  c.SetChecked("UseDarkframe", false, Origin::User);
+  EXPECT_FALSE(s->ActiveOptions[kOptionDarkframe]);
+  EXPECT_FALSE(s->DarkFlat.MenuTicked);
+  ASSERT_TRUE(LoadFlatField(*s, Bmp("f.bmp", 4, 3, [](int, int) -> std::uint8_t { return 90; }), kDarkFlatBmp));
+  EXPECT_TRUE(s->DarkFlat.MenuTicked);
+  EXPECT_TRUE(s->ActiveOptions[kOptionFlatfield]);
+  c.SetChecked("UseFlatfield", false, Origin::User);
+  EXPECT_FALSE(s->DarkFlat.MenuTicked);
+  EXPECT_FALSE(s->ActiveOptions[kOptionFlatfield]);
+}
+
+// The flat corrects the frame shown and the frames the alignment reads, inside its own area
+// only; the stack's frames are left to the stacker.
+TEST_F(DarkFlat, TheFlatCorrectsThePreviewAndTheAlignmentFramesInsideItsArea) {
+  ASSERT_TRUE(LoadFlatField(*s, Bmp("flat.bmp", 4, 2, [](int x, int) -> std::uint8_t { return x < 2 ? 200 : 100; }),
+                            kDarkFlatBmp));
+  const std::string frame = Bmp("frame.bmp", 6, 4, [](int, int) -> std::uint8_t { return 100; });
+  ASSERT_TRUE(OpenRecording(*s, {{frame}, 0}));
+  struct Case { int X, Y, Want; };
+  const Case cases[] = {{0, 0, 75}, {1, 1, 75}, {3, 0, 150}, {2, 1, 150}, {4, 0, 100}, {0, 2, 100}, {5, 3, 100}};
+  input::SlotReadLog log;
+  input::RecordingFrames frames(*s);
+  frames.ReadToSlot(0, 0, log);
+  for (const Case& k : cases) {
+    EXPECT_EQ(s->Work.Bitmap.Pixel(k.X, k.Y)[1], k.Want) << k.X << "," << k.Y;
+    EXPECT_EQ(s->Slots[0].SlotImage.Pixel(k.X, k.Y)[2], k.Want) << k.X << "," << k.Y;
+  }
+  s->Controls.SetChecked("UseFlatfield", false);
+  input::ReadFrame(*s, 0);
+  EXPECT_EQ(s->Work.Bitmap.Pixel(0, 0)[0], 100);
+}
+
+// With Rawdark the dark comes off the mosaic before it is debayered (a mosaic of 50 less a
+// dark of 10 is interpolated as 40); a dark smaller than the frame corrects what it covers.
+TEST_F(DarkFlat, TheRawDarkComesOffTheMosaicBeforeDebayering) {
+  const std::string frame = Bmp("mosaic.bmp", 16, 16, [](int, int) -> std::uint8_t { return 50; });
+  for (const int darkSide : {16, 9}) {
+    auto run = MakeSession({dir.string(), &host, false, 2});
+    ASSERT_TRUE(LoadDarkFrame(*run, Bmp("dark.bmp", darkSide, darkSide, [](int, int) -> std::uint8_t { return 10; }),
+                              kDarkFlatBmp));
+    run->Controls.SetChecked("Rawdark", true, Origin::User);
+    run->Controls.SetChecked("Avidebay", true);
+    ASSERT_TRUE(OpenRecording(*run, {{frame}, 0}));
+    run->Controls.SetChecked("Avidebay", true);
+    input::ReadFrame(*run, 0);
+    // Debayer moves the block from (2, 2) to the corner.
+    EXPECT_EQ(run->Work.Bitmap.Pixel(2, 2)[1], 40) << darkSide;
+    EXPECT_EQ(run->Work.Bitmap.Pixel(2, 2)[2], 40) << darkSide;
+    if (darkSide == 16) EXPECT_EQ(run->Work.Bitmap.Pixel(9, 9)[0], 40);
+    else EXPECT_EQ(run->Work.Bitmap.Pixel(10, 10)[1], 50);
+  }
 }
 
 }  // namespace lumivane::pipeline

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include "camera.hpp"
 #include "seeing.hpp"
 
 namespace lumivane::simulate {
@@ -166,4 +167,25 @@ TEST(SeeingSimulator, WiderBlurGivesSofterFrames) {
 }
 
 }  // namespace
+// The camera's own signal: a dark of about the asked level with a few hot pixels, the same
+// for the same sensor seed; a flat of 1 in the centre falling to 1 - V in the corners; both
+// applied as frame x flat + dark.
+TEST(SeeingSimulator, TheCameraAddsItsDarkAndVignetting) {
+  const CameraModel camera{0.04, 0.3, 9};
+  const cv::Mat dark = DarkSignal(camera, 101, 81), flat = FlatFactor(camera, 101, 81);
+  const cv::Mat hot = dark > 0.04 * 4.9;
+  EXPECT_NEAR(cv::mean(dark, ~hot)[0], 0.04, 0.002);
+  EXPECT_GT(cv::countNonZero(hot), 5);
+  EXPECT_LT(cv::countNonZero(hot), 60);
+  EXPECT_EQ(cv::norm(dark, DarkSignal(camera, 101, 81), cv::NORM_INF), 0.0);
+  EXPECT_GT(cv::norm(dark, DarkSignal({0.04, 0.3, 10}, 101, 81), cv::NORM_INF), 0.0);
+  EXPECT_FLOAT_EQ(flat.at<float>(40, 50), 1.0f);
+  EXPECT_FLOAT_EQ(flat.at<float>(0, 0), 0.7f);
+  EXPECT_FLOAT_EQ(flat.at<float>(80, 100), 0.7f);
+  cv::Mat frame(81, 101, CV_32FC3, cv::Scalar::all(0.5));
+  ApplyCamera(frame, dark, flat);
+  EXPECT_FLOAT_EQ(frame.at<cv::Vec3f>(0, 0)[2], 0.5f * 0.7f + dark.at<float>(0, 0));
+  EXPECT_EQ(cv::countNonZero(DarkSignal({}, 5, 5)), 0);
+}
+
 }  // namespace lumivane::simulate

@@ -23,7 +23,11 @@ constexpr const char* kUsage =
     "                         [--bits 8|16] [--bayer RGGB|GRBG|GBRG|BGGR]\n"
     "                         [--truth TRUTH.csv] [--reference REF.png] [--rotation DEG]\n"
     "                         [--blur MIN,MAX] [--shift-step PX] [--field-rms MIN,MAX]\n"
-    "                         [--photons N] [--read-noise F] [--oversample K] [--size WxH]\n";
+    "                         [--photons N] [--read-noise F] [--oversample K] [--size WxH]\n"
+    "                         [--dark-current F] [--flat V] [--camera-seed S] [--scene light|dark|flat]\n"
+    "  --dark-current F: every pixel gains a fixed dark signal of about F x full scale, a few\n"
+    "  hot pixels 5..20 times that; --flat V: vignetting, the corners get 1 - V of the light;\n"
+    "  --scene dark|flat: the same camera capped, or looking at an even field (half scale).\n";
 
 template <typename T>
 T Number(const std::string& opt, const std::string& text) {
@@ -116,6 +120,10 @@ int Run(int argc, char** argv) {
       else if (a == "--read-noise") p.ReadNoise = Number<double>(a, v);
       else if (a == "--oversample") p.Oversample = Number<int>(a, v);
       else if (a == "--size") Size(a, v, spec.Width, spec.Height);
+      else if (a == "--dark-current") spec.Camera.DarkCurrent = Number<double>(a, v);
+      else if (a == "--flat") spec.Camera.Vignetting = Number<double>(a, v);
+      else if (a == "--camera-seed") spec.Camera.Seed = Number<std::uint64_t>(a, v);
+      else if (a == "--scene") spec.Look = sim::ParseScene(v.c_str());
       else throw Error("Unknown option " + a);
     } else if (input.empty()) {
       input = a;

@@ -55,6 +55,8 @@ void CheckSpec(const RecordingSpec& spec) {
   if (p.Bits != 8 && p.Bits != 16) throw Error("--bits must be 8 or 16");
   if (p.Frames < 1) throw Error("--frames must be at least 1");
   if (p.Oversample < 1 || p.Oversample > 8) throw Error("--oversample must be 1 to 8");
+  if (!(spec.Camera.DarkCurrent >= 0 && spec.Camera.DarkCurrent <= 0.5)) throw Error("--dark-current must be 0 to 0.5");
+  if (!(spec.Camera.Vignetting >= 0 && spec.Camera.Vignetting < 1)) throw Error("--flat must be from 0 to below 1");
   const OutputKind kind = OutputKindOf(spec.Output);
   if (spec.Bayer != BayerPattern::None && kind != OutputKind::Ser)
     throw Error("--bayer needs a SER output (.ser): a Bayer mosaic is written as a SER only");
@@ -78,6 +80,8 @@ RecordingResult WriteRecording(const cv::Mat& input, const RecordingSpec& spec, 
   r.Bits = r.Kind == OutputKind::PngSet || r.Kind == OutputKind::TiffSet ? 16 : p.Bits;
   r.Truth = MakeTruth(p, r.Width, r.Height);
   const cv::Mat fine = MakeFine(r.Reference, p.Oversample);
+  const bool camera = spec.Camera.Active();
+  const cv::Mat dark = DarkSignal(spec.Camera, r.Width, r.Height), flat = FlatFactor(spec.Camera, r.Width, r.Height);
 
   std::unique_ptr<SerWriter> ser;
   std::unique_ptr<Y800AviFile> avi;
@@ -87,8 +91,10 @@ RecordingResult WriteRecording(const cv::Mat& input, const RecordingSpec& spec, 
 
   for (int n = 0; n < p.Frames; ++n) {
     const FrameTruth& t = r.Truth[static_cast<std::size_t>(n)];
-    cv::Mat frame = RenderOptics(r.Reference, fine, p.Oversample, t);
+    cv::Mat frame = spec.Look == Scene::Light ? RenderOptics(r.Reference, fine, p.Oversample, t)
+                    : cv::Mat(r.Reference.size(), r.Reference.type(), cv::Scalar::all(spec.Look == Scene::Flat ? 0.5 : 0.0));
     if (bayer) frame = BayerMosaic(frame, spec.Bayer);
+    if (camera) ApplyCamera(frame, dark, flat);
     AddNoise(frame, p, FrameNoiseSeed(p.Seed, n));
     const cv::Mat samples = Quantize(frame, r.Bits);
     switch (r.Kind) {

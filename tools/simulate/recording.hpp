@@ -15,6 +15,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "camera.hpp"
 #include "seeing.hpp"
 
 namespace lumivane::simulate {
@@ -34,6 +35,10 @@ struct RecordingSpec {
   // The frames' size: the input is scaled to cover it and cut about its centre
   // (CoverAndCrop). 0 x 0 keeps the input's size.
   int Width = 0, Height = 0;
+  // The sensor's dark signal and vignetting, and what it looks at (a dark or flat recording
+  // of the same camera shows only those).
+  CameraModel Camera;
+  Scene Look = Scene::Light;
 };
 
 struct RecordingResult {
