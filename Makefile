@@ -9,7 +9,7 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev \
   libopencv-dev zlib1g-dev libjpeg62-turbo-dev \
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev \
-  libpng-dev libtiff-tools pngcheck ffmpeg python3 \
+  libpng-dev libtiff-tools pngcheck ffmpeg python3 libraw-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fitsverify python3-astropy
 

@@ -5,6 +5,7 @@
 # layouts written here (SER, FITS, TIFF and BMP variants FFmpeg does not write, the unpacker's
 # layout inputs, point and settings files). Run from the repository root; needs ffmpeg and
 # python3. Existing files of the same name are overwritten; regression inputs are kept.
+# The camera RAW seeds (tests/fuzz/raw) are small DNGs of tests/support/dng_writer.hpp.
 set -euo pipefail
 out=${1:-tests/fuzz}
 src=data/skimage_moon.png

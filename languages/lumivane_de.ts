@@ -1233,5 +1233,13 @@
             <source>Use Flatfield</source>
             <translation>Flatfield verwenden</translation>
         </message>
+        <message>
+            <source>Debayer RAW-DSLR</source>
+            <translation>RAW-DSLR debayern</translation>
+        </message>
+        <message>
+            <source>When active RAW-DSLR can be debayered at 16bits during stacking</source>
+            <translation>Wenn aktiv, werden RAW-DSLR-Bilder beim Stacken mit 16 Bit debayert</translation>
+        </message>
     </context>
 </TS>

@@ -36,7 +36,6 @@ void RegisterPointControls(Controls& c, const std::string& s) {
 }
 
 void RegisterPrefilterControls(Controls& c, const std::string& s) {
-  c.AddCheck(s, "UseFlatfield", false, "Use flatfield");
   c.AddCheck(s, "Normalize", false, "Normalize");
   c.Describe("Normalize", "Normalize", "Normalizing minimizes fluctations in image-brightness during alignment");
   c.AddCheck(s, "PreBlur", false, "Blur(radius)");

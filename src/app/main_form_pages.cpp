@@ -187,6 +187,7 @@ void TMainForm::BuildPages() {
   form->addRow("Method", Named(new QComboBox, "debayergroup"));
   form->addRow(Check("DebayerFullDepth", "Full depth"));
   form->addRow(Check("Rawdark", "Use Raw-Darkframe"));
+  form->addRow(Check("PURE_RAWDSLR", "Debayer RAW-DSLR"));
   left->addWidget(processing);
   left->addWidget(RadioGroup("Avi_processing_mode", "AVI processing", {"Classic", "New"}));
   left->addWidget(BuildAlignStageBox());

@@ -15,6 +15,13 @@ bool DebayersAtFullDepth(const RecordingState& r, bool debayer, bool fullDepth) 
 }
 
 void InstallDebayering(Session& s) {
+  // Camera RAW stills debayered here at the sensor's depth: the picture is no grey mosaic
+  // for the 8-bit debayering any more.
+  s.Controls.OnChange("PURE_RAWDSLR", [&s](Origin) {
+    const bool on = s.Controls.Checked("PURE_RAWDSLR");
+    if (on) s.Controls.SetChecked("Avidebay", false);
+    s.ActiveOptions[kOptionDebayer] = on || s.Controls.Checked("Avidebay");
+  });
   auto warningOff = std::make_shared<bool>(false);  // "Do not repeat this message", for the session
   s.Controls.OnChange("Avidebay", [&s, warningOff](Origin origin) {
     Controls& c = s.Controls;

@@ -17,8 +17,9 @@ void FillDeepFrame(Image16& deep, const Image16& samples);
 
 // What a still-image read found besides the picture.
 struct StillResult {
-  Image16 Deep;               // w x h R G B, for 16-bit PNG and TIFF
+  Image16 Deep;               // w x h R G B, for 16-bit PNG, TIFF and camera RAW
   FloatPlane* Raw = nullptr;  // FITS samples go here when given
+  bool PureRaw = false;       // camera RAW: debayer the sensor's mosaic here (PURE_RAWDSLR)
   bool DeepPng = false;
   bool Luminance = false;
   std::uint16_t TiffMax = 0;

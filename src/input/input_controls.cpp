@@ -25,6 +25,11 @@ void RegisterInputControls(Controls& c) {
   c.AddText(s, "Datetimeedit", "");
   // Kept for the settings file; debayering applies no white balance.
   c.AddCheck(s, "CamWhiteBalance", false, "Use Camera WhiteBalance (DSLR)");
+  // Camera RAW stills: the sensor's mosaic debayered here at full depth, or the picture the
+  // RAW decoder develops. The mosaic's pattern is read from the file; the list is kept
+  // with the settings.
+  c.AddCheck(s, "PURE_RAWDSLR", false, "Debayer RAW-DSLR");
+  c.AddChoice(s, "PURE_RAWPATTERN", {"Nikon Pattern 1", "Nikon Pattern 2", "CANON Pattern 1"}, 0);
   RegisterSerControls(c);
 }
 

@@ -170,7 +170,6 @@ void Probe(Session& s, SourceKind kind, const std::string& first, bool forceInde
     f.ReadFrame(0, raw);
     return;
   }
-  if (kind == SourceKind::Raw) return;
   Session probe;  // a scratch session reads the file with the same readers
   RegisterInputControls(probe.Controls);
   probe.Recording.Source = kind;
@@ -450,6 +449,8 @@ bool OpenFiles(Session& s, const OpenRequest& request) {
   std::stable_sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
     return ToLower(FileNameOf(a)) < ToLower(FileNameOf(b));
   });
+  // Camera RAW stills have no dialog entry: named files open as a dropped set would.
+  if (request.FilterIndex == 0 && IsRawExtension(files.front())) return OpenDroppedFiles(s, files);
   int filter = request.FilterIndex ? request.FilterIndex : FilterIndexFromExtension(files.front());
   if (filter == kFilterNone) {
     CALLMessagedlg(s, "Warning", "Unknown file type: " + files.front());

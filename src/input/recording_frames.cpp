@@ -87,8 +87,8 @@ class SerSlotReader final : public RecordingReader {
 // A set of still images, one file per frame.
 class StillSlotReader final : public RecordingReader {
  public:
-  StillSlotReader(SourceKind kind, bool tifStretch, const FrameList& frames)
-      : kind_(kind), tifStretch_(tifStretch), frames_(frames) {}
+  StillSlotReader(SourceKind kind, bool tifStretch, bool pureRaw, const FrameList& frames)
+      : kind_(kind), tifStretch_(tifStretch), pureRaw_(pureRaw), frames_(frames) {}
   void Read(int n, WorkerSlot& slot, SlotReadLog& log) override {
     if (n < 0 || n >= kFileNameSlots) throw Error(" Frame number wrong. ");
     const std::string& file = frames_.FrameFileNames[static_cast<size_t>(n)];
@@ -96,11 +96,14 @@ class StillSlotReader final : public RecordingReader {
     if (!std::filesystem::exists(file)) throw Error("the file is missing");
     StillResult r;
     r.Raw = &slot.RawPlane;
+    r.PureRaw = pureRaw_;
     ReadStill(kind_, tifStretch_, file, slot.SlotImage, r);
     log.Luminance = r.Luminance;
     if (kind_ == SourceKind::Png) {
       log.DeepPng = r.DeepPng;
       if (r.DeepPng) FillSlotPlanes(slot, r.Deep, nullptr);
+    } else if (kind_ == SourceKind::Raw) {
+      FillSlotPlanes(slot, r.Deep, nullptr);
     } else if (kind_ == SourceKind::Tiff && !r.Deep.Empty()) {
       FillSlotPlanes(slot, r.Deep, &slot.SlotImage);
     }
@@ -116,7 +119,7 @@ class StillSlotReader final : public RecordingReader {
 
  private:
   SourceKind kind_;
-  bool tifStretch_;
+  bool tifStretch_, pureRaw_;
   const FrameList& frames_;
 };
 
@@ -178,6 +181,7 @@ SlotReadSettings ReadSlotSettings(const Session& s) {
   st.DebayerFullDepth = DebayersAtFullDepth(s.Recording, d.Active, d.FullDepth);
   st.SourceBits = s.Recording.SourceBits;
   st.Calibration = ReadFrameCalibration(s);
+  st.PureRaw = s.Controls.Checked("PURE_RAWDSLR");
   return st;
 }
 
@@ -196,7 +200,7 @@ std::unique_ptr<RecordingReader> MakeSlotReader(Session& s, int slot, const Slot
     if (!readers) return std::make_unique<UnavailableReader>("The SER reader is not set up: open the recording first");
     return std::make_unique<SerSlotReader>(readers->Ser.Slots[k], readers->Ser.Main, settings);
   }
-  return std::make_unique<StillSlotReader>(s.Recording.Source, s.Recording.TifStretch, s.Frames);
+  return std::make_unique<StillSlotReader>(s.Recording.Source, s.Recording.TifStretch, settings.PureRaw, s.Frames);
 }
 
 RecordingFrames::RecordingFrames(Session& s) : layout_(LayoutOf(s)), settings_(ReadSlotSettings(s)) {

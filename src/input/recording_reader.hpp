@@ -36,6 +36,7 @@ struct SlotReadSettings {
   int BayerPattern = 2;       // debayergroup: GR, RG, BG, GB
   bool DebayerFullDepth = false;  // SER deeper than 8 bits: also debayer the raw samples into the deep planes
   int SourceBits = 8;
+  bool PureRaw = false;  // camera RAW: the sensor's mosaic debayered at full depth
   FrameCalibration Calibration;  // the raw dark before debayering; the flat outside stacking
 };
 

@@ -21,7 +21,9 @@ void RegisterSessionControls(Controls& c) {
   c.AddCheck(s, "LRGB", false, "LRGB");
   c.AddCheck(s, "LRGB2", false, "LRGB");
   c.AddCheck(s, "Avidebay", false, "Debayer");
+  // Where a loaded dark and flat apply: read by the frame readers as well as the stacker.
   c.AddCheck(s, "Rawdark", false, "Use Raw-Darkframe");
+  c.AddCheck(s, "UseFlatfield", false, "Use Flatfield");
   c.AddChoice(s, "Avi_processing_mode", {"Classic", "New"}, 0);
 
   // Frame sliders: 0 .. frame count - 1, kept in step by opening.

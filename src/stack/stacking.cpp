@@ -41,6 +41,7 @@ double NegativePowerBelow(double v) { return v >= 0 ? 0.0 : -PowerOfTwoAbove(-v)
 SampleMode ModeOf(const Session& s, const StackSettings& st) {
   SampleMode m = SampleMode::Bytes;
   if (s.Recording.Source == SourceKind::Tiff || (s.Recording.Source == SourceKind::Png && s.Recording.DeepPng)) m = SampleMode::DeepPlanes;
+  if (s.Recording.Source == SourceKind::Raw) m = SampleMode::DeepPlanes;  // camera RAW: 16 bits, or the sensor's depth
   if (s.Recording.Source == SourceKind::Video && s.Recording.HiVideo && !st.Debayer) m = SampleMode::DeepPlanes;
   if (s.Frames.AnyChannelTagged()) m = SampleMode::TaggedBytes;
   if (s.Recording.Source == SourceKind::Fits || (s.Recording.Source == SourceKind::Ser && !st.Debayer))
@@ -58,7 +59,8 @@ std::pair<double, double> StackingRange(const RangeSource& r, double lo, double 
   // 16- and 48-bit video is stacked at full depth (unless debayered, which works on the
   // 8-bit picture), so it takes the range of the other deep sources.
   const bool deepVideo = r.Source == SourceKind::Video && r.HiVideo && !r.Debayer;
-  const bool deep = r.Source == SourceKind::Tiff || (r.Source == SourceKind::Png && r.DeepPng) || deepVideo;
+  const bool deep = r.Source == SourceKind::Tiff || (r.Source == SourceKind::Png && r.DeepPng) || r.Source == SourceKind::Raw ||
+                    deepVideo;
   const bool rawSer = r.Source == SourceKind::Ser && (!r.Debayer || r.DebayerFullDepth);
   if (r.Source == SourceKind::Fits && !r.Stretch) {
     if (r.FitsBitpix == 8) {

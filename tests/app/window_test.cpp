@@ -2,12 +2,14 @@
 // line and its languages (offscreen).
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -25,6 +27,7 @@
 #include "app/main_form.hpp"
 #include "app/qt_host.hpp"
 #include "app/stage_tab_bar.hpp"
+#include "pipeline/dark_flat.hpp"
 #include "session/session.hpp"
 #include "session/stage_tabs.hpp"
 
@@ -65,6 +68,7 @@ class WindowTest : public QObject {
   void settingsLandInTheConfigFolder();
   void aFileOnTheCommandLineOpens();
   void controlsShowTheirHints();
+  void darkFlatMenuMakesAndUsesMasters();
   void germanTranslatesEveryTextAndEnglishComesBack();
   void themeIsRemembered();
 };
@@ -219,6 +223,50 @@ void WindowTest::aFileOnTheCommandLineOpens() {
   QCOMPARE(points.PlacedCount, before + 1);
   QCOMPARE(points[points.PlacedCount].X, std::floor(expected.x()));
   QCOMPARE(points[points.PlacedCount].Y, std::floor(expected.y()));
+}
+
+// Create Darkframe stacks the open recording unshifted and offers the stack's save dialog;
+// a loaded dark enables its switches in the menu, ticked, and ticks the menu.
+void WindowTest::darkFlatMenuMakesAndUsesMasters() {
+  const QString data = QString::fromLocal8Bit(qgetenv("LUMIVANE_TESTDATA"));
+  if (data.isEmpty()) QSKIP("LUMIVANE_TESTDATA is not set");
+  TMainForm form;
+  form.show();
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  form.OpenCommandLineFiles({data + "/recordings/moon_crop256_mono8.ser"});
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+  auto* useDark = form.findChild<QAction*>("UseDarkframeItem");
+  auto* rawDark = form.findChild<QAction*>("RawdarkItem");
+  auto* menu = form.findChild<QMenu*>("FlatDarkReferenceMenu");
+  QVERIFY(useDark && rawDark && menu);
+  QVERIFY(!useDark->isEnabled());
+  QVERIFY(!menu->menuAction()->isChecked());
+  bool saveOffered = false;
+  QTimer closer;
+  connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "StackSaveDialog") {
+      saveOffered = true;
+      static_cast<QDialog*>(modal)->reject();
+    }
+  });
+  closer.start(20);
+  form.findChild<QAction*>("CreateDarkframe1")->trigger();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+  QCOMPARE(finished.at(1).at(0).toString(), QString("Create Darkframe"));
+  QVERIFY(form.session().NoAlignment);
+  QCOMPARE(form.session().StackOutcome.Done, form.session().Frames.FrameCount);
+  QTRY_VERIFY_WITH_TIMEOUT(saveOffered, 5000);
+  QTemporaryDir dir;
+  const QString dark = dir.filePath("dark.bmp");
+  QImage(256, 256, QImage::Format_RGB888).save(dark);
+  QVERIFY(pipeline::LoadDarkFrame(form.session(), dark.toStdString(), pipeline::kDarkFlatBmp));
+  form.RefreshDarkFlat();  // as Load Darkframe does after its dialog
+  QVERIFY(useDark->isEnabled());
+  QVERIFY(useDark->isChecked());
+  QVERIFY(menu->menuAction()->isChecked());
+  rawDark->trigger();
+  QTRY_VERIFY(!useDark->isChecked());
+  QVERIFY(form.session().Controls.Checked("Rawdark"));
 }
 
 void WindowTest::controlsShowTheirHints() {

@@ -14,6 +14,7 @@
 #include "pipeline/make_session.hpp"
 #include "pipeline/road.hpp"
 #include "seeing.hpp"
+#include "support/dng_writer.hpp"
 #include "support/test_host.hpp"
 
 namespace lumivane::pipeline {
@@ -64,12 +65,15 @@ class DebayerRoad : public ::testing::Test {
 
   // The road of `recording`: open and place points, `afterOpen`, align, stack all ten frames.
   Bitmap24 Stack(const std::string& recording, const std::function<void(Session&)>& afterOpen) {
+    return Stack(std::vector<std::string>{recording}, afterOpen);
+  }
+  Bitmap24 Stack(const std::vector<std::string>& recording, const std::function<void(Session&)>& afterOpen) {
     test::TestHost host;
     auto s = MakeSession({dir.string(), &host, false, 2});
     s->Controls.SetInt("Cores", 2);
     s->Controls.SetInt("MatrixEdgesetting", 30);
     RunReport report;
-    OpenAndPlacePoints(*s, {{recording}, "", std::nullopt}, report);
+    OpenAndPlacePoints(*s, {recording, "", std::nullopt}, report);
     afterOpen(*s);
     AlignFrames(*s, report);
     s->Controls.SetIndex("LimitMethod", 2);
@@ -156,6 +160,34 @@ TEST_F(DebayerRoad, AnRgbSerStacksInColourAtFullDepth) {
   std::printf("RGB SER stack: B G R %.1f %.1f %.1f\n", f.Mean[0], f.Mean[1], f.Mean[2]);
   EXPECT_NEAR(f.Mean[2] / f.Mean[1], 1.0 / 0.7, 0.03);
   EXPECT_NEAR(f.Mean[0] / f.Mean[1], 0.4 / 0.7, 0.03);
+}
+
+// Camera RAW stills (DNG, 12-bit RGGB) stack in colour from the sensor's mosaic debayered
+// at its own depth (PURE_RAWDSLR), and from the picture LibRaw develops.
+TEST_F(DebayerRoad, CameraRawStillsStackInColour) {
+  std::vector<std::string> files;
+  const cv::Mat scene = TintedMoon();
+  for (int i = 0; i < 8; ++i) {
+    const cv::Mat window = scene(cv::Rect(150 + 2 * (i % 3), 140 + 2 * (i % 4), 160, 160));
+    cv::Mat mosaic;
+    simulate::BayerMosaic(window, simulate::BayerPattern::RGGB).convertTo(mosaic, CV_16U, 4095.0);
+    files.push_back((dir / ("moon" + std::to_string(i) + ".dng")).string());
+    test::WriteDng(files.back(), 160, 160, std::vector<std::uint16_t>(mosaic.begin<std::uint16_t>(), mosaic.end<std::uint16_t>()),
+                   "RGGB", 4095);
+  }
+  for (const bool pure : {true, false}) {
+    const Bitmap24 stack = Stack(files, [&](Session& s) {
+      EXPECT_EQ(s.Recording.Source, SourceKind::Raw);
+      EXPECT_EQ(s.Frames.FrameCount, 8);
+      s.Controls.SetChecked("PURE_RAWDSLR", pure, Origin::User);
+      s.Controls.SetChecked("Colourstack", true, Origin::User);
+    });
+    const StackFigures f = Figures(stack);
+    std::printf("camera RAW (%s): B G R %.1f %.1f %.1f, steps %.2f\n", pure ? "mosaic" : "developed", f.Mean[0], f.Mean[1],
+                f.Mean[2], f.Checkerboard);
+    EXPECT_NEAR(f.Mean[2] / f.Mean[1], 1.0 / 0.7, 0.08) << pure;
+    EXPECT_NEAR(f.Mean[0] / f.Mean[1], 0.4 / 0.7, 0.08) << pure;
+  }
 }
 
 }  // namespace
