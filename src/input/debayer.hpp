@@ -22,6 +22,9 @@ struct RawDark {
   const FloatPlane* Blue = nullptr;
 };
 
+// Columns of padding right of each row of the scratch planes, which the vector loops read.
+inline constexpr int kDebayerPad = 32;
+
 // The planes of one debayering, kept between frames of the same size and pattern.
 struct DebayerScratch {
   std::vector<std::int16_t> S;        // the mosaic, spare columns on the right
@@ -39,6 +42,17 @@ void DebayerCore(Bitmap24& image, int pattern, const RawDark* dark, DebayerScrat
 // (2 x ((W - 4) div 2) wide, H - 4 high) moves to the top-left corner; the right and bottom
 // margin keeps the frame as read.
 void Debayer(Bitmap24& image, int pattern, const RawDark* dark, DebayerScratch& scratch);
+
+// Sizes the scratch for a w x h frame of `pattern` (nothing to do when it has that shape).
+// The result planes are zero outside the processed area and nothing writes there, so they
+// stay so while the size and the pattern stay.
+void PrepareDebayerScratch(DebayerScratch& scratch, int w, int h, int pattern);
+
+// DebayerCore at the vector width every processor has, whatever this one offers (the
+// wider kernels give the same bytes; the tests compare them).
+void DebayerCoreAtBaseWidth(Bitmap24& image, int pattern, const RawDark* dark, DebayerScratch& scratch);
+// Whether DebayerCore and Debayer run the sixteen-lane (AVX2) kernels here.
+bool DebayerUsesWideVectors();
 
 // The scratch of the calling thread.
 DebayerScratch& ThreadDebayerScratch();

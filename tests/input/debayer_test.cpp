@@ -136,16 +136,21 @@ TEST(Debayer, TheMainThreadsFrameMovesUpAndLeft) {
 TEST(Debayer, EightAtATimeMatchesTheRulesPixelForPixel) {
   DebayerScratch scratch;
   unsigned seed = 1;
-  for (auto [w, h] : {std::pair{37, 23}, std::pair{64, 48}, std::pair{9, 9}, std::pair{130, 7}, std::pair{6, 40}})
+  for (auto [w, h] : {std::pair{37, 23}, std::pair{64, 48}, std::pair{9, 9}, std::pair{130, 7}, std::pair{6, 40},
+                        std::pair{83, 12}, std::pair{100, 9}})
     for (int pattern : {kBayerGR, kBayerRG, kBayerBG, kBayerGB})
       for (int contrast : {20, 255}) {
         const Bitmap24 mosaic = Mosaic(w, h, [&](int x, int y) {
           seed = seed * 1664525u + 1013904223u;
           return std::min(255, static_cast<int>((seed >> 24) % contrast) + ((x / 5 + y / 3) % 2) * 100);
         });
-        Bitmap24 fast = mosaic;
+        // The kernels this processor runs, and the base width's (the same when they are one).
+        Bitmap24 fast = mosaic, base = mosaic;
         DebayerCore(fast, pattern, nullptr, scratch);
-        ASSERT_EQ(fast, reference::DebayerCore(mosaic, pattern)) << w << "x" << h << " pattern " << pattern;
+        DebayerCoreAtBaseWidth(base, pattern, nullptr, scratch);
+        const Bitmap24 want = reference::DebayerCore(mosaic, pattern);
+        ASSERT_EQ(fast, want) << w << "x" << h << " pattern " << pattern << (DebayerUsesWideVectors() ? " (AVX2)" : "");
+        ASSERT_EQ(base, want) << w << "x" << h << " pattern " << pattern;
       }
 }
 
