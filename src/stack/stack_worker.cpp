@@ -250,11 +250,11 @@ void AddRows(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, S
 // The usual case on its own: local geometry with K neighbours, whole-pixel shifts, no flat,
 // no dark, no de-rotation and no per-channel coverage. The same sums as AddRows, with
 // nothing left to decide per pixel.
-template <SampleMode M, int K>
+template <SampleMode M, int K, bool Colour>
 void AddRowsPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
   constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
   const int channel = kThree ? 1 : k.Tag;
-  const bool colour = kThree && k.Colour;
+  constexpr bool colour = kThree && Colour;
   const int outW = k.OutW, frameW = k.FrameW, frameH = k.FrameH, shift0X = k.Shift0X, shift0Y = k.Shift0Y;
   const float offset = k.Offset;
   const std::uint8_t* __restrict use = k.Use;
@@ -280,7 +280,7 @@ void AddRowsPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& sl
       float v[3] = {0, 0, 0};
       Sample<M>(slot, sx, sy, v);
       main[x] += v[1] + offset;
-      if (colour) {
+      if constexpr (colour) {
         red[x] += v[0] + offset;
         blue[x] += v[2] + offset;
       }
@@ -289,14 +289,22 @@ void AddRowsPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& sl
   }
 }
 
+// The plain rows for K neighbours, with or without the red and blue sums.
+template <SampleMode M, int K>
+void AddRowsPlainFor(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
+  constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
+  if (kThree && k.Colour) AddRowsPlain<M, K, true>(k, s, slot, sums);
+  else AddRowsPlain<M, K, false>(k, s, slot, sums);
+}
+
 template <SampleMode M>
 bool AddPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
   if (!k.Local || k.Flat || k.Dark || k.Subpixel || k.Derotate || k.PerChannel) return false;
   switch (k.Neighbours) {
-    case 1: AddRowsPlain<M, 1>(k, s, slot, sums); return true;
-    case 2: AddRowsPlain<M, 2>(k, s, slot, sums); return true;
-    case 3: AddRowsPlain<M, 3>(k, s, slot, sums); return true;
-    case 4: AddRowsPlain<M, 4>(k, s, slot, sums); return true;
+    case 1: AddRowsPlainFor<M, 1>(k, s, slot, sums); return true;
+    case 2: AddRowsPlainFor<M, 2>(k, s, slot, sums); return true;
+    case 3: AddRowsPlainFor<M, 3>(k, s, slot, sums); return true;
+    case 4: AddRowsPlainFor<M, 4>(k, s, slot, sums); return true;
     default: return false;
   }
 }

@@ -11,6 +11,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "avi_writer.hpp"
 #include "pipeline/make_session.hpp"
 #include "pipeline/road.hpp"
 #include "seeing.hpp"
@@ -188,6 +189,29 @@ TEST_F(DebayerRoad, CameraRawStillsStackInColour) {
     EXPECT_NEAR(f.Mean[2] / f.Mean[1], 1.0 / 0.7, 0.08) << pure;
     EXPECT_NEAR(f.Mean[0] / f.Mean[1], 0.4 / 0.7, 0.08) << pure;
   }
+}
+
+// A raw Bayer AVI (an 8-bit grey "Y800" mosaic) debayers like a SER once Avidebay is ticked.
+TEST_F(DebayerRoad, ARawBayerAviStacksInColourOnceDebayerIsTicked) {
+  const std::string avi = (dir / "rggb.avi").string();
+  {
+    const cv::Mat scene = TintedMoon();
+    simulate::Y800AviFile w(avi, 160, 160);
+    for (int i = 0; i < 10; ++i) {
+      const cv::Mat window = scene(cv::Rect(150 + 2 * (i % 3), 140 + 2 * (i % 4), 160, 160));
+      w.WriteFrame(simulate::Quantize(simulate::BayerMosaic(window, simulate::BayerPattern::RGGB), 8));
+    }
+    w.Close();
+  }
+  const StackFigures f = Figures(Stack(avi, [](Session& s) {
+    EXPECT_FALSE(s.Controls.Checked("Avidebay"));  // an AVI says nothing of its pattern
+    s.Controls.SetIndex("debayergroup", 1);  // RG
+    s.Controls.SetChecked("Avidebay", true, Origin::User);
+  }));
+  std::printf("Y800 AVI debayered: B G R %.1f %.1f %.1f, steps %.2f\n", f.Mean[0], f.Mean[1], f.Mean[2], f.Checkerboard);
+  EXPECT_NEAR(f.Mean[2] / f.Mean[1], 1.0 / 0.7, 0.06);
+  EXPECT_NEAR(f.Mean[0] / f.Mean[1], 0.4 / 0.7, 0.06);
+  EXPECT_LT(f.Checkerboard, 3.0);
 }
 
 }  // namespace
