@@ -164,8 +164,10 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   for (const char* name : {"UseDarkframe", "UseFlatfield", "Rawdark"})
     session_->Controls.OnChange(name, [this](Origin) { QMetaObject::invokeMethod(this, [this] { RefreshDarkFlat(); }, Qt::QueuedConnection); });
   connect(this, &TMainForm::StageFinished, this, [this](const QString& name, bool ok) {
-    if (ok && name.startsWith("Create ") && session_->AlignState >= AlignStage::Stacked)
-      QTimer::singleShot(0, this, [this] { saver().SaveStackClick(); });
+    if (ok && name.startsWith("Create ") && session_->AlignState >= AlignStage::Stacked) {
+      const QString file = name.endsWith("Darkframe") ? "master-dark.fitl" : "master-flat.fitl";
+      QTimer::singleShot(0, this, [this, file] { saver().SaveMasterClick(file); });
+    }
   });
   RefreshDarkFlat();
   coresLook(true);

@@ -58,7 +58,7 @@ bool SaveController::Run(bool stack, const QString& path, int entry) {
 bool SaveController::SaveStackAs(const QString& path, int entry) { return Run(true, path, entry); }
 bool SaveController::SaveWaveletAs(const QString& path, int entry) { return Run(false, path, entry); }
 
-bool SaveController::Dialog(bool stack) {
+bool SaveController::Dialog(bool stack, int entry, const QString& name) {
   if (s_.StageReached < 3 || form_.StageRunning()) return false;
   const QStringList filters = QtFilters(stack ? files::kStackSaveFilter : files::kWaveletSaveFilter);
   QFileDialog dialog(&form_, stack ? "Save stacked image" : "Save processed image");
@@ -67,14 +67,19 @@ bool SaveController::Dialog(bool stack) {
   dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the save asks itself
   dialog.setNameFilters(filters);
   const int last = FilterIndexOfKey(s_.KeyStore, stack ? "Laststacksavetype" : "Lastwaveletsavetype");
-  if (last >= 1 && last <= filters.size()) dialog.selectNameFilter(filters[last - 1]);
+  const int chosen = entry > 0 ? entry : last;
+  if (chosen >= 1 && chosen <= filters.size()) dialog.selectNameFilter(filters[chosen - 1]);
   dialog.setDirectory(QString::fromStdString(s_.KeyStore.Get("Files", "SaveDir", s_.AppDir)));
-  if (s_.Controls.Has("Objectnameedit")) dialog.selectFile(QString::fromStdString(s_.Controls.Text("Objectnameedit")));
+  if (!name.isEmpty()) dialog.selectFile(name);
+  else if (s_.Controls.Has("Objectnameedit")) dialog.selectFile(QString::fromStdString(s_.Controls.Text("Objectnameedit")));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   return Run(stack, dialog.selectedFiles().front(), static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
 }
 
 bool SaveController::SaveStackClick() { return Dialog(true); }
+bool SaveController::SaveMasterClick(const QString& name) {
+  return Dialog(true, files::StackEntryForExtension(".fitl"), name);
+}
 bool SaveController::SaveWaveletClick() { return Dialog(false); }
 
 void SaveController::QsaveClick() {

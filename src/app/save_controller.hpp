@@ -17,6 +17,9 @@ class SaveController : public QObject {
 
   // The dialogs; true when something was written.
   bool SaveStackClick();
+  // The stack's dialog for a master dark or flat: the special FITS offered first, the one
+  // type that keeps the stack's values (in the dark's unit) for loading back.
+  bool SaveMasterClick(const QString& name);
   bool SaveWaveletClick();
   void QsaveClick();
   // The same without a dialog (entry: the dialog's filter entry, 1-based).
@@ -27,7 +30,7 @@ class SaveController : public QObject {
 
  private:
   bool Run(bool stack, const QString& path, int entry);
-  bool Dialog(bool stack);
+  bool Dialog(bool stack, int entry = 0, const QString& name = {});
 
   TMainForm& form_;
   Session& s_;

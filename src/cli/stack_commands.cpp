@@ -63,6 +63,9 @@ int StackCommand(Session& s, const CommandLine& cl, RunReport& report) {
   const int entry = EntryFor("stack", out, true);
   if (args.NoAlign && !args.Points.empty()) throw UsageError("stack: --no-align places no points; leave out --points");
   if (args.NoAlign) {
+    if (input::LowerExtension(out) != ".fitl")
+      std::fprintf(stderr, "lumivane-cli: note: only .fitl keeps a master's values for --dark and --flat; %s is scaled "
+                           "to its own range\n", out.c_str());
     pipeline::OpenForRoad(s, RoadRequestOf(cl, args), report);
     pipeline::StackWithoutAlignment(s, report);
   } else {

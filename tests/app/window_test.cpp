@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -245,7 +246,10 @@ void WindowTest::darkFlatMenuMakesAndUsesMasters() {
   QTimer closer;
   connect(&closer, &QTimer::timeout, [&] {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "StackSaveDialog") {
-      saveOffered = true;
+      // The one type that loads back as the same dark, under a name that says what it is.
+      auto* dialog = static_cast<QFileDialog*>(modal);
+      saveOffered = dialog->selectedNameFilter().contains("fitl", Qt::CaseInsensitive) &&
+                    dialog->selectedFiles().value(0).endsWith("master-dark.fitl");
       static_cast<QDialog*>(modal)->reject();
     }
   });
