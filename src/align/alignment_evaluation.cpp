@@ -4,18 +4,16 @@
 #include <cmath>
 #include <numeric>
 
-#include "session/session.hpp"
 
 namespace lumivane::align {
 
 namespace {
 bool Flag(const std::vector<std::uint8_t>& v, int f) { return f >= 0 && f < static_cast<int>(v.size()) && v[static_cast<size_t>(f)]; }
-int PointCount(const Session& s) { return std::min(s.AlignPoints.AlignPointCount, s.FramePointResults.Columns() - 1); }
 }  // namespace
 
-void ComputeIntensityOffsets(Session& s, const std::vector<std::uint8_t>& frames) {
-  auto& e = s.Frames.Entries;
-  const int count = s.Frames.FrameCount;
+void ComputeIntensityOffsets(FrameList& list, const std::vector<std::uint8_t>& frames) {
+  auto& e = list.Entries;
+  const int count = list.FrameCount;
   double sum = 0;
   int used = 0;
   for (int f = 0; f < count; ++f)
@@ -29,15 +27,16 @@ void ComputeIntensityOffsets(Session& s, const std::vector<std::uint8_t>& frames
         Flag(frames, f) ? static_cast<float>(avg - e[static_cast<size_t>(f)].MeanBrightness - smallest) : 0.0f;
 }
 
-void ComputeAverageGeometry(Session& s, const std::vector<std::uint8_t>& aligned) {
-  const int n = PointCount(s), count = s.Frames.FrameCount;
-  s.AverageGeometry.Clear();
+AverageGeometry ComputeAverageGeometry(const AlignmentRun& run, const std::vector<std::uint8_t>& aligned) {
+  const int n = run.PointCount(), count = run.Frames.FrameCount;
+  AverageGeometry average;
+  average.Clear();
   int used = 0;
   std::vector<double> sx(static_cast<size_t>(n + 1), 0.0), sy(static_cast<size_t>(n + 1), 0.0);
   for (int f = 0; f < count; ++f) {
     if (!Flag(aligned, f)) continue;
     ++used;
-    const PointShift* row = s.FramePointResults.Row(f);
+    const PointShift* row = run.Results.Row(f);
     for (int k = 1; k <= n; ++k) {
       sx[static_cast<size_t>(k)] += row[k].RawShiftX - row[1].RawShiftX;
       sy[static_cast<size_t>(k)] += row[k].RawShiftY - row[1].RawShiftY;
@@ -45,17 +44,18 @@ void ComputeAverageGeometry(Session& s, const std::vector<std::uint8_t>& aligned
   }
   const double d = std::max(used, 1);
   for (int k = 1; k <= n; ++k)
-    s.AverageGeometry[k] = {static_cast<float>(sx[static_cast<size_t>(k)] / d), static_cast<float>(sy[static_cast<size_t>(k)] / d)};
+    average[k] = {static_cast<float>(sx[static_cast<size_t>(k)] / d), static_cast<float>(sy[static_cast<size_t>(k)] / d)};
+  return average;
 }
 
-void ComputeRotation(Session& s, const std::vector<std::uint8_t>& aligned) {
-  const int n = PointCount(s), count = s.Frames.FrameCount;
-  auto& e = s.Frames.Entries;
+void ComputeRotation(AlignmentRun& run, const std::vector<std::uint8_t>& aligned) {
+  const int n = run.PointCount(), count = run.Frames.FrameCount;
+  auto& e = run.Frames.Entries;
   for (int f = 0; f < count; ++f) e[static_cast<size_t>(f)].RotationAngle = 0.0f;
   if (n < 2) return;  // one point shows no rotation
-  const AlignPoint p1 = s.AlignPoints[1], p2 = s.AlignPoints[2];
+  const AlignPoint p1 = run.Points[1], p2 = run.Points[2];
   auto angle = [&](int f) {
-    const PointShift* row = s.FramePointResults.Row(f);
+    const PointShift* row = run.Results.Row(f);
     const double x1 = p1.X + row[1].RawShiftX, y1 = p1.Y + row[1].RawShiftY;
     const double x2 = p2.X + row[2].RawShiftX, y2 = p2.Y + row[2].RawShiftY;
     return std::atan2(y1 - y2, x1 - x2) * 180.0 / M_PI;
@@ -72,17 +72,17 @@ void ComputeRotation(Session& s, const std::vector<std::uint8_t>& aligned) {
   }
 }
 
-void ComputeDistortion(Session& s, const std::vector<std::uint8_t>& aligned) {
-  const int n = PointCount(s), count = s.Frames.FrameCount;
-  auto& e = s.Frames.Entries;
+void ComputeDistortion(AlignmentRun& run, const AverageGeometry& average, const std::vector<std::uint8_t>& aligned) {
+  const int n = run.PointCount(), count = run.Frames.FrameCount;
+  auto& e = run.Frames.Entries;
   double largest = 0;
   for (int f = 0; f < count; ++f) {
     double d = 0;
     if (Flag(aligned, f)) {
-      const PointShift* row = s.FramePointResults.Row(f);
+      const PointShift* row = run.Results.Row(f);
       for (int k = 2; k <= n; ++k) {
-        const double dx = s.AverageGeometry[k].X - (row[k].RawShiftX - row[1].RawShiftX);
-        const double dy = s.AverageGeometry[k].Y - (row[k].RawShiftY - row[1].RawShiftY);
+        const double dx = average[k].X - (row[k].RawShiftX - row[1].RawShiftX);
+        const double dy = average[k].Y - (row[k].RawShiftY - row[1].RawShiftY);
         d += dx * dx + dy * dy;
       }
     }
@@ -103,28 +103,27 @@ void SortQualityOrder(std::vector<QualityRecord>& order, int count, const std::v
   });
 }
 
-void RankFrames(Session& s, const std::vector<std::uint8_t>& aligned) {
-  const int n = PointCount(s), count = s.Frames.FrameCount;
-  std::vector<QualityRecord>& order = s.Frames.QualityOrder;
+void RankFrames(AlignmentRun& run, const std::vector<std::uint8_t>& aligned) {
+  const int n = run.PointCount(), count = run.Frames.FrameCount;
+  std::vector<QualityRecord>& order = run.Frames.QualityOrder;
   if (static_cast<int>(order.size()) < count) order.resize(static_cast<size_t>(count));
   for (int k = 1; k <= n; ++k) {
-    for (int f = 0; f < count; ++f) order[static_cast<size_t>(f)] = {f, s.FramePointResults(f, k).Quality, 0};
+    for (int f = 0; f < count; ++f) order[static_cast<size_t>(f)] = {f, run.Results(f, k).Quality, 0};
     SortQualityOrder(order, count, aligned);
-    for (int r = 0; r < count; ++r) s.FramePointResults(order[static_cast<size_t>(r)].Frame, k).QualityRank = r;
+    for (int r = 0; r < count; ++r) run.Results(order[static_cast<size_t>(r)].Frame, k).QualityRank = r;
   }
-  for (int f = 0; f < count; ++f) order[static_cast<size_t>(f)] = {f, s.Frames.Entries[static_cast<size_t>(f)].Quality, 0};
+  for (int f = 0; f < count; ++f) order[static_cast<size_t>(f)] = {f, run.Frames.Entries[static_cast<size_t>(f)].Quality, 0};
   SortQualityOrder(order, count, aligned);
-  s.QualitySortedView = true;
-  for (int f = 0; f < count; ++f) s.Frames.Entries[static_cast<size_t>(f)].Excluded = Flag(aligned, f) ? 0 : 1;
+  for (int f = 0; f < count; ++f) run.Frames.Entries[static_cast<size_t>(f)].Excluded = Flag(aligned, f) ? 0 : 1;
 }
 
-void ComputeScanArea(Session& s, const std::vector<std::uint8_t>& aligned) {
-  const int n = PointCount(s), count = s.Frames.FrameCount;
-  ScanArea& a = s.ScanArea;
+ScanArea ComputeScanArea(const AlignmentRun& run, const std::vector<std::uint8_t>& aligned) {
+  const int n = run.PointCount(), count = run.Frames.FrameCount;
+  ScanArea a;
   a.Reset();
   for (int f = 0; f < count; ++f) {
     if (!Flag(aligned, f)) continue;
-    const PointShift* row = s.FramePointResults.Row(f);
+    const PointShift* row = run.Results.Row(f);
     for (int k = 1; k <= n; ++k) {
       a.MinShiftX = std::min(a.MinShiftX, row[k].ShiftX);
       a.MaxShiftX = std::max(a.MaxShiftX, row[k].ShiftX);
@@ -133,6 +132,7 @@ void ComputeScanArea(Session& s, const std::vector<std::uint8_t>& aligned) {
     }
   }
   a.Exists = true;
+  return a;
 }
 
 }  // namespace lumivane::align

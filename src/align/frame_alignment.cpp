@@ -137,13 +137,15 @@ void AlignLK(Session& s) {
   else
     h.SetStatusText(kStatusActivity, jobs < 2 ? "Singlecore Alignment Finished" : "Multicore Alignment: Finished");
 
-  ComputeIntensityOffsets(s, aligned);
+  AlignmentRun run{s.Frames, s.FramePointResults, s.AlignPoints};
+  ComputeIntensityOffsets(s.Frames, aligned);
   h.SetStatusText(kStatusActivity, "Constructing average geometry ");
-  ComputeAverageGeometry(s, aligned);
-  if (st.Derotate) ComputeRotation(s, aligned);
-  ComputeDistortion(s, aligned);
+  s.AverageGeometry = ComputeAverageGeometry(run, aligned);
+  if (st.Derotate) ComputeRotation(run, aligned);
+  ComputeDistortion(run, s.AverageGeometry, aligned);
   h.SetStatusText(kStatusActivity, "Create qualityranking for all alignpoints ");
-  RankFrames(s, aligned);
+  RankFrames(run, aligned);
+  s.QualitySortedView = true;
   s.AlignState = AlignStage::Tracked;
   h.SetProgress(count, count);
   if (!outcome.Cancelled) h.SetStatusText(kStatusActivity, "Alignment finished. ");
@@ -161,7 +163,7 @@ void AlignAll(Session& s) {
   if (s.ActiveOptions[kOptionRegionOfInterest]) s.Controls.SetIndex("StackSizeOption", 3);
   s.AlignState = AlignStage::Aligned;
   for (int k = 0; k < kAlignPointSlots; ++k) s.PointLimits[k].PointDifferenceCut = PointLimit::kNoDifferenceCut;
-  ComputeScanArea(s, s.AlignedFrames);
+  s.ScanArea = ComputeScanArea({s.Frames, s.FramePointResults, s.AlignPoints}, s.AlignedFrames);
   s.ScanMode = false;
 }
 

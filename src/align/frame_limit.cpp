@@ -22,10 +22,6 @@ float RankQuality(const Session& s, int r) {
   return r >= 0 && r < static_cast<int>(o.size()) ? o[static_cast<size_t>(r)].Quality : 0.0f;
 }
 
-bool TickedAtRank(const Session& s, int r) {
-  return s.Frames.Ticked(FrameAtPosition(s, r));
-}
-
 }  // namespace
 
 int FrameAtPosition(const Session& s, int pos) {
@@ -86,6 +82,109 @@ void ApplyLimitMethod(Session& s) {
   }
 }
 
+namespace {
+
+// The frame at rank r of the order the limit reads.
+int FrameAtRank(const LimitRecords& in, int r) {
+  const auto& o = in.Frames.QualityOrder;
+  if (in.SortedView && r >= 0 && r < static_cast<int>(o.size())) return o[static_cast<size_t>(r)].Frame;
+  return r;
+}
+
+float QualityAtRank(const FrameList& frames, int r) {
+  const auto& o = frames.QualityOrder;
+  return r >= 0 && r < static_cast<int>(o.size()) ? o[static_cast<size_t>(r)].Quality : 0.0f;
+}
+
+// Each point's own limit: the quality of its rank-th best admissible frame; a frame stays
+// in when any point finds it good enough.
+void LimitEachPoint(LimitRecords& in, int rank, const std::vector<std::uint8_t>& admissible) {
+  auto& e = in.Frames.Entries;
+  const int count = in.Frames.FrameCount;
+  std::vector<float> q;
+  for (int k = 1; k <= in.Points; ++k) {
+    q.clear();
+    for (int f = 0; f < count; ++f)
+      if (admissible[static_cast<size_t>(f)]) q.push_back(in.Results(f, k).Quality);
+    std::sort(q.begin(), q.end(), std::greater<float>());
+    PointLimit& lim = in.Limits[k];
+    lim.PointQualityLimit = lim.PointQualityLimitCopy =
+        q.empty() ? 0.0f : q[static_cast<size_t>(std::min(rank, static_cast<int>(q.size()) - 1))];
+    lim.PointMaxDifference = 0;
+    lim.PointFrameCount = 0;
+    for (int f = 0; f < count; ++f) {
+      const PointShift& r = in.Results(f, k);
+      lim.PointMaxDifference = std::max(lim.PointMaxDifference, r.Difference);
+      if (admissible[static_cast<size_t>(f)] && r.Quality >= lim.PointQualityLimit) {
+        e[static_cast<size_t>(f)].Excluded = 0;
+        ++lim.PointFrameCount;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+LimitOutcome LimitFrames(LimitRecords& in, const LimitSettings& st) {
+  const int n = in.Points;
+  const bool perPoint = st.PerPoint && n > 1;
+  const int last = std::max(in.Frames.FrameCount - 1, 0);
+  LimitOutcome out;
+  out.Started = std::clamp(st.SliderPosition, 0, last);
+  int rank = out.Started;
+  while (rank >= 1 && !in.Frames.Ticked(FrameAtRank(in, rank))) --rank;
+  rank = std::max(rank, 1);
+
+  auto& list = in.Frames.StackFramesList;
+  list.clear();
+  for (int r = 0; r <= std::min(rank, static_cast<int>(in.Frames.QualityOrder.size()) - 1); ++r)
+    if (in.Frames.Ticked(FrameAtRank(in, r))) list.push_back({FrameAtRank(in, r), true});
+
+  double best = QualityAtRank(in.Frames, 0);
+  if (!(best > 0)) best = 1e-20;
+  const double a = QualityAtRank(in.Frames, out.Started) / (best + 1e-6);
+  out.QualityPercent = RoundInt(a * 20) * 5 - 5;
+  in.Limits[1].PointQualityLimit = static_cast<float>(out.QualityPercent);
+
+  if (perPoint) {
+    auto& e = in.Frames.Entries;
+    const int count = in.Frames.FrameCount;
+    // Frames unticked or never aligned stay out whatever the limits say.
+    std::vector<std::uint8_t> admissible(static_cast<size_t>(count));
+    for (int f = 0; f < count; ++f) admissible[static_cast<size_t>(f)] = !e[static_cast<size_t>(f)].Excluded;
+    for (int f = 0; f < count; ++f) e[static_cast<size_t>(f)].Excluded = 1;
+    if (st.ToTotal) {
+      for (int r = 0; r <= rank && r < count; ++r) {
+        const int f = FrameAtRank(in, r);
+        if (admissible[static_cast<size_t>(f)]) e[static_cast<size_t>(f)].Excluded = 0;
+      }
+    } else {
+      LimitEachPoint(in, rank, admissible);
+    }
+    for (int r = count - 1; r >= 0; --r)
+      if (!e[static_cast<size_t>(FrameAtRank(in, r))].Excluded) {
+        rank = r;
+        break;
+      }
+    if (st.ToTotal)
+      for (int k = 1; k <= n; ++k) {
+        in.Limits[k].PointFrameCount = rank;
+        in.Limits[k].PointQualityLimit = 0;
+        in.Limits[k].PointDifferenceLimit = PointLimit::kUnlimitedDifference;
+      }
+    std::vector<std::uint8_t> chosen(static_cast<size_t>(count), 0);
+    for (int r = 0; r <= rank && r < count; ++r) chosen[static_cast<size_t>(FrameAtRank(in, r))] = 1;
+    ComputeIntensityOffsets(in.Frames, chosen);
+    list.clear();
+    for (int r = 0; r <= rank && r < count; ++r) {
+      const int f = FrameAtRank(in, r);
+      list.push_back({f, !e[static_cast<size_t>(f)].Excluded});
+    }
+  }
+  out.Rank = std::max(rank, 1);
+  return out;
+}
+
 void Setlimit(Session& s) {
   if (s.AlignState < AlignStage::Tracked || s.Frames.FrameCount < 1) return;
   Controls& c = s.Controls;
@@ -96,84 +195,12 @@ void Setlimit(Session& s) {
   s.CancelRequested = false;
 
   const LimitSettings st = ReadLimitSettings(c);
-  const int n = s.AlignPoints.AlignPointCount;
-  const bool perPoint = st.PerPoint && n > 1;
-  const int last = LastIndex(s);
-  const int started = std::clamp(st.SliderPosition, 0, last);
-  int rank = started;
   s.ViewState = PreviewShows::Limited;
   s.StageReached = std::max(s.StageReached, 1);
-  while (rank >= 1 && !TickedAtRank(s, rank)) --rank;
-  rank = std::max(rank, 1);
-
-  auto& list = s.Frames.StackFramesList;
-  list.clear();
-  for (int r = 0; r <= std::min(rank, static_cast<int>(s.Frames.QualityOrder.size()) - 1); ++r)
-    if (TickedAtRank(s, r)) list.push_back({FrameAtPosition(s, r), true});
-
-  double best = RankQuality(s, 0);
-  if (!(best > 0)) best = 1e-20;
-  const double a = RankQuality(s, started) / (best + 1e-6);
-  const int p = RoundInt(a * 20) * 5 - 5;
-  if (st.Method == 0 && std::abs(st.QualityPercent - p) > 5) c.SetInt("OptimizeQualitySpin", p);
-  s.PointLimits[1].PointQualityLimit = static_cast<float>(p);
-
-  if (perPoint) {
-    auto& e = s.Frames.Entries;
-    const int count = s.Frames.FrameCount;
-    // Frames unticked or never aligned stay out whatever the limits say.
-    std::vector<std::uint8_t> admissible(static_cast<size_t>(count));
-    for (int f = 0; f < count; ++f) admissible[static_cast<size_t>(f)] = !e[static_cast<size_t>(f)].Excluded;
-    for (int f = 0; f < count; ++f) e[static_cast<size_t>(f)].Excluded = 1;
-    const bool total = st.ToTotal;
-    if (total) {
-      for (int r = 0; r <= rank && r < count; ++r) {
-        const int f = FrameAtPosition(s, r);
-        if (admissible[static_cast<size_t>(f)]) e[static_cast<size_t>(f)].Excluded = 0;
-      }
-    } else {
-      std::vector<float> q;
-      for (int k = 1; k <= n; ++k) {
-        q.clear();
-        for (int f = 0; f < count; ++f)
-          if (admissible[static_cast<size_t>(f)]) q.push_back(s.FramePointResults(f, k).Quality);
-        std::sort(q.begin(), q.end(), std::greater<float>());
-        PointLimit& lim = s.PointLimits[k];
-        lim.PointQualityLimit = lim.PointQualityLimitCopy =
-            q.empty() ? 0.0f : q[static_cast<size_t>(std::min(rank, static_cast<int>(q.size()) - 1))];
-        lim.PointMaxDifference = 0;
-        lim.PointFrameCount = 0;
-        for (int f = 0; f < count; ++f) {
-          const PointShift& r = s.FramePointResults(f, k);
-          lim.PointMaxDifference = std::max(lim.PointMaxDifference, r.Difference);
-          if (admissible[static_cast<size_t>(f)] && r.Quality >= lim.PointQualityLimit) {
-            e[static_cast<size_t>(f)].Excluded = 0;
-            ++lim.PointFrameCount;
-          }
-        }
-      }
-    }
-    for (int r = count - 1; r >= 0; --r)
-      if (!e[static_cast<size_t>(FrameAtPosition(s, r))].Excluded) {
-        rank = r;
-        break;
-      }
-    if (total)
-      for (int k = 1; k <= n; ++k) {
-        s.PointLimits[k].PointFrameCount = rank;
-        s.PointLimits[k].PointQualityLimit = 0;
-        s.PointLimits[k].PointDifferenceLimit = PointLimit::kUnlimitedDifference;
-      }
-    std::vector<std::uint8_t> chosen(static_cast<size_t>(count), 0);
-    for (int r = 0; r <= rank && r < count; ++r) chosen[static_cast<size_t>(FrameAtPosition(s, r))] = 1;
-    ComputeIntensityOffsets(s, chosen);
-    list.clear();
-    for (int r = 0; r <= rank && r < count; ++r) {
-      const int f = FrameAtPosition(s, r);
-      list.push_back({f, !e[static_cast<size_t>(f)].Excluded});
-    }
-  }
-  rank = std::max(rank, 1);
+  LimitRecords records{s.Frames, s.FramePointResults, s.AlignPoints.AlignPointCount, s.QualitySortedView, s.PointLimits};
+  const LimitOutcome out = LimitFrames(records, st);
+  if (st.Method == 0 && std::abs(st.QualityPercent - out.QualityPercent) > 5) c.SetInt("OptimizeQualitySpin", out.QualityPercent);
+  const int rank = out.Rank;
   s.LimitRank = rank;
   c.SetSliderPosition("PreviewSlider", rank);
   c.SetSliderTag("StackSlider", rank);
@@ -181,7 +208,7 @@ void Setlimit(Session& s) {
   c.SetRange("LimitStack", 1, rank + 1);
   c.SetSliderRange("Multi_QualSlider", 0, rank);
   c.SetSliderPosition("StackSlider", c.Slider("PreviewSlider").Position);
-  c.SetSliderRange("StackSlider", 0, std::max(started, c.Slider("StackSlider").Position));
+  c.SetSliderRange("StackSlider", 0, std::max(out.Started, c.Slider("StackSlider").Position));
   s.SelectedTab = 1;
   c.SetSliderPosition("PreviewSlider", 0);
   s.host().SetStatusText(kStatusSummary, "Processing limited to " + std::to_string(rank + 1) + " frames");

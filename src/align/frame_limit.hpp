@@ -2,6 +2,8 @@
 // four methods, and per-point limits so that every point contributes only from the frames
 // in which it is among its own best.
 #pragma once
+#include "session/align_types.hpp"
+#include "session/frame_list.hpp"
 
 namespace lumivane {
 class Controls;
@@ -31,8 +33,27 @@ void PreselectLimit(Session& s, bool afterAlignment);
 // (LimitMethodClick).
 void ApplyLimitMethod(Session& s);
 
-// The limit button: fixes LimitRank, the Excluded flags, the per-point limits, the stack
-// list and the stacking sliders, and opens the stacking page.
+// What the limit reads and writes: the frame list (its order, the Excluded flags, the
+// intensity offsets, the stack list), each point's results, the points in use, whether the
+// order is the quality order, and the per-point limits.
+struct LimitRecords {
+  FrameList& Frames;
+  const FramePointResults& Results;
+  int Points = 0;
+  bool SortedView = false;
+  PointLimits& Limits;
+};
+struct LimitOutcome {
+  int Rank = 1;            // last rank of the order that goes into the stack
+  int Started = 0;         // the rank the user chose
+  int QualityPercent = 0;  // that rank's quality in percent of the best, in steps of 5
+};
+// The frame limit at the chosen rank (back to a ticked frame), then, per point, the frames
+// each point takes part in.
+LimitOutcome LimitFrames(LimitRecords& records, const LimitSettings& st);
+
+// The limit button (Setlimit): LimitFrames, then LimitRank and the stacking sliders, and
+// the stacking page opens.
 void Setlimit(Session& s);
 
 // The frame shown at preview position `pos` (through QualityOrder in the sorted view).

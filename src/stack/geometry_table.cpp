@@ -98,18 +98,14 @@ void FillRows(GeometryTable& table, const SiteGrid& grid, int k, int width, int 
 
 }  // namespace
 
-void FindNearestAlignPoints(Session& s, const GeometryRequest& r) {
-  Host& h = s.host();
-  h.SetStatusText(kStatusActivity, "Setup AlignPoint information structure");
-  GeometryTable& table = s.GeometryTable;
+void BuildGeometryTable(const AlignPoints& p, const AverageGeometry& average, const GeometryRequest& r,
+                        GeometryTable& table) {
   table.Allocate(r.Width, r.Height);
-  h.SetStatusText(kStatusActivity, "Find nearest AlignPoints per Pixel");
   std::vector<Site> sites;
-  const AlignPoints& p = s.AlignPoints;
   for (int k = 1; k <= p.AlignPointCount; ++k) {
     if (!p.Enabled[static_cast<size_t>(k)]) continue;
     float x = p[k].X, y = p[k].Y;
-    if (r.CorrectGeometry) x -= s.AverageGeometry[k].X, y -= s.AverageGeometry[k].Y;
+    if (r.CorrectGeometry) x -= average[k].X, y -= average[k].Y;
     sites.push_back({x + static_cast<float>(r.OriginX), y + static_cast<float>(r.OriginY), k});
   }
   const int k = std::clamp(std::min(r.Neighbours, static_cast<int>(sites.size())), 0, kMaxGeometryNeighbours);
@@ -145,6 +141,12 @@ void FindNearestAlignPoints(Session& s, const GeometryRequest& r) {
     }
   }
   table.SetBuilt(true);
+}
+
+void FindNearestAlignPoints(Session& s, const GeometryRequest& r) {
+  Host& h = s.host();
+  h.SetStatusText(kStatusActivity, "Find nearest AlignPoints per Pixel");
+  BuildGeometryTable(s.AlignPoints, s.AverageGeometry, r, s.GeometryTable);
   h.SetStatusText(kStatusActivity, "");
 }
 

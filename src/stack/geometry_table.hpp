@@ -3,6 +3,9 @@
 // stacking run on the worker pool. The stack workers turn it into a shift per pixel.
 #pragma once
 
+#include "session/align_types.hpp"
+#include "session/stack_types.hpp"
+
 namespace lumivane {
 class Session;
 }
@@ -17,10 +20,15 @@ struct GeometryRequest {
   int Jobs = 1;
 };
 
-// Fills the session's GeometryTable. Per pixel the K nearest enabled points in the order a
-// scan of every point gives them: nearest first, and of equally near points the one with the
-// higher number first. Raw weights 1/d^2 (1 on the point itself), normalised to sum 1.
-// A spatial grid finds them without scanning every point for every pixel.
+// Fills `table` for the enabled points (at their average-geometry positions when asked).
+// Per pixel the K nearest enabled points in the order a scan of every point gives them:
+// nearest first, and of equally near points the one with the higher number first. Raw
+// weights 1/d^2 (1 on the point itself), normalised to sum 1. A spatial grid finds them
+// without scanning every point for every pixel; the rows are shared out on the worker pool.
+void BuildGeometryTable(const AlignPoints& points, const AverageGeometry& average, const GeometryRequest& r,
+                        GeometryTable& table);
+
+// FindNearestAlignPoints: the session's GeometryTable from its points, with the status text.
 void FindNearestAlignPoints(Session& s, const GeometryRequest& r);
 
 }  // namespace lumivane::stack

@@ -26,7 +26,9 @@ class Limit : public AlignFixture {
       s.Frames.Entries[size_t(f)].MeanBrightness = 100.0f + f;
     }
     aligned.assign(size_t(frames), 1);
-    RankFrames(s, aligned);
+    AlignmentRun run{s.Frames, s.FramePointResults, s.AlignPoints};
+    RankFrames(run, aligned);
+    s.QualitySortedView = true;
     s.AlignState = AlignStage::Aligned;
     s.Controls.SetSliderRange("PreviewSlider", 0, frames - 1);
   }
@@ -129,15 +131,16 @@ TEST_F(Limit, EvaluationOverTheAlignedFrames) {
     s.FramePointResults(f, 3).RawShiftY = -1.25f;
   }
   aligned = {1, 1, 1, 0};
-  ComputeAverageGeometry(s, aligned);
+  AlignmentRun run{s.Frames, s.FramePointResults, s.AlignPoints};
+  s.AverageGeometry = ComputeAverageGeometry(run, aligned);
   EXPECT_FLOAT_EQ(s.AverageGeometry[2].X, 2.5f);
   EXPECT_FLOAT_EQ(s.AverageGeometry[3].Y, -1.25f);
   EXPECT_FLOAT_EQ(s.AverageGeometry[3].X, -1.0f);  // point 1 moves by f, point 3 stays
-  ComputeIntensityOffsets(s, aligned);
+  ComputeIntensityOffsets(s.Frames, aligned);
   EXPECT_EQ(s.Frames.Entries[2].IntensityOffset, 0.0f);  // the brightest aligned frame
   EXPECT_FLOAT_EQ(s.Frames.Entries[0].IntensityOffset, 2.0f);
   EXPECT_EQ(s.Frames.Entries[3].IntensityOffset, 0.0f);
-  ComputeDistortion(s, aligned);
+  ComputeDistortion(run, s.AverageGeometry, aligned);
   EXPECT_FLOAT_EQ(s.Frames.Entries[1].Distortion, 0.0f);  // point 3: (-1 - (-1))^2
   // Rotation: point 2 moves round point 1 by 90 degrees in frame 1.
   s.AlignPoints[1] = {0, 0};
@@ -146,7 +149,7 @@ TEST_F(Limit, EvaluationOverTheAlignedFrames) {
   s.FramePointResults(1, 1) = PointShift{};
   s.FramePointResults(1, 2).RawShiftX = -10;
   s.FramePointResults(1, 2).RawShiftY = 10;
-  ComputeRotation(s, aligned);
+  ComputeRotation(run, aligned);
   EXPECT_FLOAT_EQ(s.Frames.Entries[0].RotationAngle, 0.0f);
   EXPECT_NEAR(s.Frames.Entries[1].RotationAngle, 90.0, 1e-4);  // -270, told as +90
 }
