@@ -18,30 +18,43 @@ namespace lumivane::stack {
 namespace {
 
 // Each point admits its own Position + 1 best frames within its difference limit.
-void SetPointLimits(Session& s, int position) {
-  const int frames = s.Frames.FrameCount;
-  const int n = std::min(s.AlignPoints.AlignPointCount, s.FramePointResults.Columns() - 1);
+void SetPointLimits(const FramePointResults& results, int points, int frames, int position, PointLimits& limits) {
   std::vector<int> byRank(static_cast<size_t>(frames));
-  for (int k = 1; k <= n; ++k) {
+  for (int k = 1; k <= points; ++k) {
     // The point's frames, best first.
     for (int f = 0; f < frames; ++f) {
-      const int r = s.FramePointResults(f, k).QualityRank;
+      const int r = results(f, k).QualityRank;
       if (r >= 0 && r < frames) byRank[static_cast<size_t>(r)] = f;
     }
-    PointLimit& lim = s.PointLimits[k];
+    PointLimit& lim = limits[k];
     const float limit = lim.PointDifferenceLimit == 0.0f ? PointLimit::kUnlimitedDifference : lim.PointDifferenceLimit;
     int counted = 0, last = 0;
     for (int r = 0; r < frames && counted < position + 1; ++r) {
       last = r;
-      if (s.FramePointResults(byRank[static_cast<size_t>(r)], k).Difference <= limit) ++counted;
+      if (results(byRank[static_cast<size_t>(r)], k).Difference <= limit) ++counted;
     }
     lim.PointQualityRank = last;
-    lim.PointQualityLimit = s.FramePointResults(byRank[static_cast<size_t>(last)], k).Quality;
+    lim.PointQualityLimit = results(byRank[static_cast<size_t>(last)], k).Quality;
   }
 }
 
-// The frame at the slider with a yellow circle at every point's shifted position and a
-// green line five times the shift long from there.
+// A yellow circle at every point's shifted position in `frame` and a green line five times
+// the shift long from there.
+void DrawShifts(const AlignPoints& points, const FramePointResults& results, int frame, Bitmap24& pic) {
+  cv::Mat view(pic.Height(), pic.Width(), CV_8UC3, pic.Row(0), pic.Stride());
+  const int n = std::min(points.AlignPointCount, results.Columns() - 1);
+  for (int k = 1; k <= n; ++k) {
+    if (!results.Contains(frame, k)) continue;
+    const PointShift& r = results(frame, k);
+    const cv::Point2f at = align::FeatureFromPoint(points[k]);
+    const cv::Point from(RoundInt(at.x + r.ShiftX), RoundInt(at.y + r.ShiftY));
+    const cv::Point to(RoundInt(at.x + 5.0f * r.ShiftX), RoundInt(at.y + 5.0f * r.ShiftY));
+    cv::circle(view, from, 5, cv::Scalar(0, 255, 255), 1, cv::LINE_8);
+    cv::line(view, from, to, cv::Scalar(0, 255, 0), 1, cv::LINE_8);
+  }
+}
+
+// The frame at the slider with every point's shift drawn on it.
 void DrawSliderPicture(Session& s, int frame) {
   if (s.Recording.IndexedSource && s.Controls.Slider("StackSlider").Tag < 2) return;
   if (s.Recording.IndexedSource) s.host().SetStatusText(kStatusActivity, "Processing bitmap: " + std::to_string(frame));
@@ -55,18 +68,7 @@ void DrawSliderPicture(Session& s, int frame) {
   if (work.Empty()) return;
   s.StackSliderPicture = work;
   s.StackSliderFrame = frame;
-  Bitmap24& pic = s.StackSliderPicture;
-  cv::Mat view(pic.Height(), pic.Width(), CV_8UC3, pic.Row(0), pic.Stride());
-  const int n = std::min(s.AlignPoints.AlignPointCount, s.FramePointResults.Columns() - 1);
-  for (int k = 1; k <= n; ++k) {
-    if (!s.FramePointResults.Contains(frame, k)) continue;
-    const PointShift& r = s.FramePointResults(frame, k);
-    const cv::Point2f at = align::FeatureFromPoint(s.AlignPoints[k]);
-    const cv::Point from(RoundInt(at.x + r.ShiftX), RoundInt(at.y + r.ShiftY));
-    const cv::Point to(RoundInt(at.x + 5.0f * r.ShiftX), RoundInt(at.y + 5.0f * r.ShiftY));
-    cv::circle(view, from, 5, cv::Scalar(0, 255, 255), 1, cv::LINE_8);
-    cv::line(view, from, to, cv::Scalar(0, 255, 0), 1, cv::LINE_8);
-  }
+  DrawShifts(s.AlignPoints, s.FramePointResults, frame, s.StackSliderPicture);
 }
 
 }  // namespace
@@ -102,7 +104,8 @@ void Set_Stackslider(Session& s) {
   SliderState st = c.Slider("StackSlider");
   const int position = std::min(st.Position, std::max(s.LimitRank, 0));
   if (position != st.Position) c.SetSliderPosition("StackSlider", position);
-  SetPointLimits(s, position);
+  SetPointLimits(s.FramePointResults, std::min(s.AlignPoints.AlignPointCount, s.FramePointResults.Columns() - 1), frames,
+                 position, s.PointLimits);
 
   // The frames of ranks 0..Position that stack within the difference cut, and the lowest
   // relative quality among them.
