@@ -24,11 +24,13 @@ float RankQuality(const Session& s, int r) {
 
 }  // namespace
 
-int FrameAtPosition(const Session& s, int pos) {
-  const auto& o = s.Frames.QualityOrder;
-  if (s.QualitySortedView && pos >= 0 && pos < static_cast<int>(o.size())) return o[static_cast<size_t>(pos)].Frame;
+int FrameAtRank(const FrameList& frames, bool sortedView, int pos) {
+  const auto& o = frames.QualityOrder;
+  if (sortedView && pos >= 0 && pos < static_cast<int>(o.size())) return o[static_cast<size_t>(pos)].Frame;
   return pos;
 }
+
+int FrameAtPosition(const Session& s, int pos) { return FrameAtRank(s.Frames, s.QualitySortedView, pos); }
 
 LimitSettings ReadLimitSettings(const Controls& c) {
   LimitSettings st;
@@ -85,11 +87,7 @@ void ApplyLimitMethod(Session& s) {
 namespace {
 
 // The frame at rank r of the order the limit reads.
-int FrameAtRank(const LimitRecords& in, int r) {
-  const auto& o = in.Frames.QualityOrder;
-  if (in.SortedView && r >= 0 && r < static_cast<int>(o.size())) return o[static_cast<size_t>(r)].Frame;
-  return r;
-}
+int FrameOf(const LimitRecords& in, int r) { return FrameAtRank(in.Frames, in.SortedView, r); }
 
 float QualityAtRank(const FrameList& frames, int r) {
   const auto& o = frames.QualityOrder;
@@ -132,13 +130,13 @@ LimitOutcome LimitFrames(LimitRecords& in, const LimitSettings& st) {
   LimitOutcome out;
   out.Started = std::clamp(st.SliderPosition, 0, last);
   int rank = out.Started;
-  while (rank >= 1 && !in.Frames.Ticked(FrameAtRank(in, rank))) --rank;
+  while (rank >= 1 && !in.Frames.Ticked(FrameOf(in, rank))) --rank;
   rank = std::max(rank, 1);
 
   auto& list = in.Frames.StackFramesList;
   list.clear();
   for (int r = 0; r <= std::min(rank, static_cast<int>(in.Frames.QualityOrder.size()) - 1); ++r)
-    if (in.Frames.Ticked(FrameAtRank(in, r))) list.push_back({FrameAtRank(in, r), true});
+    if (in.Frames.Ticked(FrameOf(in, r))) list.push_back({FrameOf(in, r), true});
 
   double best = QualityAtRank(in.Frames, 0);
   if (!(best > 0)) best = 1e-20;
@@ -155,14 +153,14 @@ LimitOutcome LimitFrames(LimitRecords& in, const LimitSettings& st) {
     for (int f = 0; f < count; ++f) e[static_cast<size_t>(f)].Excluded = 1;
     if (st.ToTotal) {
       for (int r = 0; r <= rank && r < count; ++r) {
-        const int f = FrameAtRank(in, r);
+        const int f = FrameOf(in, r);
         if (admissible[static_cast<size_t>(f)]) e[static_cast<size_t>(f)].Excluded = 0;
       }
     } else {
       LimitEachPoint(in, rank, admissible);
     }
     for (int r = count - 1; r >= 0; --r)
-      if (!e[static_cast<size_t>(FrameAtRank(in, r))].Excluded) {
+      if (!e[static_cast<size_t>(FrameOf(in, r))].Excluded) {
         rank = r;
         break;
       }
@@ -173,11 +171,11 @@ LimitOutcome LimitFrames(LimitRecords& in, const LimitSettings& st) {
         in.Limits[k].PointDifferenceLimit = PointLimit::kUnlimitedDifference;
       }
     std::vector<std::uint8_t> chosen(static_cast<size_t>(count), 0);
-    for (int r = 0; r <= rank && r < count; ++r) chosen[static_cast<size_t>(FrameAtRank(in, r))] = 1;
+    for (int r = 0; r <= rank && r < count; ++r) chosen[static_cast<size_t>(FrameOf(in, r))] = 1;
     ComputeIntensityOffsets(in.Frames, chosen);
     list.clear();
     for (int r = 0; r <= rank && r < count; ++r) {
-      const int f = FrameAtRank(in, r);
+      const int f = FrameOf(in, r);
       list.push_back({f, !e[static_cast<size_t>(f)].Excluded});
     }
   }

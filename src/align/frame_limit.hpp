@@ -56,7 +56,10 @@ LimitOutcome LimitFrames(LimitRecords& records, const LimitSettings& st);
 // the stacking page opens.
 void Setlimit(Session& s);
 
-// The frame shown at preview position `pos` (through QualityOrder in the sorted view).
+// The frame at position `pos` of the frame list: through QualityOrder in the sorted view,
+// else the frame of that number.
+int FrameAtRank(const FrameList& frames, bool sortedView, int pos);
+// The frame shown at preview position `pos` (FrameAtRank of the session's view).
 int FrameAtPosition(const Session& s, int pos);
 
 }  // namespace lumivane::align

@@ -73,20 +73,22 @@ void DrawSliderPicture(Session& s, int frame) {
 
 }  // namespace
 
-DifferenceRange StackDifferenceRange(Session& s) {
+DifferenceRange DifferenceRangeOf(const FrameList& frames, bool sortedView, const FramePointResults& results, int ranks) {
   DifferenceRange d{1.0e37, 0.0};
-  const int ranks = static_cast<int>(s.Frames.QualityOrder.size());
-  int tag = s.Controls.Slider("StackSlider").Tag;
-  if (tag > ranks - 1) tag = ranks - 1;
-  for (int r = 0; r < tag; ++r) {
-    const int f = align::FrameAtPosition(s, r);
-    if (!s.Frames.Ticked(f) || !s.FramePointResults.Contains(f, 1)) continue;
-    const double v = s.FramePointResults(f, 1).Difference;
+  ranks = std::min(ranks, static_cast<int>(frames.QualityOrder.size()) - 1);
+  for (int r = 0; r < ranks; ++r) {
+    const int f = align::FrameAtRank(frames, sortedView, r);
+    if (!frames.Ticked(f) || !results.Contains(f, 1)) continue;
+    const double v = results(f, 1).Difference;
     if (v != PointShift::kFailedDifference) d.Max = std::max(d.Max, v);
     d.Min = std::min(d.Min, v);
   }
   if (d.Min >= d.Max) d.Min = d.Max - 1;
   return d;
+}
+
+DifferenceRange StackDifferenceRange(Session& s) {
+  return DifferenceRangeOf(s.Frames, s.QualitySortedView, s.FramePointResults, s.Controls.Slider("StackSlider").Tag);
 }
 
 void Set_Stackslider(Session& s) {

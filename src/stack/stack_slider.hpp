@@ -1,6 +1,8 @@
 // The stack slider: how many of the best frames go into the stack, each point's own share
 // of them, and the frame at the slider shown with every point's shift.
 #pragma once
+#include "session/align_types.hpp"
+#include "session/frame_list.hpp"
 
 namespace lumivane {
 class Session;
@@ -13,6 +15,9 @@ namespace lumivane::stack {
 struct DifferenceRange {
   double Min = 0, Max = 0;
 };
+// Over the frames of ranks 0 .. ranks - 1 that are ticked.
+DifferenceRange DifferenceRangeOf(const FrameList& frames, bool sortedView, const FramePointResults& results, int ranks);
+// Over the ranks below the stack slider's tag.
 DifferenceRange StackDifferenceRange(Session& s);
 
 // The stack slider moved (or the limit set it): every point admits its own Position + 1

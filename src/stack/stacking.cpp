@@ -108,18 +108,20 @@ void FillOpenDifferenceLimits(Session& s, int points) {
 
 // Which frames: ranks 0..Position of the quality order that are ticked (every frame when
 // nothing was aligned), in frame order.
-std::vector<int> FramesToStack(const Session& s, const StackSettings& st) {
-  const int frames = s.Frames.FrameCount;
+std::vector<int> FramesToStack(const FrameList& frameList, bool sortedView, bool noAlignment, const StackSettings& st) {
+  const int frames = frameList.FrameCount;
   int position = std::clamp(st.SliderPosition, 0, frames - 1);
   int tag = st.SliderTag;
   if (st.LimitMethod == 1 || st.LimitMethod == 3) tag = position;
   tag = std::clamp(tag, 0, frames - 1);
   std::vector<int> list;
-  if (s.NoAlignment) {
+  if (noAlignment) {
     for (int f = 0; f <= frames - 1; ++f) list.push_back(f);
   } else {
-    for (int r = 0; r <= std::min(tag, frames - 1); ++r)
-      if (s.Frames.Ticked(align::FrameAtPosition(s, r))) list.push_back(align::FrameAtPosition(s, r));
+    for (int r = 0; r <= std::min(tag, frames - 1); ++r) {
+      const int f = align::FrameAtRank(frameList, sortedView, r);
+      if (frameList.Ticked(f)) list.push_back(f);
+    }
   }
   std::sort(list.begin(), list.end());
   return list;
@@ -210,7 +212,7 @@ void Stacking(Session& s, const StackSettings& st) {
   h.SetStatusText(kStatusActivity, "Start Stacking Frames ");
   s.StageReached = 3;
 
-  const std::vector<int> list = FramesToStack(s, st);
+  const std::vector<int> list = FramesToStack(s.Frames, s.QualitySortedView, s.NoAlignment, st);
   const int count = static_cast<int>(list.size());
   if (count == 0) {
     CALLMessagedlg(s, "Stacking", "No frames to stack, please change slider(s)");
