@@ -76,18 +76,17 @@ FrameSample SampleAt(Session& s, int x, int y) {
   return f;
 }
 
-Image16 FullDepthFrame(Session& s) {
-  const Bitmap24& b = s.Work.Bitmap;
+Image16 FullDepthPicture(const Bitmap24& b, const FloatPlane* rawPlane, const Image16* deepFrame, DeepLayout layout) {
   Image16 out(b.Width(), b.Height());
-  const bool raw = HasRaw(s) && s.Recording.SourceBits > 8;  // 8-bit frames are saved as shown
-  const bool deep = !raw && HasDeep(s), grey = deep && GreyDeepVideo(s), bgr = deep && BgrDeepVideo(s);
+  const bool raw = rawPlane != nullptr;
+  const bool deep = !raw && deepFrame, grey = deep && layout == DeepLayout::Grey, bgr = deep && layout == DeepLayout::Bgr;
   for (int y = 0; y < b.Height(); ++y) {
     std::uint16_t* o = out.Row(y);
     const std::uint8_t* p = b.Row(y);
-    const std::uint16_t* d = deep ? s.Work.DeepFrame.Row(y) : nullptr;
+    const std::uint16_t* d = deep ? deepFrame->Row(y) : nullptr;
     for (int x = 0; x < b.Width(); ++x, o += 3, p += 3) {
       if (raw) {
-        o[0] = o[1] = o[2] = ClampWord(s.Work.RawPlane(x, y));
+        o[0] = o[1] = o[2] = ClampWord((*rawPlane)(x, y));
       } else if (grey) {
         o[0] = o[1] = o[2] = d[3 * x + 1];
       } else if (bgr) {
@@ -106,6 +105,13 @@ Image16 FullDepthFrame(Session& s) {
     }
   }
   return out;
+}
+
+Image16 FullDepthFrame(Session& s) {
+  const bool raw = HasRaw(s) && s.Recording.SourceBits > 8;  // 8-bit frames are saved as shown
+  const bool deep = !raw && HasDeep(s);
+  const DeepLayout layout = GreyDeepVideo(s) ? DeepLayout::Grey : BgrDeepVideo(s) ? DeepLayout::Bgr : DeepLayout::Rgb;
+  return FullDepthPicture(s.Work.Bitmap, raw ? &s.Work.RawPlane : nullptr, deep ? &s.Work.DeepFrame : nullptr, layout);
 }
 
 }  // namespace lumivane::input

@@ -35,4 +35,9 @@ FrameSample SampleAt(Session& s, int x, int y);
 // its one sample in all three), else the 8-bit picture scaled by 257.
 Image16 FullDepthFrame(Session& s);
 
+// The same from the frame's buffers: `raw` (one sample a pixel) when given, else `deep` laid
+// out as `layout` when given, else the picture scaled by 257.
+enum class DeepLayout { Rgb, Bgr, Grey };
+Image16 FullDepthPicture(const Bitmap24& picture, const FloatPlane* raw, const Image16* deep, DeepLayout layout);
+
 }  // namespace lumivane::input
