@@ -88,7 +88,7 @@ void SaveController::QsaveClick() {
                                                     QString::fromStdString(s_.KeyStore.Get("Files", "SaveDir", s_.AppDir)));
   if (path.isEmpty()) return;
   try {
-    files::WriteQualityList(s_, path.toStdString());
+    files::WriteQualityList(s_.Frames, path.toStdString());
   } catch (const std::exception& e) {
     CALLMessagedlg(s_, "Q-Save", e.what());
   }

@@ -223,12 +223,12 @@ std::vector<std::string> SaveWaveletImage(Session& s, const SaveRequest& q) {
   return written;
 }
 
-std::string WriteQualityList(const Session& s, const std::string& waveletName) {
+std::string WriteQualityList(const FrameList& frames, const std::string& waveletName) {
   const std::string path = waveletName + "-QSave.csv";
   std::string text;
   char line[64];
-  for (int f = 0; f < s.Frames.FrameCount && f < static_cast<int>(s.Frames.Entries.size()); ++f) {
-    std::snprintf(line, sizeof line, "%d;%.5f\n", f + 1, static_cast<double>(s.Frames.Entries[static_cast<size_t>(f)].Quality));
+  for (int f = 0; f < frames.FrameCount && f < static_cast<int>(frames.Entries.size()); ++f) {
+    std::snprintf(line, sizeof line, "%d;%.5f\n", f + 1, static_cast<double>(frames.Entries[static_cast<size_t>(f)].Quality));
     text += line;
   }
   platform::WriteFileAtomically(path, text);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "session/frame_list.hpp"
+
 namespace lumivane {
 class Session;
 }
@@ -42,6 +44,6 @@ std::vector<std::string> SaveWaveletImage(Session& s, const SaveRequest& request
 std::string OutputPath(const std::string& chosen, const std::string& extension, bool defaultName);
 
 // "<waveletName>-QSave.csv": one line per frame, "n;quality" with 5 decimals.
-std::string WriteQualityList(const Session& s, const std::string& waveletName);
+std::string WriteQualityList(const FrameList& frames, const std::string& waveletName);
 
 }  // namespace lumivane::files

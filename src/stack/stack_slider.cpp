@@ -87,6 +87,15 @@ DifferenceRange DifferenceRangeOf(const FrameList& frames, bool sortedView, cons
   return d;
 }
 
+int FramesWithin(const FrameList& frames, bool sortedView, const FramePointResults& results, int position, double cut) {
+  int used = 0;
+  for (int r = 0; r <= position && r < frames.FrameCount; ++r) {
+    const int f = align::FrameAtRank(frames, sortedView, r);
+    if (frames.Ticked(f) && results.Contains(f, 1) && results(f, 1).Difference <= cut) ++used;
+  }
+  return used;
+}
+
 DifferenceRange StackDifferenceRange(Session& s) {
   return DifferenceRangeOf(s.Frames, s.QualitySortedView, s.FramePointResults, s.Controls.Slider("StackSlider").Tag);
 }
@@ -114,11 +123,7 @@ void Set_Stackslider(Session& s) {
   DifferenceRange d = StackDifferenceRange(s);
   if (d.Max < 0) d.Max = 0;
   const double cut = d.Min + (d.Max - d.Min) * c.Slider("differencecutslider").Position / 1000.0;
-  int used = 0;
-  for (int r = 0; r <= position && r < frames; ++r) {
-    const int f = align::FrameAtPosition(s, r);
-    if (s.Frames.Ticked(f) && s.FramePointResults.Contains(f, 1) && s.FramePointResults(f, 1).Difference <= cut) ++used;
-  }
+  const int used = FramesWithin(s.Frames, s.QualitySortedView, s.FramePointResults, position, cut);
   if (s.ViewState >= PreviewShows::Limited && used < frames && s.FramePointResults.Contains(align::FrameAtPosition(s, used), 1)) {
     double q0 = s.FramePointResults(align::FrameAtPosition(s, 0), 1).Quality;
     if (q0 == 0) q0 = 1;

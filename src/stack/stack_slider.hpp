@@ -17,6 +17,8 @@ struct DifferenceRange {
 };
 // Over the frames of ranks 0 .. ranks - 1 that are ticked.
 DifferenceRange DifferenceRangeOf(const FrameList& frames, bool sortedView, const FramePointResults& results, int ranks);
+// The ticked frames of ranks 0 .. position whose point 1 tracked within `cut`.
+int FramesWithin(const FrameList& frames, bool sortedView, const FramePointResults& results, int position, double cut);
 // Over the ranks below the stack slider's tag.
 DifferenceRange StackDifferenceRange(Session& s);
 

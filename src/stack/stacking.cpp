@@ -94,14 +94,12 @@ std::pair<double, double> StackingRange(const RangeSource& r, double lo, double 
 namespace {
 
 // A difference limit of 0 means none: the largest difference of the point.
-void FillOpenDifferenceLimits(Session& s, int points) {
-  const int frames = s.Frames.FrameCount;
+void FillOpenDifferenceLimits(const FramePointResults& results, int frames, int points, PointLimits& limits) {
   for (int k = 1; k <= points; ++k) {
-    PointLimit& lim = s.PointLimits[k];
+    PointLimit& lim = limits[k];
     if (lim.PointDifferenceLimit != 0.0f) continue;
     float largest = 0;
-    for (int f = 0; f < frames && s.FramePointResults.Contains(f, k); ++f)
-      largest = std::max(largest, s.FramePointResults(f, k).Difference);
+    for (int f = 0; f < frames && results.Contains(f, k); ++f) largest = std::max(largest, results(f, k).Difference);
     lim.PointDifferenceLimit = largest;
   }
 }
@@ -208,7 +206,7 @@ void Stacking(Session& s, const StackSettings& st) {
   if (s.AlignPoints.AlignPointCount < 1) s.AlignPoints.Use(std::min(1, s.AlignPoints.PlacedCount));
   const int n = std::max(s.AlignPoints.AlignPointCount, 0);
   if (s.Frames.FrameCount < 1) return;
-  FillOpenDifferenceLimits(s, n);
+  FillOpenDifferenceLimits(s.FramePointResults, s.Frames.FrameCount, n, s.PointLimits);
   h.SetStatusText(kStatusActivity, "Start Stacking Frames ");
   s.StageReached = 3;
 

@@ -27,20 +27,16 @@ bool HasStack(const Session& s) {
 }
 
 // The picture outside the area shows the unsharpened stack, in both the picture and its
-// 16-bit twin, so that a 16-bit save shows what the screen shows.
-void ShowStackOutsideArea(Session& s) {
-  const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
-  const Bitmap24& stack = s.StackImage.Display;
-  Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
-  const bool flipX = s.Controls.Checked("FlipXWave");
-  const bool flipY = s.Controls.Checked("FlipYWave");
-  if (stack.Width() != w || stack.Height() != h) return;
+// 16-bit twin, so that a 16-bit save shows what the screen shows (flipped as the view is).
+void CopyStackPictures(const Bitmap24& stack, const Image16& stack16, bool flipX, bool flipY, Bitmap24& bmp,
+                       Image16& out16) {
+  const int w = stack.Width(), h = stack.Height();
   for (int y = 0; y < h; ++y) {
     const int dy = flipY ? h - 1 - y : y;
     const std::uint8_t* src = stack.Row(y);
-    const std::uint16_t* src16 = s.Data.Stack16.Row(y);
+    const std::uint16_t* src16 = stack16.Row(y);
     std::uint8_t* dst = bmp.Row(dy);
-    std::uint16_t* dst16 = s.Data.Processed16.Row(dy);
+    std::uint16_t* dst16 = out16.Row(dy);
     if (!flipX) {
       std::copy_n(src, static_cast<size_t>(w) * 3, dst);
       std::copy_n(src16, static_cast<size_t>(w) * 3, dst16);
@@ -51,6 +47,13 @@ void ShowStackOutsideArea(Session& s) {
       std::copy_n(src16 + 3 * x, 3, dst16 + 3 * (w - 1 - x));
     }
   }
+}
+
+void ShowStackOutsideArea(Session& s) {
+  const Bitmap24& stack = s.StackImage.Display;
+  if (stack.Width() != s.Data.StackSizeW || stack.Height() != s.Data.StackSizeH) return;
+  CopyStackPictures(stack, s.Data.Stack16, s.Controls.Checked("FlipXWave"), s.Controls.Checked("FlipYWave"),
+                    s.ProcessedImage.DisplayBitmap, s.Data.Processed16);
 }
 
 AreaRect WholeImage(const Session& s) { return {0, 0, s.Data.StackSizeW - 1, s.Data.StackSizeH - 1}; }

@@ -94,7 +94,7 @@ TEST_F(SaveRun, TheQualityListHasALineAFrame) {
   s.Frames.FrameCount = 2;
   s.Frames.Entries[0].Quality = 0.5f;
   s.Frames.Entries[1].Quality = 1.0f;
-  const std::string path = WriteQualityList(s, Path("result"));
+  const std::string path = WriteQualityList(s.Frames, Path("result"));
   EXPECT_EQ(path, Path("result-QSave.csv"));
   EXPECT_EQ(Bytes(path), "1;0.50000\n2;1.00000\n");
 }
