@@ -17,8 +17,8 @@ namespace {
 
 int LastIndex(const Session& s) { return std::max(s.Frames.FrameCount - 1, 0); }
 
-float RankQuality(const Session& s, int r) {
-  const auto& o = s.Frames.QualityOrder;
+float QualityAtRank(const FrameList& frames, int r) {
+  const auto& o = frames.QualityOrder;
   return r >= 0 && r < static_cast<int>(o.size()) ? o[static_cast<size_t>(r)].Quality : 0.0f;
 }
 
@@ -43,24 +43,28 @@ LimitSettings ReadLimitSettings(const Controls& c) {
   return st;
 }
 
+int QualityLimitPosition(const FrameList& frames, int percent, bool afterAlignment) {
+  const int last = std::max(frames.FrameCount - 1, 0);
+  const double q0 = QualityAtRank(frames, 0);
+  if (afterAlignment) {
+    const double best = q0 == 0 ? 1.0 : q0;
+    for (int r = 0; r < last; ++r)
+      if (percent >= RoundInt(QualityAtRank(frames, r) / best * 100.0)) return r;
+    return last;
+  }
+  int r = 0;
+  while (r < last && !(QualityAtRank(frames, r) / (q0 + 1e-4) * 100.0 <= percent)) ++r;
+  return r;
+}
+
 int PreselectPosition(Session& s, bool afterAlignment) {
   Controls& c = s.Controls;
   const LimitSettings st = ReadLimitSettings(c);
   const int last = LastIndex(s);
   const int percent = st.QualityPercent;
   switch (st.Method) {
-    case 0: {
-      const double q0 = RankQuality(s, 0);
-      if (afterAlignment) {
-        const double best = q0 == 0 ? 1.0 : q0;
-        for (int r = 0; r < last; ++r)
-          if (percent >= RoundInt(RankQuality(s, r) / best * 100.0)) return r;
-        return last;
-      }
-      int r = 0;
-      while (r < last && !(RankQuality(s, r) / (q0 + 1e-4) * 100.0 <= percent)) ++r;
-      return r;
-    }
+    case 0:
+      return QualityLimitPosition(s.Frames, percent, afterAlignment);
     case 1:
       c.SetChecked("LimitToTotal1", true);
       return RoundInt(percent / 100.0 * last);
@@ -88,11 +92,6 @@ namespace {
 
 // The frame at rank r of the order the limit reads.
 int FrameOf(const LimitRecords& in, int r) { return FrameAtRank(in.Frames, in.SortedView, r); }
-
-float QualityAtRank(const FrameList& frames, int r) {
-  const auto& o = frames.QualityOrder;
-  return r >= 0 && r < static_cast<int>(o.size()) ? o[static_cast<size_t>(r)].Quality : 0.0f;
-}
 
 // Each point's own limit: the quality of its rank-th best admissible frame; a frame stays
 // in when any point finds it good enough.

@@ -23,6 +23,9 @@ struct LimitSettings {
 };
 LimitSettings ReadLimitSettings(const Controls& c);
 
+// The rank where the quality falls to `percent` % of the best: right after alignment the
+// first rank at or below it, later the first below it.
+int QualityLimitPosition(const FrameList& frames, int percent, bool afterAlignment);
 // The limit position the method proposes right after alignment (afterAlignment) or when
 // its value changes later; ticks LimitToTotal1 for the best-frames methods.
 int PreselectPosition(Session& s, bool afterAlignment);

@@ -67,16 +67,19 @@ bool SavePoints(Session& s, const std::string& path, bool ask) {
       CALLMessagedlg(s, "File exists", " Overwrite existing alignmentpointsettings ?", "", false, kButtonsYesNo) !=
           kResultYes)
     return false;
+  PointsFile(s.AlignPoints, PreviewFrameIndex(s)).Save(path);  // temporary file and rename: a failed write leaves the old file
+  return true;
+}
+
+IniFile PointsFile(const AlignPoints& p, int frame) {
   IniFile ini;
-  ini.Set("Frame", "Number", std::to_string(PreviewFrameIndex(s)));
-  const AlignPoints& p = s.AlignPoints;
+  ini.Set("Frame", "Number", std::to_string(frame));
   ini.Set("Points", "Number", std::to_string(p.PlacedCount + 1));
   for (int k = 1; k <= p.PlacedCount; ++k) {
     ini.Set("Points", "X" + std::to_string(k), std::to_string(std::lround(p[k].X)));
     ini.Set("Points", "Y" + std::to_string(k), std::to_string(std::lround(p[k].Y)));
   }
-  ini.Save(path);  // temporary file and rename: a failed write leaves the old file
-  return true;
+  return ini;
 }
 
 void LOADLAP(Session& s, const std::string& path) {

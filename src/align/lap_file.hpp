@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "session/align_types.hpp"
+#include "session/ini_file.hpp"
 
 namespace lumivane {
 class Session;
@@ -30,6 +31,8 @@ LapContents ReadLap(const std::string& path, int width, int height, int limit = 
 // unless `ask` is false; No leaves it. Returns whether the file was written; throws Error
 // when writing fails (an existing file is then untouched).
 bool SavePoints(Session& s, const std::string& path, bool ask = true);
+// The point file of the placed points, taken on frame `frame`.
+IniFile PointsFile(const AlignPoints& points, int frame);
 
 // Loads a point file into the session: moves the preview to its frame, keeps that frame
 // unfiltered and filtered as the reference, and replaces the point set.

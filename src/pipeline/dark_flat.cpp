@@ -40,6 +40,14 @@ void FromSamples16(const Image16& img, Planes& out) {
       for (int c = 0; c < 3; ++c) out[static_cast<size_t>(c)](x, y) = img.Pixel(x, y)[c] * 128.0f / 257.0f;
 }
 
+// One plane of samples, times `unit`, into all three.
+void FromSamples(const FloatPlane& samples, float unit, Planes& out) {
+  for (FloatPlane& p : out) p.Allocate(samples.Width(), samples.Height());
+  for (int y = 0; y < samples.Height(); ++y)
+    for (int x = 0; x < samples.Width(); ++x)
+      for (FloatPlane& p : out) p(x, y) = unit * samples(x, y);
+}
+
 // Reads `path` as `entry` into planes in 128ths (`flatFits`: a FITS flat keeps its values).
 // False, with the message shown, when the file cannot be used.
 bool ReadPlanes(Session& s, const std::string& path, int entry, bool flat, Planes& out) {
@@ -72,11 +80,7 @@ bool ReadPlanes(Session& s, const std::string& path, int entry, bool flat, Plane
         return false;
       }
       const codecs::FitsFrame f = codecs::ReadFITS(path);
-      const float unit = entry == kDarkFlatFits && !flat ? 128.0f : 1.0f;
-      for (FloatPlane& p : out) p.Allocate(f.Width, f.Height);
-      for (int y = 0; y < f.Height; ++y)
-        for (int x = 0; x < f.Width; ++x)
-          for (FloatPlane& p : out) p(x, y) = unit * f.Samples(x, y);
+      FromSamples(f.Samples, entry == kDarkFlatFits && !flat ? 128.0f : 1.0f, out);
       s.Controls.SetChecked("Colourstack", false);
       s.Recording.FitsBitpix = f.Bitpix;
       return true;
