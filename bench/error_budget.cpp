@@ -5,6 +5,8 @@
 // true field). The steps between the rows of the table are the shares of the causes:
 //
 //   measured       the design's stack: tracked shifts, whole pixels, points' average geometry
+//                  (also at 50, 25 and 10 % of the best frames, and sampled sub-pixel at the
+//                  smaller shares)
 //   sub-pixel      the same shifts sampled bilinearly (SubpixelStack)
 //   true @ ref     each point's true shift to the reference frame (no tracking noise)
 //   true @ scene   each point's true displacement from the undistorted scene (no reference
@@ -172,6 +174,7 @@ int main(int argc, char** argv) {
   RunReport report;
   pipeline::OpenAndPlacePoints(*s, {rec.Files, "", std::to_string(o.Points)}, report);
   pipeline::AlignFrames(*s, report);
+  const FrameList aligned = s->Frames;  // before any limit marks frames out
   pipeline::LimitAndStack(*s, report);
   std::vector<int> list;
   for (const StackListEntry& e : s->Frames.StackFramesList)
@@ -211,6 +214,7 @@ int main(int argc, char** argv) {
   s->Controls.SetChecked("SubpixelStack", false);
   s->Controls.SetChecked("CorrectGeometryCheckbox", true);
   for (const int percent : {50, 25, 10}) {
+    s->Frames = aligned;
     s->Controls.SetIndex("LimitMethod", 1);
     s->Controls.SetInt("OptimizeQualitySpin", percent);
     s->QualitySortedView = true;
@@ -221,6 +225,19 @@ int main(int argc, char** argv) {
     row(what.c_str());
     std::printf("                (%d frames)\n", s->StackOutcome.Done);
   }
+  // The same shares sampled bilinearly between pixels (SubpixelStack).
+  s->Controls.SetChecked("SubpixelStack", true);
+  for (const int percent : {25, 10}) {
+    s->Frames = aligned;
+    s->Controls.SetInt("OptimizeQualitySpin", percent);
+    s->QualitySortedView = true;
+    align::PreselectLimit(*s, true);
+    stack::SetLimitAndStackSlider(*s);
+    stack::Start_Stacking(*s);
+    const std::string what = "sub-pixel " + std::to_string(percent) + " %";
+    row(what.c_str());
+  }
+  s->Controls.SetChecked("SubpixelStack", false);
   std::vector<int> byBlur(static_cast<size_t>(o.Frames));
   std::iota(byBlur.begin(), byBlur.end(), 0);
   std::stable_sort(byBlur.begin(), byBlur.end(), [&](int a, int b) {
