@@ -213,7 +213,8 @@ int main(int argc, char** argv) {
   s->AverageGeometry = measuredAverage;
   s->Controls.SetChecked("SubpixelStack", false);
   s->Controls.SetChecked("CorrectGeometryCheckbox", true);
-  for (const int percent : {50, 25, 10}) {
+  // The limit at `percent` % of the best frames (from the alignment's own ticks), then the stack.
+  auto atShare = [&](const char* name, int percent) {
     s->Frames = aligned;
     s->Controls.SetIndex("LimitMethod", 1);
     s->Controls.SetInt("OptimizeQualitySpin", percent);
@@ -221,22 +222,13 @@ int main(int argc, char** argv) {
     align::PreselectLimit(*s, true);
     stack::SetLimitAndStackSlider(*s);
     stack::Start_Stacking(*s);
-    const std::string what = "measured " + std::to_string(percent) + " %";
-    row(what.c_str());
+    row((std::string(name) + " " + std::to_string(percent) + " %").c_str());
     std::printf("                (%d frames)\n", s->StackOutcome.Done);
-  }
+  };
+  for (const int percent : {50, 25, 10}) atShare("measured", percent);
   // The same shares sampled bilinearly between pixels (SubpixelStack).
   s->Controls.SetChecked("SubpixelStack", true);
-  for (const int percent : {25, 10}) {
-    s->Frames = aligned;
-    s->Controls.SetInt("OptimizeQualitySpin", percent);
-    s->QualitySortedView = true;
-    align::PreselectLimit(*s, true);
-    stack::SetLimitAndStackSlider(*s);
-    stack::Start_Stacking(*s);
-    const std::string what = "sub-pixel " + std::to_string(percent) + " %";
-    row(what.c_str());
-  }
+  for (const int percent : {25, 10}) atShare("sub-pixel", percent);
   s->Controls.SetChecked("SubpixelStack", false);
   std::vector<int> byBlur(static_cast<size_t>(o.Frames));
   std::iota(byBlur.begin(), byBlur.end(), 0);
