@@ -5,8 +5,8 @@
 // true field). The steps between the rows of the table are the shares of the causes:
 //
 //   measured       the design's stack: tracked shifts, whole pixels, points' average geometry
-//                  (also at 50, 25 and 10 % of the best frames, and sampled sub-pixel at the
-//                  smaller shares)
+//                  (also at 50, 25 and 10 % of the best frames, and sampled sub-pixel,
+//                  bilinear and bicubic, at the smaller shares)
 //   sub-pixel      the same shifts sampled bilinearly (SubpixelStack)
 //   true @ ref     each point's true shift to the reference frame (no tracking noise)
 //   true @ scene   each point's true displacement from the undistorted scene (no reference
@@ -229,6 +229,9 @@ int main(int argc, char** argv) {
   // The same shares sampled bilinearly between pixels (SubpixelStack).
   s->Controls.SetChecked("SubpixelStack", true);
   for (const int percent : {25, 10}) atShare("sub-pixel", percent);
+  s->Controls.SetIndex("SubpixelInterpolation", 1);  // bicubic
+  for (const int percent : {80, 25, 10}) atShare("bicubic", percent);
+  s->Controls.SetIndex("SubpixelInterpolation", 0);
   s->Controls.SetChecked("SubpixelStack", false);
   std::vector<int> byBlur(static_cast<size_t>(o.Frames));
   std::iota(byBlur.begin(), byBlur.end(), 0);

@@ -51,6 +51,8 @@ SHARPEN = ["--set", "Layer1Slider=60", "--set", "Layer2slider=40", "--set", "Lay
 # options; a raw Bayer recording is stacked debayered, in colour).
 STACK_VARIANTS = [
     {"what": "sub-pixel sampling", "sets": ["--set", "SubpixelStack=1"], "render": []},
+    {"what": "sub-pixel sampling, bicubic", "sets": ["--set", "SubpixelStack=1", "--set", "SubpixelInterpolation=1"],
+     "render": []},
     {"what": "16-bit", "sets": [], "render": ["--bits", "16"]},
     {"what": "colour (RGGB debayered)", "sets": ["--set", "Avidebay=1"], "render": ["--bayer", "RGGB"]},
     {"what": "16-bit colour (RGGB debayered at full depth)", "sets": ["--set", "Avidebay=1", "--set", "DebayerFullDepth=1"],

@@ -1241,5 +1241,21 @@
             <source>When active RAW-DSLR can be debayered at 16bits during stacking</source>
             <translation>Wenn aktiv, werden RAW-DSLR-Bilder beim Stacken mit 16 Bit debayert</translation>
         </message>
+        <message>
+            <source>Sub-pixel sampling</source>
+            <translation>Subpixel-Abtastung</translation>
+        </message>
+        <message>
+            <source>Bilinear</source>
+            <translation>Bilinear</translation>
+        </message>
+        <message>
+            <source>Bicubic</source>
+            <translation>Bikubisch</translation>
+        </message>
+        <message>
+            <source>How sub-pixel stacking samples between pixels: bilinear, or bicubic (sharper)</source>
+            <translation>Wie das Subpixel-Stacken zwischen den Pixeln abtastet: bilinear oder bikubisch (schärfer)</translation>
+        </message>
     </context>
 </TS>

@@ -257,6 +257,7 @@ void TMainForm::BuildPages() {
   stackForm->addRow("Darkframe Factor", Named(new QDoubleSpinBox, "DarkframeAdjust"));
   stackForm->addRow(Check("derotate1", "De-rotate images"));
   stackForm->addRow(Check("SubpixelStack", "Sub-pixel stacking"));
+  stackForm->addRow("Sub-pixel sampling", Named(new QComboBox, "SubpixelInterpolation"));
   stackForm->addRow(Check("Showstackcount", "Show stack count"));
   stackForm->addRow("Preset", Named(new QComboBox, "STACKNAME"));
   stackForm->addRow(Named(new QPushButton("Stack"), "Stack_Button"));

@@ -45,7 +45,7 @@ std::vector<SettingsGroup> MakeGroups() {
                true, "limit-", "LIMITNAME"});
   g.push_back({"StackStorage", "STACK-SETTING.INI", "STACK",
                {"Expandstack", "IDWPts", "Histostretch", "NewIntensBalance", "CorrectGeometryCheckbox", "Edgewidth",
-                "StackSizeOption", "SubpixelStack"},
+                "StackSizeOption", "SubpixelStack", "SubpixelInterpolation"},
                false, "stack-", "STACKNAME"});
   std::vector<std::string> wavelet = {"Waveletscheme", "ConvolveMethod", "LevelStep", "Multiplicant"};
   for (auto& n : Numbered("ShowLayer1", "Showlayer", 2, 6)) wavelet.push_back(n);

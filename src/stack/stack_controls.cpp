@@ -34,6 +34,11 @@ void RegisterStackControls(Controls& c) {
   c.AddCheck(s, "SubpixelStack", false, "Sub-pixel stacking");
   c.Describe("SubpixelStack", "Sub-pixel stacking",
              "When Active every pixel is sampled at its exact shift (bilinear) instead of the nearest whole pixel");
+  // How sub-pixel samples are taken: bilinear (the first sub-pixel form), or bicubic, which
+  // keeps more of the frame's detail.
+  c.AddChoice(s, "SubpixelInterpolation", {"Bilinear", "Bicubic"}, 0);
+  c.Describe("SubpixelInterpolation", "Sub-pixel sampling",
+             "How sub-pixel stacking samples between pixels: bilinear, or bicubic (sharper)");
   c.AddCheck(s, "UseDarkframe", false, "Use Darkframe");
   // Shows how many frames covered each pixel of the stack, in red.
   c.AddCheck(s, "Showstackcount", false, "Show stack count");

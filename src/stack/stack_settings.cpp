@@ -18,6 +18,7 @@ StackSettings ReadStackSettings(const Controls& c) {
   st.Drizzling = c.Checked("Drizzling");
   st.PixFrac = c.Double("PixFrac");
   st.Subpixel = c.Checked("SubpixelStack");
+  st.Bicubic = c.Index("SubpixelInterpolation") == 1;
   st.Derotate = c.Checked("derotate1");
   st.Neighbours = c.Int("IDWPts");
   st.CorrectGeometry = c.Checked("CorrectGeometryCheckbox");

@@ -23,6 +23,7 @@ struct StackSettings {
   bool Drizzling = false;
   double PixFrac = 0.5;
   bool Subpixel = false;       // SubpixelStack
+  bool Bicubic = false;        // SubpixelInterpolation item 1: bicubic sub-pixel samples
   bool Derotate = false;       // derotate1
   // Geometry and intensity.
   int Neighbours = 3;          // IDWPts

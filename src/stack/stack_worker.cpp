@@ -143,7 +143,7 @@ namespace {
 // store into the sums.
 struct RowKernel {
   int OutW, OutH, FrameW, FrameH, Shift0X, Shift0Y, Neighbours, Tag;
-  bool Local, Derotate, Colour, Flat, Dark, PerChannel, Subpixel;
+  bool Local, Derotate, Colour, Flat, Dark, PerChannel, Subpixel, Bicubic;
   float Offset, DarkScale;
   const std::uint8_t* Use;
   const float* ShiftX;
@@ -165,13 +165,41 @@ inline void Sample(const WorkerSlot& slot, int sx, int sy, float* v) {
   }
 }
 
+// The cubic convolution weights (Keys, a = -0.5) of the four taps around a fraction t.
+inline void CubicWeights(float t, float w[4]) {
+  const float t2 = t * t, t3 = t2 * t;
+  w[0] = -0.5f * t3 + t2 - 0.5f * t;
+  w[1] = 1.5f * t3 - 2.5f * t2 + 1.0f;
+  w[2] = -1.5f * t3 + 2.0f * t2 + 0.5f * t;
+  w[3] = 0.5f * t3 - 0.5f * t2;
+}
+
+// Bicubic samples at (ix + ax, iy + ay) from the 4 x 4 pixels around it; taps past the
+// frame's edge repeat its last pixel.
+template <SampleMode M>
+inline void BicubicSample(const WorkerSlot& slot, int ix, int iy, float ax, float ay, int frameW, int frameH, float* v) {
+  float wx[4], wy[4];
+  CubicWeights(ax, wx);
+  CubicWeights(ay, wy);
+  for (int j = 0; j < 4; ++j) {
+    const int y = std::clamp(iy - 1 + j, 0, frameH - 1);
+    float row[3] = {0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      float q[3] = {0, 0, 0};
+      Sample<M>(slot, std::clamp(ix - 1 + i, 0, frameW - 1), y, q);
+      for (int c = 0; c < 3; ++c) row[c] += wx[i] * q[c];
+    }
+    for (int c = 0; c < 3; ++c) v[c] += wy[j] * row[c];
+  }
+}
+
 template <SampleMode M>
 void AddRows(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
   constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
   const int channel = kThree ? 1 : k.Tag;
   // Held in registers for the whole loop.
   const bool local = k.Local, derotate = k.Derotate, colour = kThree && k.Colour, flat = k.Flat, dark = k.Dark,
-             subpixel = k.Subpixel && k.Local;
+             subpixel = k.Subpixel && k.Local, bicubic = k.Bicubic;
   const int outW = k.OutW, frameW = k.FrameW, frameH = k.FrameH, neighbours = k.Neighbours;
   const int shift0X = k.Shift0X, shift0Y = k.Shift0Y;
   const float offset = k.Offset;
@@ -210,13 +238,17 @@ void AddRows(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, S
         const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
         if (ix < 0 || iy < 0 || ix + 1 >= frameW || iy + 1 >= frameH) continue;
         const float ax = fx - ix, ay = fy - iy;
-        float q[4][3] = {};
-        Sample<M>(slot, ix, iy, q[0]);
-        Sample<M>(slot, ix + 1, iy, q[1]);
-        Sample<M>(slot, ix, iy + 1, q[2]);
-        Sample<M>(slot, ix + 1, iy + 1, q[3]);
-        for (int c = 0; c < 3; ++c)
-          v[c] = (1 - ay) * ((1 - ax) * q[0][c] + ax * q[1][c]) + ay * ((1 - ax) * q[2][c] + ax * q[3][c]);
+        if (bicubic) {
+          BicubicSample<M>(slot, ix, iy, ax, ay, frameW, frameH, v);
+        } else {
+          float q[4][3] = {};
+          Sample<M>(slot, ix, iy, q[0]);
+          Sample<M>(slot, ix + 1, iy, q[1]);
+          Sample<M>(slot, ix, iy + 1, q[2]);
+          Sample<M>(slot, ix + 1, iy + 1, q[3]);
+          for (int c = 0; c < 3; ++c)
+            v[c] = (1 - ay) * ((1 - ax) * q[0][c] + ax * q[1][c]) + ay * ((1 - ax) * q[2][c] + ax * q[3][c]);
+        }
         sx = RoundInt(fx), sy = RoundInt(fy);
         sx = std::min(sx, frameW - 1), sy = std::min(sy, frameH - 1);
       } else {
@@ -319,7 +351,7 @@ void StackJob::AddFrame(const WorkerSlot& slot, SampleMode mode, int tag, float 
   k.Shift0Y = ctx_.LocalGeometry ? ctx_.OffsetY - ctx_.OriginY : 0;
   k.Neighbours = ctx_.Neighbours, k.Tag = tag;
   k.Local = ctx_.LocalGeometry, k.Derotate = ctx_.Derotate, k.Colour = ctx_.Colour;
-  k.Flat = ctx_.Flat, k.Dark = ctx_.Dark, k.PerChannel = ctx_.TagCoverage, k.Subpixel = ctx_.Subpixel;
+  k.Flat = ctx_.Flat, k.Dark = ctx_.Dark, k.PerChannel = ctx_.TagCoverage, k.Subpixel = ctx_.Subpixel, k.Bicubic = ctx_.Bicubic;
   k.Offset = offset, k.DarkScale = ctx_.DarkAdjust / 128.0f;
   k.Use = use_.data(), k.ShiftX = shiftX_.data(), k.ShiftY = shiftY_.data();
   const StackInputs& s = in_;

@@ -49,6 +49,7 @@ struct StackContext {
   bool Dark = false;            // subtract the dark
   float DarkAdjust = 1.0f;
   bool Subpixel = false;        // SubpixelStack: bilinear samples at the fractional shift
+  bool Bicubic = false;         // ... or bicubic ones (SubpixelInterpolation)
 };
 
 // The nine droplets of a drizzled frame: offsets in the 2x grid from (2x, 2y) and weights

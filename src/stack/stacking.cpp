@@ -155,6 +155,7 @@ StackContext MakeStackContext(const Session& s, const StackSettings& st, const s
   ctx.Dark = st.UseDark && !s.DarkPlanes[1].Empty();
   ctx.DarkAdjust = static_cast<float>(st.DarkAdjust);
   ctx.Subpixel = st.Subpixel;
+  ctx.Bicubic = st.Bicubic;
   ctx.Derotate = st.Derotate && points > 0 && !s.NoAlignment;
   if (resample) ctx.Mode = SampleMode::Bytes;  // resampling works on the 8-bit pictures
   // Per-channel coverage only when frames carry tags; untagged frames all go to green.

@@ -139,5 +139,32 @@ TEST_F(StackRun, OneOrTwoJobsGiveTheSameStackAndSubPixelSamplingStaysClose) {
   EXPECT_LT(Rms(sub, one, 20), 1.0);  // the measured shifts are whole pixels to within a few hundredths
 }
 
+// Frames moved by fractions of a pixel: sub-pixel stacking brings them back, and bicubic
+// samples (SubpixelInterpolation) keep more of the detail than bilinear ones.
+TEST_F(StackRun, BicubicSubPixelSamplesComeCloserThanBilinear) {
+  cv::Mat moon;
+  Moon()(cv::Rect(100, 90, 260, 240)).convertTo(moon, CV_32F);
+  const double shifts[][2] = {{0, 0}, {0.5, 0.25}, {-0.5, 0.5}, {0.25, -0.5}, {0.5, 0.5}, {-0.25, -0.25}};
+  std::vector<cv::Mat> frames;
+  for (const auto& d : shifts) {
+    const cv::Mat m = (cv::Mat_<double>(2, 3) << 1, 0, d[0], 0, 1, d[1]);
+    cv::Mat moved;
+    cv::warpAffine(moon, moved, m, moon.size(), cv::INTER_LANCZOS4, cv::BORDER_REFLECT101);
+    moved.convertTo(moved, CV_8U);
+    frames.push_back(moved);
+  }
+  OpenFrames(frames);
+  AlignAndStack();
+  s.Controls.SetChecked("SubpixelStack", true);
+  double rms[2];
+  for (int method : {0, 1}) {
+    s.Controls.SetIndex("SubpixelInterpolation", method);
+    Start_Stacking(s);
+    rms[method] = Rms(Plane(s.Data.StackPlanes[1], 260, 240), frames[0], 24);
+  }
+  std::printf("sub-pixel stack against the unmoved frame: bilinear %.3f, bicubic %.3f RMS\n", rms[0], rms[1]);
+  EXPECT_LT(rms[1], rms[0] * 0.9);
+}
+
 }  // namespace
 }  // namespace lumivane::stack
