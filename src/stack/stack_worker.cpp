@@ -178,18 +178,23 @@ inline void CubicWeights(float t, float w[4]) {
 // frame's edge repeat its last pixel.
 template <SampleMode M>
 inline void BicubicSample(const WorkerSlot& slot, int ix, int iy, float ax, float ay, int frameW, int frameH, float* v) {
+  // One sample a pixel in these modes (the second slot); three in the others.
+  constexpr int kFirst = M == SampleMode::Bytes || M == SampleMode::DeepPlanes ? 0 : 1;
+  constexpr int kLast = M == SampleMode::Bytes || M == SampleMode::DeepPlanes ? 2 : 1;
   float wx[4], wy[4];
   CubicWeights(ax, wx);
   CubicWeights(ay, wy);
+  int xs[4];
+  for (int i = 0; i < 4; ++i) xs[i] = std::clamp(ix - 1 + i, 0, frameW - 1);
   for (int j = 0; j < 4; ++j) {
     const int y = std::clamp(iy - 1 + j, 0, frameH - 1);
     float row[3] = {0, 0, 0};
     for (int i = 0; i < 4; ++i) {
       float q[3] = {0, 0, 0};
-      Sample<M>(slot, std::clamp(ix - 1 + i, 0, frameW - 1), y, q);
-      for (int c = 0; c < 3; ++c) row[c] += wx[i] * q[c];
+      Sample<M>(slot, xs[i], y, q);
+      for (int c = kFirst; c <= kLast; ++c) row[c] += wx[i] * q[c];
     }
-    for (int c = 0; c < 3; ++c) v[c] += wy[j] * row[c];
+    for (int c = kFirst; c <= kLast; ++c) v[c] += wy[j] * row[c];
   }
 }
 
