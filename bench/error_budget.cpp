@@ -87,11 +87,18 @@ cv::Point2d FramePositionOf(const simulate::FrameTruth& t, double x, double y, i
   return p;
 }
 
-// The mean of the frames, each resampled along its own true field into the scene's geometry.
-cv::Mat IdealStack(const std::vector<cv::Mat>& frames, const std::vector<simulate::FrameTruth>& truth,
-                   const std::vector<int>& list, int w, int h) {
-  cv::Mat sum(h, w, CV_32F, cv::Scalar(0)), mapX(h, w, CV_32F), mapY(h, w, CV_32F), moved;
-  for (int f : list) {
+// For each list, the mean of its frames, each resampled along its own true field into the
+// scene's geometry. Every frame is resampled once and added to each list that holds it.
+std::vector<cv::Mat> IdealStacks(const std::vector<cv::Mat>& frames, const std::vector<simulate::FrameTruth>& truth,
+                                 const std::vector<std::vector<int>>& lists, int w, int h) {
+  std::vector<cv::Mat> sums;
+  for (size_t i = 0; i < lists.size(); ++i) sums.emplace_back(h, w, CV_32F, cv::Scalar(0));
+  cv::Mat mapX(h, w, CV_32F), mapY(h, w, CV_32F), moved;
+  for (int f = 0; f < static_cast<int>(frames.size()); ++f) {
+    std::vector<size_t> holders;
+    for (size_t i = 0; i < lists.size(); ++i)
+      if (std::find(lists[i].begin(), lists[i].end(), f) != lists[i].end()) holders.push_back(i);
+    if (holders.empty()) continue;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const cv::Point2d p = FramePositionOf(truth[static_cast<size_t>(f)], x, y, w, h);
@@ -99,9 +106,10 @@ cv::Mat IdealStack(const std::vector<cv::Mat>& frames, const std::vector<simulat
         mapY.at<float>(y, x) = static_cast<float>(p.y);
       }
     cv::remap(frames[static_cast<size_t>(f)], moved, mapX, mapY, cv::INTER_CUBIC, cv::BORDER_REFLECT101);
-    sum += moved;
+    for (size_t i : holders) sums[i] += moved;
   }
-  return sum / (255.0 * std::max<size_t>(list.size(), 1));
+  for (size_t i = 0; i < lists.size(); ++i) sums[i] /= 255.0 * static_cast<double>(std::max<size_t>(lists[i].size(), 1));
+  return sums;
 }
 
 // Each point's shift in every frame from the truth: to the reference frame's view of the
@@ -180,7 +188,20 @@ int main(int argc, char** argv) {
   for (const StackListEntry& e : s->Frames.StackFramesList)
     if (e.Ticked) list.push_back(e.Frame);
   std::sort(list.begin(), list.end());
-  const cv::Mat ideal = IdealStack(frames, rec.Truth, list, w, h);
+  // The ideal stacks: the same frames; the sharpest by the truth, as many and then 50, 25
+  // and 10 % of the stacked share; every frame.
+  std::vector<int> byBlur(static_cast<size_t>(o.Frames));
+  std::iota(byBlur.begin(), byBlur.end(), 0);
+  std::stable_sort(byBlur.begin(), byBlur.end(), [&](int a, int b) {
+    return rec.Truth[static_cast<size_t>(a)].BlurSigma < rec.Truth[static_cast<size_t>(b)].BlurSigma;
+  });
+  const int shares[] = {80, 50, 25, 10};
+  std::vector<std::vector<int>> lists = {list};
+  for (const int percent : shares)
+    lists.emplace_back(byBlur.begin(), byBlur.begin() + static_cast<long>(std::max<size_t>(1, list.size() * percent / 80)));
+  lists.push_back(byBlur);
+  const std::vector<cv::Mat> ideals = IdealStacks(frames, rec.Truth, lists, w, h);
+  const cv::Mat& ideal = ideals[0];
   auto row = [&](const char* what) { Row(what, StackPicture(*s), rec.Reference, ideal); };
   row("measured");
   std::vector<std::vector<cv::Point2f>> measured(static_cast<size_t>(s->Frames.FrameCount));
@@ -233,23 +254,12 @@ int main(int argc, char** argv) {
   for (const int percent : {80, 25, 10}) atShare("bicubic", percent);
   s->Controls.SetIndex("SubpixelInterpolation", 0);
   s->Controls.SetChecked("SubpixelStack", false);
-  std::vector<int> byBlur(static_cast<size_t>(o.Frames));
-  std::iota(byBlur.begin(), byBlur.end(), 0);
-  std::stable_sort(byBlur.begin(), byBlur.end(), [&](int a, int b) {
-    return rec.Truth[static_cast<size_t>(a)].BlurSigma < rec.Truth[static_cast<size_t>(b)].BlurSigma;
-  });
-  const std::vector<int> sharpest(byBlur.begin(), byBlur.begin() + static_cast<long>(list.size()));
-  Row("ideal, best", IdealStack(frames, rec.Truth, sharpest, w, h), rec.Reference, ideal);
-  // The share of frames: the sharpest by the truth, fewer and fewer.
-  for (const int percent : {50, 25, 10}) {
-    std::vector<int> best = byBlur;
-    best.assign(byBlur.begin(), byBlur.begin() + std::max<size_t>(1, list.size() * percent / 80));
-    const std::string what = "ideal, " + std::to_string(percent) + " %";
-    Row(what.c_str(), IdealStack(frames, rec.Truth, best, w, h), rec.Reference, ideal);
+  Row("ideal, best", ideals[1], rec.Reference, ideal);
+  for (size_t i = 1; i < 4; ++i) {
+    const std::string what = "ideal, " + std::to_string(shares[i]) + " %";
+    Row(what.c_str(), ideals[i + 1], rec.Reference, ideal);
   }
-  std::vector<int> all(static_cast<size_t>(o.Frames));
-  std::iota(all.begin(), all.end(), 0);
-  Row("ideal, all", IdealStack(frames, rec.Truth, all, w, h), rec.Reference, ideal);
+  Row("ideal, all", ideals[5], rec.Reference, ideal);
   std::printf("\n%zu of %d frames stacked; tracking noise %.3f px RMS (measured against the true shifts to the reference, less each frame's common shift)\n",
               list.size(), o.Frames, noise);
   fs::remove_all(dir);

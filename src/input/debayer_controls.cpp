@@ -7,7 +7,7 @@
 namespace lumivane::input {
 
 DebayerSettings ReadDebayerSettings(const Controls& c) {
-  return {c.Checked("Avidebay"), c.Index("debayergroup"), c.Checked("DebayerFullDepth")};
+  return {c.Checked("Avidebay"), c.Index("debayergroup"), c.Checked("DebayerFullDepth"), c.Checked("PURE_RAWDSLR")};
 }
 
 bool DebayersAtFullDepth(const RecordingState& r, bool debayer, bool fullDepth) {

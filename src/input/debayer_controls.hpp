@@ -13,11 +13,13 @@ namespace lumivane::input {
 
 void InstallDebayering(Session& s);
 
-// Avidebay, debayergroup and DebayerFullDepth, read once where a read or a stage starts.
+// Avidebay, debayergroup, DebayerFullDepth and PURE_RAWDSLR, read once where a read or a
+// stage starts.
 struct DebayerSettings {
   bool Active = false;
   int Pattern = 2;  // BG
   bool FullDepth = false;
+  bool PureRaw = false;  // camera RAW: the sensor's mosaic debayered here
 };
 DebayerSettings ReadDebayerSettings(const Controls& c);
 

@@ -92,7 +92,7 @@ void ReadFrame(Session& s, int n) {
 
   StillResult r;
   r.Raw = &s.Work.RawPlane;
-  r.PureRaw = s.Controls.Checked("PURE_RAWDSLR");
+  r.PureRaw = ReadDebayerSettings(s.Controls).PureRaw;
   try {
     s.Recording.SourceBits = ReadStill(s.Recording.Source, s.Recording.TifStretch, file, s.Work.Bitmap, r);
   } catch (const codecs::FitsFormatError& e) {

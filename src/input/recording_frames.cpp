@@ -181,7 +181,7 @@ SlotReadSettings ReadSlotSettings(const Session& s) {
   st.DebayerFullDepth = DebayersAtFullDepth(s.Recording, d.Active, d.FullDepth);
   st.SourceBits = s.Recording.SourceBits;
   st.Calibration = ReadFrameCalibration(s);
-  st.PureRaw = s.Controls.Checked("PURE_RAWDSLR");
+  st.PureRaw = d.PureRaw;
   return st;
 }
 

@@ -165,19 +165,40 @@ int DarkFlatEntryForExtension(const std::string& path) {
   return 0;
 }
 
+namespace {
+
+// What loading either file does once its planes are read: they replace the session's, the
+// file is remembered, its switch is captioned with the file's name and ticked (its handler
+// keeps the other switches), the option and the menu show it in use, the type is kept.
+struct LoadedKind {
+  Planes& Target;
+  std::string& File;
+  int& Entry;
+  const char* Control;
+  const char* Caption;
+  int Option;
+};
+void Adopt(Session& s, Planes planes, const LoadedKind& k, const std::string& path, int entry, const char* typeKey) {
+  k.Target = std::move(planes);
+  k.File = path;
+  k.Entry = entry;
+  Controls& c = s.Controls;
+  c.Describe(k.Control, k.Caption + NameOf(path), c.Info(k.Control).Hint);
+  c.SetChecked(k.Control, true);
+  s.ActiveOptions[static_cast<size_t>(k.Option)] = true;
+  UpdateDarkFlatMenu(s, true);
+  s.KeyStore.Set("Files", "LastDarkFlattype", typeKey);
+}
+
+}  // namespace
+
 bool LoadDarkFrame(Session& s, const std::string& path, int entry) {
   Planes planes;
   if (!ReadPlanes(s, path, entry, false, planes)) return false;
-  s.DarkPlanes = std::move(planes);
-  s.DarkFlat.DarkFile = path;
-  s.DarkFlat.DarkEntry = entry;
-  Controls& c = s.Controls;
-  c.Describe("UseDarkframe", "Use Darkframe:" + NameOf(path), c.Info("UseDarkframe").Hint);
-  // Ticking it unticks the raw dark; the switches' handlers keep the options and the menu.
-  c.SetChecked("UseDarkframe", true);
-  s.ActiveOptions[kOptionDarkframe] = true;
-  UpdateDarkFlatMenu(s, true);
-  s.KeyStore.Set("Files", "LastDarkFlattype", TypeKey(entry));
+  // Ticking UseDarkframe unticks the raw dark.
+  Adopt(s, std::move(planes),
+        {s.DarkPlanes, s.DarkFlat.DarkFile, s.DarkFlat.DarkEntry, "UseDarkframe", "Use Darkframe:", kOptionDarkframe}, path,
+        entry, TypeKey(entry));
   return true;
 }
 
@@ -185,15 +206,9 @@ bool LoadFlatField(Session& s, const std::string& path, int entry) {
   Planes planes;
   if (!ReadPlanes(s, path, entry, true, planes)) return false;
   ToFactors(planes, entry == kDarkFlatFits || entry == kDarkFlatSpecialFits);
-  s.FlatPlanes = std::move(planes);
-  s.DarkFlat.FlatFile = path;
-  s.DarkFlat.FlatEntry = entry;
-  Controls& c = s.Controls;
-  c.Describe("UseFlatfield", "Use Flatfield:" + NameOf(path), c.Info("UseFlatfield").Hint);
-  c.SetChecked("UseFlatfield", true);
-  s.ActiveOptions[kOptionFlatfield] = true;
-  UpdateDarkFlatMenu(s, true);
-  s.KeyStore.Set("Files", "LastDarkFlattype", entry == kDarkFlatSpecialFits ? "FIT" : TypeKey(entry));
+  Adopt(s, std::move(planes),
+        {s.FlatPlanes, s.DarkFlat.FlatFile, s.DarkFlat.FlatEntry, "UseFlatfield", "Use Flatfield:", kOptionFlatfield}, path,
+        entry, entry == kDarkFlatSpecialFits ? "FIT" : TypeKey(entry));
   return true;
 }
 

@@ -47,6 +47,14 @@ class WindowTest : public QObject {
     view.SetImage(image);
   }
 
+  // Shows the window and opens the sample SER as a file named on the command line; true
+  // once the open has ended.
+  static bool OpenSampleSer(TMainForm& form, const QString& data, QSignalSpy& finished) {
+    form.show();
+    form.OpenCommandLineFiles({data + "/recordings/moon_crop256_mono8.ser"});
+    return QTest::qWaitFor([&] { return finished.count() == 1; }, 10000);
+  }
+
   // Whole inside the window and shown.
   static bool Reachable(QWidget* form, QWidget* w) {
     if (!w || !w->isVisibleTo(form)) return false;
@@ -196,10 +204,8 @@ void WindowTest::aFileOnTheCommandLineOpens() {
   const QString data = QString::fromLocal8Bit(qgetenv("LUMIVANE_TESTDATA"));
   if (data.isEmpty()) QSKIP("LUMIVANE_TESTDATA is not set");
   TMainForm form;
-  form.show();
   QSignalSpy finished(&form, &TMainForm::StageFinished);
-  form.OpenCommandLineFiles({data + "/recordings/moon_crop256_mono8.ser"});
-  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+  QVERIFY(OpenSampleSer(form, data, finished));
   QCOMPARE(form.session().AlignState, AlignStage::Opened);
   QVERIFY2(form.windowTitle().contains("SER: moon_crop256_mono8.ser"), qPrintable(form.windowTitle()));
   auto* view = form.findChild<ImageView*>("Loaded_Image");
@@ -232,10 +238,8 @@ void WindowTest::darkFlatMenuMakesAndUsesMasters() {
   const QString data = QString::fromLocal8Bit(qgetenv("LUMIVANE_TESTDATA"));
   if (data.isEmpty()) QSKIP("LUMIVANE_TESTDATA is not set");
   TMainForm form;
-  form.show();
   QSignalSpy finished(&form, &TMainForm::StageFinished);
-  form.OpenCommandLineFiles({data + "/recordings/moon_crop256_mono8.ser"});
-  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+  QVERIFY(OpenSampleSer(form, data, finished));
   auto* useDark = form.findChild<QAction*>("UseDarkframeItem");
   auto* rawDark = form.findChild<QAction*>("RawdarkItem");
   auto* menu = form.findChild<QMenu*>("FlatDarkReferenceMenu");
