@@ -159,6 +159,14 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   session_->Controls.OnChange("Avidebay", [this, debayerLook](Origin) {
     QMetaObject::invokeMethod(this, debayerLook, Qt::QueuedConnection);
   });
+  // How sub-pixel samples are taken matters only while sub-pixel stacking is on.
+  auto subpixelLook = [this] {
+    if (QWidget* w = findChild<QWidget*>("SubpixelInterpolation")) w->setEnabled(session_->Controls.Checked("SubpixelStack"));
+  };
+  subpixelLook();
+  session_->Controls.OnChange("SubpixelStack", [this, subpixelLook](Origin) {
+    QMetaObject::invokeMethod(this, subpixelLook, Qt::QueuedConnection);
+  });
   // The dark and flat switches show in their menu; a master dark or flat, once stacked, is
   // saved by the user.
   for (const char* name : {"UseDarkframe", "UseFlatfield", "Rawdark"})
