@@ -2,19 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/video/tracking.hpp>
 
 #include "align/alignment_evaluation.hpp"
 #include "align/alignment_job.hpp"
+#include "align/frame_tracking.hpp"
 #include "align/frame_limit.hpp"
-#include "align/point_coords.hpp"
 #include "align/point_placement.hpp"
 #include "input/frame_reader.hpp"
 #include "platform/error.hpp"
 #include "platform/system_info.hpp"
 #include "session/frame_jobs.hpp"
-#include "session/plane_mat.hpp"
 #include "session/rounding.hpp"
 #include "session/session.hpp"
 
@@ -87,19 +84,9 @@ void AlignLK(Session& s) {
   ctx.Filter = !s.SuppressPreprocessing && ctx.Prefilter.AnyFilter();
   ctx.ReferenceCentreX = s.ReferenceCentreX;
   ctx.ReferenceCentreY = s.ReferenceCentreY;
-  for (int k = 1; k <= n; ++k) {
-    ctx.Points.push_back(s.AlignPoints[k]);
-    ctx.ReferencePoints.push_back(FeatureFromPoint(s.AlignPoints[k]));
-  }
-  cv::cvtColor(AsMat(s.Filtered_Reference_Image), ctx.ReferenceGrey, cv::COLOR_BGR2GRAY);
-  ctx.PyramidWindow = 2 * std::max(st.CoarseHalfWindow, st.FineHalfWindow) + 1;
-  cv::buildOpticalFlowPyramid(ctx.ReferenceGrey, ctx.ReferencePyramid, cv::Size(ctx.PyramidWindow, ctx.PyramidWindow),
-                              st.Levels, true);
-  ctx.Coarse.Prepare(ctx.ReferencePyramid, st.Levels,
-                     std::vector<cv::Point2f>(ctx.ReferencePoints.begin(),
-                                              ctx.ReferencePoints.begin() + std::min(n, st.CoarsePoints)),
-                     st.CoarseHalfWindow);
-  if (n > st.CoarsePoints) ctx.Fine.Prepare(ctx.ReferencePyramid[0], ctx.ReferencePyramid[1], ctx.ReferencePoints, st.FineHalfWindow);
+  std::vector<AlignPoint> points;
+  for (int k = 1; k <= n; ++k) points.push_back(s.AlignPoints[k]);
+  PrepareReference(s.Filtered_Reference_Image, points, ctx);
 
   const int jobs = JobCount(s, count);
   const std::string mode = jobs < 2 ? "Singlecore Alignment" : "Multicore Alignment";
@@ -108,29 +95,16 @@ void AlignLK(Session& s) {
   s.Progress.Start(ProgressKind::Align, count);
   h.SetProgress(0, count);
   h.SetStatusText(kStatusActivity, jobs < 2 ? "Singlecore Alignment started" : "Multicore Alignment: starting threads");
-  std::vector<std::uint8_t> aligned(static_cast<size_t>(count), 0);
-  std::vector<input::SlotReadLog> logs(static_cast<size_t>(jobs));
-  std::string failure;
-  // The pool supplies the parallelism: OpenCV calls in the jobs run on the job's thread.
-  // Set here, on the main thread, before any job runs: OpenCV rebuilds its own thread
-  // arena on every change, which is not safe while other threads use it.
-  if (cv::getNumThreads() != 1) cv::setNumThreads(1);
-  try {
+  TrackingResult tracked;
+  {
     input::RecordingFrames source(s);
     const AlignTargets out{s.GammaLUT, s.Frames.Entries, s.FramePointResults, &s.LiveMutex, &s.LiveFrame, &s.LiveSerial};
-    const StageRun run = StageRunOf(s);
-    RunFrameJobs(count, jobs, [&](WorkerPool& pool, JobRange r, int i, int interval) {
-      const size_t k = static_cast<size_t>(i);
-      pool.Add<AlignJob>(run, r, i, interval, ctx, out, source, s.Slots[k], aligned, logs[k]);
-    });
-  } catch (const std::exception& e) {
-    failure = e.what();  // that job ended; the others finished their frames
+    tracked = TrackFrames(ctx, source, s.Slots, jobs, StageRunOf(s), out);
   }
-  for (const auto& log : logs) input::MergeSlotLog(s, log);
+  const std::vector<std::uint8_t>& aligned = tracked.Aligned;
+  for (const auto& log : tracked.Logs) input::MergeSlotLog(s, log);
   StageOutcome& outcome = s.AlignOutcome;
-  outcome.Start(static_cast<int>(std::count(ctx.Enabled.begin(), ctx.Enabled.end(), 1)));
-  input::MergeStageLogs(outcome, logs);
-  outcome.Cancelled = s.CancelRequested;
+  outcome = std::move(tracked.Outcome);
   if (outcome.Cancelled)
     h.SetStatusText(kStatusActivity, "Alignment cancelled: " + std::to_string(outcome.Done) + " of " +
                                          std::to_string(outcome.Asked) + " frames aligned");
@@ -155,7 +129,7 @@ void AlignLK(Session& s) {
     h.SetStatusText(kStatusActivity, "Alignment: " + std::to_string(outcome.Skipped.size()) + " frames skipped");
     CALLMessagedlg(s, "Alignment", SkippedFramesMessage(outcome.Skipped, "the alignment"));
   }
-  if (!failure.empty()) CALLMessagedlg(s, "Alignment", failure);
+  if (!tracked.Failure.empty()) CALLMessagedlg(s, "Alignment", tracked.Failure);
 }
 
 void AlignAll(Session& s) {

@@ -120,15 +120,6 @@ void ReadFrameToSlot(Session& s, int slot, int n, SlotReadLog& log) {
   MakeSlotReader(s, slot, ReadSlotSettings(s))->Read(n, s.Slots[static_cast<size_t>(slot)], log);
 }
 
-void MergeStageLogs(StageOutcome& outcome, const std::vector<SlotReadLog>& logs) {
-  for (const auto& log : logs) {
-    outcome.Done += log.Used;
-    outcome.Skipped.insert(outcome.Skipped.end(), log.Skipped.begin(), log.Skipped.end());
-  }
-  std::stable_sort(outcome.Skipped.begin(), outcome.Skipped.end(),
-                   [](const SkippedFrame& a, const SkippedFrame& b) { return a.Frame < b.Frame; });
-}
-
 std::string FrameFileOf(const Session& s, int n) { return LayoutOf(s).FileOf(n); }
 
 void MergeSlotLog(Session& s, const SlotReadLog& log) {

@@ -25,8 +25,6 @@ struct FrameReaders : RecordingReaders {
 FrameReaders& ReadersOf(Session& s);
 
 void MergeSlotLog(Session& s, const SlotReadLog& log);
-// Adds up the jobs' used and skipped frames (skipped in frame order) into `outcome`.
-void MergeStageLogs(StageOutcome& outcome, const std::vector<SlotReadLog>& logs);
 
 // The file frame n lives in (the video file, the SER file or the frame's own file).
 std::string FrameFileOf(const Session& s, int n);

@@ -63,4 +63,7 @@ class FrameSource {
   }
 };
 
+// Adds up the jobs' used and skipped frames (skipped in frame order) into `outcome`.
+void MergeStageLogs(StageOutcome& outcome, const std::vector<SlotReadLog>& logs);
+
 }  // namespace lumivane::input

@@ -6,7 +6,10 @@
 
 namespace lumivane {
 
-StageRun StageRunOf(Session& s) { return {&s.CancelRequested, &s.Progress, [&s] { ReportStageProgress(s); }}; }
+StageRun StageRunOf(Session& s) {
+  return {&s.CancelRequested, &s.Progress, [&s] { ReportStageProgress(s); },
+          [&s](const std::string& text) { s.host().SetStatusText(kStatusActivity, text); }};
+}
 
 bool FrameJob::CancelRequested() const { return run_.Cancel && run_.Cancel->load(std::memory_order_relaxed); }
 

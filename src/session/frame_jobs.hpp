@@ -15,13 +15,16 @@ class Session;
 class ProgressMonitor;
 
 // What a frame job needs of the stage that runs it: the cancel request, the progress
-// counters, and the report the first job hands to the driving thread now and then.
+// counters, and the report the first job hands to the driving thread now and then; and
+// for the stage itself, where it shows the phase it is in.
 struct StageRun {
   const std::atomic<bool>* Cancel = nullptr;
   ProgressMonitor* Progress = nullptr;
   std::function<void()> Report;  // runs on the driving thread
+  std::function<void(const std::string&)> Status;  // the driving thread's phase texts
 };
-// The session's cancel request and progress, reported through its host.
+// The session's cancel request and progress, reported through its host; phase texts go
+// to the activity field of the status bar.
 StageRun StageRunOf(Session& s);
 
 // A job over an inclusive range of frames.

@@ -30,6 +30,9 @@ cv::Mat AsMatWithMargin(Plane<T>& p) {
 }
 
 inline cv::Mat AsMat(Bitmap24& b) { return cv::Mat(b.Height(), b.Width(), CV_8UC3, b.Data(), b.Stride()); }
+// A header for reading only: OpenCV has no const Mat over const data, so the caller promises
+// to pass it only as an input.
+inline cv::Mat AsInputMat(const Bitmap24& b) { return AsMat(const_cast<Bitmap24&>(b)); }
 inline cv::Mat AsMat(Image16& im) {
   return cv::Mat(im.Height(), im.Width(), CV_16UC3, im.Data(), static_cast<size_t>(im.Width()) * 6);
 }

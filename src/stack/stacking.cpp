@@ -16,7 +16,7 @@
 #include "session/text_format.hpp"
 #include "stack/geometry_table.hpp"
 #include "stack/stack_area.hpp"
-#include "stack/stack_result.hpp"
+#include "stack/stack_frames.hpp"
 #include "stack/stack_settings.hpp"
 #include "stack/stack_worker.hpp"
 
@@ -27,16 +27,6 @@ int StackDimension(int frameDim, double scale) {
 }
 
 namespace {
-
-// The smallest power of two at or above v (from 1).
-double PowerOfTwoAbove(double v) {
-  double p = 1;
-  while (p < v && p < 4.0e9) p *= 2;
-  return p;
-}
-
-// min 0 when min >= 0, else minus the smallest power of two at or above |min|.
-double NegativePowerBelow(double v) { return v >= 0 ? 0.0 : -PowerOfTwoAbove(-v); }
 
 SampleMode ModeOf(const Session& s, const StackSettings& st) {
   SampleMode m = SampleMode::Bytes;
@@ -54,42 +44,6 @@ SampleMode ModeOf(const Session& s, const StackSettings& st) {
 }
 
 }  // namespace
-
-std::pair<double, double> StackingRange(const RangeSource& r, double lo, double hi) {
-  // 16- and 48-bit video is stacked at full depth (unless debayered, which works on the
-  // 8-bit picture), so it takes the range of the other deep sources.
-  const bool deepVideo = r.Source == SourceKind::Video && r.HiVideo && !r.Debayer;
-  const bool deep = r.Source == SourceKind::Tiff || (r.Source == SourceKind::Png && r.DeepPng) || r.Source == SourceKind::Raw ||
-                    deepVideo;
-  const bool rawSer = r.Source == SourceKind::Ser && (!r.Debayer || r.DebayerFullDepth);
-  if (r.Source == SourceKind::Fits && !r.Stretch) {
-    if (r.FitsBitpix == 8) {
-      lo = 0, hi = 255;
-    } else if (r.FitsRawStretch || r.FitsBitpix == -32) {
-      hi = PowerOfTwoAbove(hi), lo = NegativePowerBelow(lo);
-    } else if (r.FitsBitpix == 16) {
-      if (lo >= 0) lo = 0, hi = 65535;
-      else lo = -32768, hi = 32767;
-    } else if (r.FitsBitpix == 32) {
-      if (lo >= 0) lo = 0, hi = 2147483647.0;
-      else lo = -2147483648.0, hi = 2147483647.0;
-    }
-  }
-  if (rawSer && !r.Stretch) {
-    const int depth = std::clamp(r.SourceBits, 1, 16);
-    if (depth > 8 && !r.KeepSerBits) {
-      hi = PowerOfTwoAbove(hi), lo = NegativePowerBelow(lo);
-    } else {
-      const double full = std::ldexp(1.0, depth);
-      if (lo >= 0) lo = 0, hi = full;
-      else lo = -full / 2, hi = full / 2;
-    }
-  }
-  if (!deep && r.Source != SourceKind::Fits && !rawSer && !r.Stretch) lo = 0, hi = 255;
-  if (deep) hi = PowerOfTwoAbove(hi), lo = 0;
-  if (!(hi > lo)) hi = lo + 1;  // an empty stack
-  return {lo, hi};
-}
 
 namespace {
 
@@ -164,25 +118,6 @@ StackContext MakeStackContext(const Session& s, const StackSettings& st, const s
   return ctx;
 }
 
-// One stack job per slot over the frames of ctx.List; each job's sums and read log. A job
-// that failed ends with `failure` set; the others finish their frames.
-void RunStackJobs(Session& s, const StackContext& ctx, int jobs, std::vector<StackSums>& sums,
-                  std::vector<input::SlotReadLog>& logs, std::string& failure) {
-  const int count = static_cast<int>(ctx.List.size());
-  try {
-    input::RecordingFrames source(s);
-    const StackInputs in{s.AlignPoints, s.FramePointResults, s.PointLimits, s.AverageGeometry,
-                         s.Frames,      s.GeometryTable,     s.DarkPlanes,  s.FlatPlanes};
-    const StageRun run = StageRunOf(s);
-    RunFrameJobs(count, jobs, [&](WorkerPool& pool, JobRange r, int i, int interval) {
-      const size_t k = static_cast<size_t>(i);
-      pool.Add<StackJob>(run, r, i, interval, ctx, in, source, s.Slots[k], sums[k], logs[k]);
-    });
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-}
-
 RangeSource RangeSourceOf(const Session& s, const StackSettings& st) {
   RangeSource src;
   src.Source = s.Recording.Source;
@@ -229,7 +164,6 @@ void Stacking(Session& s, const StackSettings& st) {
   const bool drizzle = st.Drizzling && !resample && !s.Recording.SingleImage;
   const double scale = drizzle ? 2.0 : (resample ? std::clamp(st.ResampleFactor, 1.0, 4.0) : 1.0);
   const int outW = StackDimension(area.Width, scale), outH = StackDimension(area.Height, scale);
-  s.StackImage.Display.Allocate(outW, outH);
   s.SetupImageDataSection(outW, outH);
   StackGeometry& g = s.StackImage.Geometry;
   g.StackArea = {area.Width, area.Height};
@@ -267,47 +201,47 @@ void Stacking(Session& s, const StackSettings& st) {
     jobs = std::max(1, static_cast<int>(0.8 * free / RoundEven(need / jobs)) - 1);
 
   h.SetStatusText(kStatusActivity, "Start Multicore Stacking Frames(n=" + std::to_string(count) + ")");
-  std::vector<StackSums> sums(static_cast<size_t>(jobs));
-  for (auto& sm : sums) sm.Allocate(outW, outH, ctx.TagCoverage);
-  std::vector<input::SlotReadLog> logs(static_cast<size_t>(jobs));
   s.Progress.Start(ProgressKind::Stack, count);
   h.SetProgress(0, std::max(count - 1, 1));
   s.StackingActive = true;
   s.SlotPictureNeeded = ctx.Mode != SampleMode::RawPlane;
   s.SlotKeepsSerBits = st.KeepSerBits;
-  std::string failure;
-  RunStackJobs(s, ctx, jobs, sums, logs, failure);
-  s.SlotPictureNeeded = true;
-  for (const auto& log : logs) input::MergeSlotLog(s, log);
-  StageOutcome& outcome = s.StackOutcome;
-  outcome.Start(count);
-  input::MergeStageLogs(outcome, logs);
-  outcome.Cancelled = s.CancelRequested;
-  h.SetStatusText(kStatusActivity, "Building final Multicore Stack ");
-
-  // Merge, then normalise by coverage.
+  // The section's planes and images lend their memory to the result and take it back.
   ImageDataSection& d = s.Data;
-  StackPlanes planes;
-  planes.Channels = {&d.StackPlanes[0], &d.StackPlanes[1], &d.StackPlanes[2], &d.AuxPlane};
-  planes.Coverage = &d.Coverage;
-  for (FloatPlane* p : planes.Channels) p->Allocate(outW, outH, kGeometryMargin);
-  d.Coverage.Allocate(outW, outH, kGeometryMargin);
-  if (ctx.TagCoverage)
-    for (auto& p : planes.ChannelCoverage) p.Allocate(outW, outH, kGeometryMargin);
-  MergeStackSums(sums, ctx.TagCoverage, outW, outH, planes);
-  sums.clear();
+  StackResult r;
+  for (size_t c = 0; c < d.StackPlanes.size(); ++c) r.Channels[c] = std::move(d.StackPlanes[c]);
+  r.Channels[3] = std::move(d.AuxPlane);
+  r.Coverage = std::move(d.Coverage);
+  r.Stack16 = std::move(d.Stack16);
+  r.Processed16 = std::move(d.Processed16);
+  r.Display = std::move(s.StackImage.Display);
+  try {
+    input::RecordingFrames source(s);
+    const StackInputs in{s.AlignPoints, s.FramePointResults, s.PointLimits, s.AverageGeometry,
+                         s.Frames,      s.GeometryTable,     s.DarkPlanes,  s.FlatPlanes};
+    const StackRendering rendering{st.ColourStack, st.RedBlueSwap, st.Lrgb, RangeSourceOf(s, st)};
+    StackFrames(ctx, in, source, s.Slots, jobs, StageRunOf(s), rendering, r);
+  } catch (...) {
+    d.Allocate(outW, outH);  // the section as it was set up, empty
+    s.StackImage.Display.Allocate(outW, outH);
+    throw;
+  }
+  s.SlotPictureNeeded = true;
+  for (const auto& log : r.Logs) input::MergeSlotLog(s, log);
+  StageOutcome& outcome = s.StackOutcome;
+  outcome = std::move(r.Outcome);
   h.SetProgress(std::max(count - 1, 1), std::max(count - 1, 1));
-  h.SetStatusText(kStatusActivity, "Building final stacked image ");
-  const bool colour = st.ColourStack;
-  NormaliseByCoverage(planes, ctx.TagCoverage, colour, colour && st.RedBlueSwap, count, outW, outH);
 
-  // The range mapped to 0..255.
-  auto [lo, hi] = StackValues(planes, colour, st.Lrgb, outW, outH);
-  std::tie(lo, hi) = StackingRange(RangeSourceOf(s, st), lo, hi);
-  s.StackImage.StackLow = static_cast<float>(lo);
-  s.StackImage.StackHigh = static_cast<float>(hi);
-  h.SetStatusText(kStatusActivity, "Stacking Range : " + std::to_string(RoundInt64(lo)) + "-" + std::to_string(RoundInt64(hi)));
-  RenderStackImages(planes, colour, lo, hi, outW, outH, s.StackImage.Display, d.Stack16, d.Processed16);
+  for (size_t c = 0; c < d.StackPlanes.size(); ++c) d.StackPlanes[c] = std::move(r.Channels[c]);
+  d.AuxPlane = std::move(r.Channels[3]);
+  d.Coverage = std::move(r.Coverage);
+  d.Stack16 = std::move(r.Stack16);
+  d.Processed16 = std::move(r.Processed16);
+  s.StackImage.Display = std::move(r.Display);
+  s.StackImage.StackLow = static_cast<float>(r.Low);
+  s.StackImage.StackHigh = static_cast<float>(r.High);
+  h.SetStatusText(kStatusActivity,
+                  "Stacking Range : " + std::to_string(RoundInt64(r.Low)) + "-" + std::to_string(RoundInt64(r.High)));
 
   s.StackingActive = false;
   s.LayersDirty = true;
@@ -323,7 +257,7 @@ void Stacking(Session& s, const StackSettings& st) {
     h.SetStatusText(kStatusActivity, "Stacking: " + std::to_string(outcome.Skipped.size()) + " frames skipped");
     CALLMessagedlg(s, "Stacking", SkippedFramesMessage(outcome.Skipped, "the stack"));
   }
-  if (!failure.empty()) CALLMessagedlg(s, "Stacking", failure);
+  if (!r.Failure.empty()) CALLMessagedlg(s, "Stacking", r.Failure);
 }
 
 void Start_Stacking(Session& s) {

@@ -1,5 +1,7 @@
 #include "wavelet/wavelet_stage.hpp"
 
+#include "wavelet/tile_sharpening.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -79,6 +81,18 @@ void Caption(Session& s, const char* name, const std::string& caption) {
   s.Controls.Describe(name, caption, s.Controls.Info(name).Hint);
 }
 
+// The threshold and de-noising check boxes show their slider values while ticked.
+void WriteThresholdCaptions(Session& s) {
+  Controls& c = s.Controls;
+  if (c.Checked("DeringingThreshold")) {
+    Caption(s, "Dark_side", c.Checked("Dark_side") ? "Dark side: " + std::to_string(c.Slider("Waveletthresh").Position) : "Dark side");
+    Caption(s, "Bright_side",
+            c.Checked("Bright_side") ? "Bright side: " + std::to_string(c.Slider("WaveletthreshBright").Position) : "Bright side");
+  }
+  Caption(s, "Denoisethreshold",
+            c.Checked("Denoisethreshold") ? "De-noising: " + std::to_string(c.Slider("NoiseTrackbar").Position) : "De-noising");
+}
+
 }  // namespace
 
 WaveletView ViewOf(Session& s) {
@@ -117,14 +131,7 @@ void Calc_Waveletlayers(Session& s) {
 void Change_Layers(Session& s) {
   if (!HasStack(s)) return;
   SetupWaveletBuffers(s);
-  Controls& c = s.Controls;
-  if (c.Checked("DeringingThreshold")) {
-    Caption(s, "Dark_side", c.Checked("Dark_side") ? "Dark side: " + std::to_string(c.Slider("Waveletthresh").Position) : "Dark side");
-    Caption(s, "Bright_side",
-            c.Checked("Bright_side") ? "Bright side: " + std::to_string(c.Slider("WaveletthreshBright").Position) : "Bright side");
-  }
-  Caption(s, "Denoisethreshold",
-            c.Checked("Denoisethreshold") ? "De-noising: " + std::to_string(c.Slider("NoiseTrackbar").Position) : "De-noising");
+  WriteThresholdCaptions(s);
   const LayerSettings st = ReadLayerSettings(s);
   Recombine(ViewOf(s), st);
   const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
@@ -206,28 +213,21 @@ bool CALL_DOALL(Session& s) {
   SetupWaveletBuffers(s);
   s.ProcessedImage.FullyProcessed = true;
   ShowStackOutsideArea(s);
-  const ProcessingArea kept = s.Area;
   const LayerSettings st = ReadLayerSettings(s);
   PrepareChannels(ViewOf(s), st, WholeImage(s));
-  const int tiles = static_cast<int>(xs.size() * ys.size());
-  s.host().SetProgress(0, tiles);
-  int done = 0;
-  for (int ty : ys) {
-    for (int tx : xs) {
-      if (s.CancelRequested) break;
-      s.Area.OriginX = tx;
-      s.Area.OriginY = ty;
-      s.host().SetProgress(++done, tiles);
-      Status(s, "position X1= " + std::to_string(tx) + " Y1=" + std::to_string(ty));
-      DecomposeArea(s, st, "position X1= " + std::to_string(tx) + " Y1=" + std::to_string(ty));
-      Change_Layers(s);
-      // The next tile reads the prepared image around it, not this tile's residual.
-      PrepareChannels(ViewOf(s), st, PrepareRegion(ViewOf(s), st));
-      s.host().Refresh();
-    }
-    if (s.CancelRequested) break;
-  }
-  s.Area = kept;
+  s.host().SetProgress(0, static_cast<int>(xs.size() * ys.size()));
+  WriteThresholdCaptions(s);
+  auto position = [](int x, int y) { return "position X1= " + std::to_string(x) + " Y1=" + std::to_string(y); };
+  TileSteps steps;
+  steps.Tile = [&](int done, int tiles, int x, int y) {
+    if (s.CancelRequested) return false;
+    s.host().SetProgress(done, tiles);
+    Status(s, position(x, y));
+    return true;
+  };
+  steps.Layer = [&](int x, int y) { Status(s, position(x, y)); };
+  steps.TileShown = [&] { s.host().Refresh(); };
+  SharpenTiles(ViewOf(s), st, ReadDisplayInputs(s), xs, ys, steps);
   PrepareChannels(ViewOf(s), st, PrepareRegion(ViewOf(s), st));
   DecomposeArea(s, st, "");
   s.LayersDirty = false;
