@@ -32,12 +32,25 @@ std::string GaussianRadiusCaption(const WaveletKernels& k) {
   return radii;
 }
 
-std::string BuildFilterKernel(const Controls& c, WaveletKernels& k) {
+KernelSettings ReadKernelSettings(const Controls& c) {
+  KernelSettings st;
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) st.Filter[static_cast<size_t>(y * 5 + x)] = c.Int(FilterName(x, y));
+  st.MexHat = c.Checked("MexHat");
+  st.Multiplicant = c.Int("Multiplicant");
+  st.LevelStep = c.Int("LevelStep");
+  for (size_t l = 0; l < st.Gauss.size(); ++l) {
+    st.Gauss[l] = c.Double(kGaussLayerNames[l]);
+    st.Blur[l] = c.Double(kBlurLayerNames[l]);
+  }
+  return st;
+}
+
+std::string BuildFilterKernel(const KernelSettings& st, WaveletKernels& k) {
   double sum = 0;
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 5; ++x) {
-      // Filter + column X + row Y is the tap at (X - 2, Y - 2).
-      const float v = static_cast<float>(c.Int(FilterName(x, y)));
+      const float v = static_cast<float>(st.Filter[static_cast<size_t>(y * 5 + x)]);
       k.FilterKernel[static_cast<size_t>(y * 5 + x)] = v;
       sum += v;
     }
@@ -46,15 +59,15 @@ std::string BuildFilterKernel(const Controls& c, WaveletKernels& k) {
   return FilterCentreCaption(k);
 }
 
-std::string BuildGaussianKernels(const Controls& c, WaveletKernels& k) {
-  const bool mexHat = c.Checked("MexHat");
-  const int multiplicant = c.Int("Multiplicant");
-  int scale = std::min(c.Int("LevelStep"), 2);
+std::string BuildGaussianKernels(const KernelSettings& st, WaveletKernels& k) {
+  const bool mexHat = st.MexHat;
+  const int multiplicant = st.Multiplicant;
+  int scale = std::min(st.LevelStep, 2);
   for (int layer = 1; layer <= kWaveletLayers; ++layer) {
     const int reach = std::min(20 * scale, kKernelHalfWidth);
     int gaussRadius = -1, blurRadius = -1;
-    const double sigma = std::max(2.35 * c.Double(kGaussLayerNames[static_cast<size_t>(layer - 1)]), 0.03);
-    const double sigmaBlur = std::max(2.35 * c.Double(kBlurLayerNames[static_cast<size_t>(layer - 1)]), 0.03);
+    const double sigma = std::max(2.35 * st.Gauss[static_cast<size_t>(layer - 1)], 0.03);
+    const double sigmaBlur = std::max(2.35 * st.Blur[static_cast<size_t>(layer - 1)], 0.03);
     auto& gauss = k.GaussKernels[static_cast<size_t>(layer)];
     auto& blur = k.BlurKernels[static_cast<size_t>(layer)];
     gauss.fill(0.0f);

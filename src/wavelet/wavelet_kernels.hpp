@@ -31,14 +31,25 @@ std::string LayerCaption(const StepScheme& s, int layer);
 std::string FilterCentreCaption(const WaveletKernels& k);
 std::string GaussianRadiusCaption(const WaveletKernels& k);
 
+// What the kernels are built from, read from the controls when they change.
+struct KernelSettings {
+  std::array<int, 25> Filter{};     // Filter00..Filter44: the tap at (X - 2, Y - 2) at Y * 5 + X
+  bool MexHat = false;
+  int Multiplicant = 0;
+  int LevelStep = 1;
+  std::array<double, kWaveletLayers> Gauss{};  // Gausslayer1..6 widths
+  std::array<double, kWaveletLayers> Blur{};   // the layers' pre-blur widths
+};
+KernelSettings ReadKernelSettings(const Controls& c);
+
 // The 5 x 5 kernel from the Filter00..Filter44 values, divided by their sum (by 1 when they
 // sum to 0). Returns the centre caption.
-std::string BuildFilterKernel(const Controls& c, WaveletKernels& k);
+std::string BuildFilterKernel(const KernelSettings& st, WaveletKernels& k);
 
 // The Gaussian (MexHat: Mexican-hat) and pre-blur kernels of the six layers from the
 // Gausslayer and blur widths; returns the radii for the caption (" 2 2 2 2 2 2").
 // A kernel whose taps all stay at or above 0.001 reaches as far as it was evaluated,
 // min(20 * scale, 60) taps.
-std::string BuildGaussianKernels(const Controls& c, WaveletKernels& k);
+std::string BuildGaussianKernels(const KernelSettings& st, WaveletKernels& k);
 
 }  // namespace lumivane::wavelet

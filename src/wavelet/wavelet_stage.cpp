@@ -187,8 +187,8 @@ int TileMargin(Session& s) {
 
 bool SharpenWholeImage(Session& s) {
   Controls& c = s.Controls;
-  if (c.Index("ConvolveMethod") == 0) BuildFilterKernel(c, s.WaveletKernels);
-  else BuildGaussianKernels(c, s.WaveletKernels);
+  if (c.Index("ConvolveMethod") == 0) BuildFilterKernel(ReadKernelSettings(c), s.WaveletKernels);
+  else BuildGaussianKernels(ReadKernelSettings(c), s.WaveletKernels);
   s.LayersDirty = true;
   return CALL_DOALL(s);
 }
@@ -244,7 +244,7 @@ void SetGaussian(Session& s) {
   Controls& c = s.Controls;
   c.SetIndex("ConvolveMethod", 1);
   s.LayersDirty = true;
-  BuildGaussianKernels(c, s.WaveletKernels);
+  BuildGaussianKernels(ReadKernelSettings(c), s.WaveletKernels);
   Calc_Waveletlayers(s);
 }
 
@@ -252,7 +252,7 @@ void Setwavelet(Session& s) {
   Controls& c = s.Controls;
   c.SetIndex("ConvolveMethod", 0);
   s.LayersDirty = true;
-  BuildFilterKernel(c, s.WaveletKernels);
+  BuildFilterKernel(ReadKernelSettings(c), s.WaveletKernels);
   Calc_Waveletlayers(s);
 }
 
@@ -265,7 +265,7 @@ void ResetWavelets(Session& s) {
   for (const char* n : kGaussLayerNames) c.SetDouble(n, 0.1);
   for (const char* n : kBlurLayerNames) c.SetDouble(n, 0.0);
   WriteStepCaptions(s);
-  BuildGaussianKernels(c, s.WaveletKernels);
+  BuildGaussianKernels(ReadKernelSettings(c), s.WaveletKernels);
   Calc_Waveletlayers(s);
 }
 
@@ -273,7 +273,7 @@ void ResetWaveletFilter(Session& s) {
   Controls& c = s.Controls;
   for (int x = 0; x < 5; ++x)
     for (int y = 0; y < 5; ++y) c.SetInt(FilterName(x, y), DefaultFilterValue(x, y));
-  BuildFilterKernel(c, s.WaveletKernels);
+  BuildFilterKernel(ReadKernelSettings(c), s.WaveletKernels);
   Calc_Waveletlayers(s);
 }
 
@@ -343,8 +343,8 @@ std::string LayerWeightCaption(double weight, bool moving) {
 
 void InstallWavelets(Session& s) {
   Controls& c = s.Controls;
-  BuildFilterKernel(c, s.WaveletKernels);
-  BuildGaussianKernels(c, s.WaveletKernels);
+  BuildFilterKernel(ReadKernelSettings(c), s.WaveletKernels);
+  BuildGaussianKernels(ReadKernelSettings(c), s.WaveletKernels);
   WriteStepCaptions(s);
   auto on = [&](const std::string& name, std::function<void(Session&)> fn) {
     c.OnChange(name, [&s, fn](Origin) { fn(s); });

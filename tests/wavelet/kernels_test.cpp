@@ -36,20 +36,20 @@ class Kernels : public ::testing::Test {
 };
 
 TEST_F(Kernels, TheDefaultFilterIsNormalisedAndAZeroSumIsUsedAsItIs) {
-  EXPECT_EQ(BuildFilterKernel(s.Controls, k), "centre :51 %");
+  EXPECT_EQ(BuildFilterKernel(ReadKernelSettings(s.Controls), k), "centre :51 %");
   EXPECT_FLOAT_EQ(k.FilterKernel[12], 50.0f / 98.0f);
   EXPECT_FLOAT_EQ(k.FilterKernel[6], 6.0f / 98.0f);
   EXPECT_FLOAT_EQ(k.FilterKernel[0], 0.0f);
   // Filter31: one to the right, one up -> entry (Y = 1) * 5 + (X = 3).
   s.Controls.SetInt("Filter31", 10);
   s.Controls.SetInt("Filter22", -52);  // the entries now sum to 0
-  BuildFilterKernel(s.Controls, k);
+  BuildFilterKernel(ReadKernelSettings(s.Controls), k);
   EXPECT_FLOAT_EQ(k.FilterKernel[1 * 5 + 3], 10.0f);
   EXPECT_FLOAT_EQ(k.FilterKernel[12], -52.0f);
 }
 
 TEST_F(Kernels, GaussianRadiiAndWideKernelsThatNeverFallBelowTheCut) {
-  BuildGaussianKernels(s.Controls, k);
+  BuildGaussianKernels(ReadKernelSettings(s.Controls), k);
   // Gausslayer 0.1 at scale 1: sigma 0.235, radius 2, symmetric and normalised.
   EXPECT_EQ(k.GaussRadius[1], 2);
   double sum = 0;
@@ -62,7 +62,7 @@ TEST_F(Kernels, GaussianRadiiAndWideKernelsThatNeverFallBelowTheCut) {
   s.Controls.SetDouble("Gausslayer2", 1.5);
   s.Controls.SetDouble("Blurlayer3", 2.0);
   s.Controls.SetInt("Multiplicant", 1);
-  const std::string radii = BuildGaussianKernels(s.Controls, k);
+  const std::string radii = BuildGaussianKernels(ReadKernelSettings(s.Controls), k);
   EXPECT_EQ(k.GaussRadius[2], 40);  // scale 1 + 1
   EXPECT_EQ(k.BlurRadius[3], 60);   // scale 3: 60 taps
   EXPECT_GT(k.GaussTap(2, 40), 0.0f);
