@@ -117,14 +117,24 @@ namespace {
 __attribute__((target_clones("avx2", "default")))
 #endif
 void RingContrast(const std::uint8_t* v, std::uint16_t* c, int w, int h) {
-  static constexpr int kRing[12][2] = {{-1, -2}, {0, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 0},
-                                       {2, 0},   {-2, 1}, {2, 1},  {-1, 2},  {0, 2},  {1, 2}};
+  // Every value written: 0 in the two border rows and columns, the ring's sum inside; one
+  // pass over each row with the twelve neighbours summed in registers.
+  std::fill(c, c + 2 * static_cast<std::ptrdiff_t>(w), std::uint16_t{0});
+  std::fill(c + static_cast<std::ptrdiff_t>(h - 2) * w, c + static_cast<std::ptrdiff_t>(h) * w, std::uint16_t{0});
   for (int y = 2; y < h - 2; ++y) {
-    const std::uint8_t* row = v + static_cast<std::ptrdiff_t>(y) * w;
+    const std::uint8_t* r = v + static_cast<std::ptrdiff_t>(y) * w;
+    const std::uint8_t* u2 = r - 2 * static_cast<std::ptrdiff_t>(w);
+    const std::uint8_t* u1 = r - w;
+    const std::uint8_t* d1 = r + w;
+    const std::uint8_t* d2 = r + 2 * static_cast<std::ptrdiff_t>(w);
     std::uint16_t* out = c + static_cast<std::ptrdiff_t>(y) * w;
-    for (const auto& o : kRing) {
-      const std::uint8_t* other = row + o[0] + static_cast<std::ptrdiff_t>(o[1]) * w;
-      for (int x = 2; x < w - 2; ++x) out[x] = static_cast<std::uint16_t>(out[x] + std::abs(int{row[x]} - int{other[x]}));
+    out[0] = out[1] = out[w - 2] = out[w - 1] = 0;
+    for (int x = 2; x < w - 2; ++x) {
+      const int a = r[x];
+      const int sum = std::abs(a - u2[x - 1]) + std::abs(a - u2[x]) + std::abs(a - u2[x + 1]) + std::abs(a - u1[x - 2]) +
+                      std::abs(a - u1[x + 2]) + std::abs(a - r[x - 2]) + std::abs(a - r[x + 2]) + std::abs(a - d1[x - 2]) +
+                      std::abs(a - d1[x + 2]) + std::abs(a - d2[x - 1]) + std::abs(a - d2[x]) + std::abs(a - d2[x + 1]);
+      out[x] = static_cast<std::uint16_t>(sum);
     }
   }
 }
@@ -162,8 +172,12 @@ void AreaMaps::Build(const Bitmap24& frame) {
   levels_.resize(n);
   const std::uint8_t* p = frame.Data();
   for (size_t i = 0; i < n; ++i, p += 3) levels_[i] = static_cast<std::uint8_t>(Grey(p));
-  contrast_.assign(n, 0);
-  if (width_ >= 5 && height_ >= 5) RingContrast(levels_.data(), contrast_.data(), width_, height_);
+  if (width_ >= 5 && height_ >= 5) {
+    contrast_.resize(n);  // every value is written
+    RingContrast(levels_.data(), contrast_.data(), width_, height_);
+  } else {
+    contrast_.assign(n, 0);
+  }
 }
 
 AreaMeasure AreaMaps::Measure(double px, double py) const {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -87,6 +88,18 @@ const PanelRule kPanelRules[] = {
 };
 }  // namespace
 
+// Choosing a preset applies it even when it is the entry already shown (a list of one).
+void TMainForm::ConnectPresetLists() {
+  for (const SettingsGroup& g : PersistenceGroups()) {
+    if (g.PresetList.empty() || g.Values.empty()) continue;
+    auto* list = findChild<QComboBox*>(QString::fromStdString(g.PresetList));
+    if (!list) continue;
+    const std::string group = g.Name;
+    connect(list, &QComboBox::activated, this,
+            [this, list, group](int i) { ChoosePreset(*session_, group, list->itemText(i).toStdString()); });
+  }
+}
+
 TMainForm::TMainForm(QWidget* parent, const QString& appDir)
     : QMainWindow(parent), session_(pipeline::MakeSession({PrepareWorkingFolder(appDir), nullptr, true, 0})) {
   setObjectName("TMainForm");
@@ -101,6 +114,7 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
 
   binder_ = new ControlBinder(session_->Controls, this);
   binder_->BindTree(this);
+  ConnectPresetLists();
   ApplyHints();
   points_ = new PointsController(*this, *session_, Loaded_Image);
   align_ = new AlignController(*this, *session_, Loaded_Image, *points_);

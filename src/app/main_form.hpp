@@ -106,6 +106,7 @@ class TMainForm : public QMainWindow {
 
  private:
   void FitToScreen();
+  void ConnectPresetLists();
   void BuildLookControls(QMenu* viewMenu, QComboBox* languages, QComboBox* themes);
   void RestoreLook();
   void RetranslateDynamicTexts();

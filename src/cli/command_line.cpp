@@ -8,6 +8,9 @@ const char* const kUsage =
     "Global options:\n"
     "  --appdir DIR        working folder of settings files and presets\n"
     "                      (default: $XDG_CONFIG_HOME/lumivane, the window's too)\n"
+    "  --preset NAME       load every preset of that name (\"Align-NAME.ini\", \"stack-NAME.ini\",\n"
+    "                      ... of the working folder, else the program's own), as choosing NAME\n"
+    "                      in the window's preset lists does; \"quality\" ships with the program\n"
     "  --set NAME=VALUE    set a control after the settings files are loaded (repeatable)\n"
     "  --cores N           the same as --set Cores=N\n"
     "  --yes               answer Yes (or OK) to every question; otherwise No, or Cancel\n"
@@ -62,6 +65,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (a == "--appdir") {
       cl.AppDir = value(i, a);
+    } else if (a == "--preset") {
+      cl.Preset = value(i, a);
     } else if (a == "--set") {
       std::string kv = value(i, a);
       auto eq = kv.find('=');

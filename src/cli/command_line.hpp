@@ -16,6 +16,7 @@ class UsageError : public std::runtime_error {
 
 struct CommandLine {
   std::string AppDir;  // empty: the configuration folder
+  std::string Preset;  // --preset: every group's preset of this name, before the --set values
   std::vector<std::pair<std::string, std::string>> Sets;  // in order; --cores N is Cores=N
   bool Yes = false;
   bool Quiet = false;

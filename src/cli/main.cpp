@@ -20,6 +20,7 @@
 #include "platform/error.hpp"
 #include "session/control_listing.hpp"
 #include "session/run_report.hpp"
+#include "session/settings_groups.hpp"
 #include "session/session.hpp"
 #include "session/text_format.hpp"
 
@@ -88,6 +89,8 @@ int Run(const cli::CommandLine& cl) {
   const std::unique_ptr<Session> made = pipeline::MakeSession({appDir, &host, false, 0});
   Session& session = *made;
   const CancelOnInterrupt interrupt(session);
+  if (!cl.Preset.empty() && ChoosePresetEverywhere(session, cl.Preset, platform::ShippedPresetsFolder()) == 0)
+    throw cli::UsageError("--preset: no preset named \"" + cl.Preset + "\" in " + appDir + " or among the program's own");
   for (const auto& [name, value] : cl.Sets) {
     try {
       session.Controls.SetFromText(name, value, Origin::User);

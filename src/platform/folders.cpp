@@ -28,4 +28,13 @@ std::string CacheFolder() {
   return dir.string();
 }
 
+std::string ShippedPresetsFolder() {
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  for (const fs::path& p : {program.parent_path() / "presets", program.parent_path() / ".." / "share" / "lumivane" / "presets"})
+    if (fs::is_directory(p, ec)) return p.lexically_normal().string();
+  return "";
+}
+
 }  // namespace lumivane::platform

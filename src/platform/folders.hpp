@@ -10,5 +10,8 @@ std::string ConfigFolder();
 // $XDG_CACHE_HOME/lumivane, else ~/.cache/lumivane, else the system's temporary folder.
 // Created when missing.
 std::string CacheFolder();
+// The presets that ship with the program: "presets" beside the running program (the build
+// tree), else "../share/lumivane/presets" from it (installed); "" when neither exists.
+std::string ShippedPresetsFolder();
 
 }  // namespace lumivane::platform

@@ -190,4 +190,15 @@ bool ChoosePreset(Session& s, const std::string& group, const std::string& name)
   return RestoreGroup(s.Controls, g, path);
 }
 
+int ChoosePresetEverywhere(Session& s, const std::string& name, const std::string& shipped) {
+  int restored = 0;
+  for (const auto& g : PersistenceGroups()) {
+    if (g.PresetPrefix.empty()) continue;
+    std::string path = PresetPath(s.AppDir, g, name);
+    if (path.empty() && !shipped.empty()) path = PresetPath(shipped, g, name);
+    if (!path.empty() && RestoreGroup(s.Controls, g, path)) ++restored;
+  }
+  return restored;
+}
+
 }  // namespace lumivane

@@ -57,5 +57,9 @@ void FillPresetLists(Session& s);
 // Chooses preset `name` of a group: restores the group from it. Returns false when it
 // does not exist.
 bool ChoosePreset(Session& s, const std::string& group, const std::string& name);
+// Preset `name` of every group that has one, from the working folder or, where the folder
+// has none of that name, from `shipped` (the presets that ship with the program; may be
+// ""). Returns how many groups were restored.
+int ChoosePresetEverywhere(Session& s, const std::string& name, const std::string& shipped);
 
 }  // namespace lumivane

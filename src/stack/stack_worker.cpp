@@ -165,6 +165,25 @@ inline void Sample(const WorkerSlot& slot, int sx, int sy, float* v) {
   }
 }
 
+// Bilinear samples at (ix + ax, iy + ay) from the four pixels around it (all inside).
+template <SampleMode M>
+inline void BilinearSample(const WorkerSlot& slot, int ix, int iy, float ax, float ay, float* v) {
+  float q[4][3] = {};
+  Sample<M>(slot, ix, iy, q[0]);
+  Sample<M>(slot, ix + 1, iy, q[1]);
+  Sample<M>(slot, ix, iy + 1, q[2]);
+  Sample<M>(slot, ix + 1, iy + 1, q[3]);
+  for (int c = 0; c < 3; ++c)
+    v[c] = (1 - ay) * ((1 - ax) * q[0][c] + ax * q[1][c]) + ay * ((1 - ax) * q[2][c] + ax * q[3][c]);
+}
+
+// floor(f) as an int for f well inside the int range, without a call into the maths library
+// (the x86-64 baseline has no rounding instruction).
+inline int FloorInt(float f) {
+  const int i = static_cast<int>(f);
+  return f < static_cast<float>(i) ? i - 1 : i;
+}
+
 // The cubic convolution weights (Keys, a = -0.5) of the four taps around a fraction t.
 inline void CubicWeights(float t, float w[4]) {
   const float t2 = t * t, t3 = t2 * t;
@@ -184,6 +203,32 @@ inline void BicubicSample(const WorkerSlot& slot, int ix, int iy, float ax, floa
   float wx[4], wy[4];
   CubicWeights(ax, wx);
   CubicWeights(ay, wy);
+  if (ix >= 1 && iy >= 1 && ix + 2 < frameW && iy + 2 < frameH) {
+    // Inside the frame (nearly always): the four taps of a row straight from the row, in
+    // the same order of sums as the edge path below.
+    for (int j = 0; j < 4; ++j) {
+      const int y = iy - 1 + j;
+      float row[3] = {0, 0, 0};
+      if constexpr (M == SampleMode::RawPlane) {
+        const float* p = slot.RawPlane.Row(y) + (ix - 1);
+        for (int i = 0; i < 4; ++i) row[1] += wx[i] * p[i];
+      } else if constexpr (M == SampleMode::TaggedBytes) {
+        const std::uint8_t* p = slot.SlotImage.Row(y) + 3 * (ix - 1) + 1;
+        for (int i = 0; i < 4; ++i) row[1] += wx[i] * static_cast<float>(p[3 * i]);
+      } else if constexpr (M == SampleMode::Bytes) {
+        const std::uint8_t* p = slot.SlotImage.Row(y) + 3 * (ix - 1);
+        for (int i = 0; i < 4; ++i)
+          for (int c = 0; c < 3; ++c) row[c] += wx[i] * static_cast<float>(p[3 * i + 2 - c]);
+      } else {
+        for (int c = 0; c < 3; ++c) {
+          const float* p = slot.SlotDeepPlanes[static_cast<size_t>(c)].Row(y) + (ix - 1);
+          for (int i = 0; i < 4; ++i) row[c] += wx[i] * p[i];
+        }
+      }
+      for (int c = kFirst; c <= kLast; ++c) v[c] += wy[j] * row[c];
+    }
+    return;
+  }
   int xs[4];
   for (int i = 0; i < 4; ++i) xs[i] = std::clamp(ix - 1 + i, 0, frameW - 1);
   for (int j = 0; j < 4; ++j) {
@@ -240,19 +285,13 @@ void AddRows(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, S
       if (subpixel) {
         // Bilinear between the four frame pixels around the fractional position.
         const float fx = dx + static_cast<float>(x + shift0X), fy = dy + static_cast<float>(y + shift0Y);
-        const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+        const int ix = FloorInt(fx), iy = FloorInt(fy);
         if (ix < 0 || iy < 0 || ix + 1 >= frameW || iy + 1 >= frameH) continue;
         const float ax = fx - ix, ay = fy - iy;
         if (bicubic) {
           BicubicSample<M>(slot, ix, iy, ax, ay, frameW, frameH, v);
         } else {
-          float q[4][3] = {};
-          Sample<M>(slot, ix, iy, q[0]);
-          Sample<M>(slot, ix + 1, iy, q[1]);
-          Sample<M>(slot, ix, iy + 1, q[2]);
-          Sample<M>(slot, ix + 1, iy + 1, q[3]);
-          for (int c = 0; c < 3; ++c)
-            v[c] = (1 - ay) * ((1 - ax) * q[0][c] + ax * q[1][c]) + ay * ((1 - ax) * q[2][c] + ax * q[3][c]);
+          BilinearSample<M>(slot, ix, iy, ax, ay, v);
         }
         sx = RoundInt(fx), sy = RoundInt(fy);
         sx = std::min(sx, frameW - 1), sy = std::min(sy, frameH - 1);
@@ -284,10 +323,13 @@ void AddRows(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, S
   }
 }
 
-// The usual case on its own: local geometry with K neighbours, whole-pixel shifts, no flat,
-// no dark, no de-rotation and no per-channel coverage. The same sums as AddRows, with
-// nothing left to decide per pixel.
-template <SampleMode M, int K, bool Colour>
+// How the plain rows sample a frame.
+enum class Sampling { WholePixels, Bilinear, Bicubic };
+
+// The usual cases on their own: local geometry with K neighbours, no flat, no dark, no
+// de-rotation and no per-channel coverage, sampled at whole pixels or at the fractional
+// position. The same sums as AddRows, with nothing left to decide per pixel.
+template <SampleMode M, int K, bool Colour, Sampling S>
 void AddRowsPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
   constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
   const int channel = kThree ? 1 : k.Tag;
@@ -311,11 +353,24 @@ void AddRowsPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& sl
         dx += c.Weights[i] * shiftX[c.Points[i]];
         dy += c.Weights[i] * shiftY[c.Points[i]];
       }
-      const int sx = RoundInt(dx) + x + shift0X, sy = RoundInt(dy) + y + shift0Y;
-      if (static_cast<unsigned>(sx) >= static_cast<unsigned>(frameW) || static_cast<unsigned>(sy) >= static_cast<unsigned>(frameH))
-        continue;
       float v[3] = {0, 0, 0};
-      Sample<M>(slot, sx, sy, v);
+      if constexpr (S == Sampling::WholePixels) {
+        const int sx = RoundInt(dx) + x + shift0X, sy = RoundInt(dy) + y + shift0Y;
+        if (static_cast<unsigned>(sx) >= static_cast<unsigned>(frameW) ||
+            static_cast<unsigned>(sy) >= static_cast<unsigned>(frameH))
+          continue;
+        Sample<M>(slot, sx, sy, v);
+      } else {
+        const float fx = dx + static_cast<float>(x + shift0X), fy = dy + static_cast<float>(y + shift0Y);
+        const int ix = FloorInt(fx), iy = FloorInt(fy);
+        if (ix < 0 || iy < 0 || ix + 1 >= frameW || iy + 1 >= frameH) continue;
+        const float ax = fx - ix, ay = fy - iy;
+        if constexpr (S == Sampling::Bicubic) {
+          BicubicSample<M>(slot, ix, iy, ax, ay, frameW, frameH, v);
+        } else {
+          BilinearSample<M>(slot, ix, iy, ax, ay, v);
+        }
+      }
       main[x] += v[1] + offset;
       if constexpr (colour) {
         red[x] += v[0] + offset;
@@ -326,17 +381,24 @@ void AddRowsPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& sl
   }
 }
 
+template <SampleMode M, int K, bool Colour>
+void AddRowsPlainOrSubpixel(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
+  if (!k.Subpixel) AddRowsPlain<M, K, Colour, Sampling::WholePixels>(k, s, slot, sums);
+  else if (k.Bicubic) AddRowsPlain<M, K, Colour, Sampling::Bicubic>(k, s, slot, sums);
+  else AddRowsPlain<M, K, Colour, Sampling::Bilinear>(k, s, slot, sums);
+}
+
 // The plain rows for K neighbours, with or without the red and blue sums.
 template <SampleMode M, int K>
 void AddRowsPlainFor(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
   constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
-  if (kThree && k.Colour) AddRowsPlain<M, K, true>(k, s, slot, sums);
-  else AddRowsPlain<M, K, false>(k, s, slot, sums);
+  if (kThree && k.Colour) AddRowsPlainOrSubpixel<M, K, true>(k, s, slot, sums);
+  else AddRowsPlainOrSubpixel<M, K, false>(k, s, slot, sums);
 }
 
 template <SampleMode M>
 bool AddPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
-  if (!k.Local || k.Flat || k.Dark || k.Subpixel || k.Derotate || k.PerChannel) return false;
+  if (!k.Local || k.Flat || k.Dark || k.Derotate || k.PerChannel) return false;
   switch (k.Neighbours) {
     case 1: AddRowsPlainFor<M, 1>(k, s, slot, sums); return true;
     case 2: AddRowsPlainFor<M, 2>(k, s, slot, sums); return true;

@@ -192,7 +192,24 @@ void WindowTest::settingsLandInTheConfigFolder() {
   QVERIFY(QFileInfo::exists(config + "/lumivane.ini"));
   // The presets that ship with the program arrive on first start.
   QVERIFY(QFileInfo::exists(config + "/wavelet-moon.ini"));
+  QVERIFY(QFileInfo::exists(config + "/stack-quality.ini"));
   QVERIFY(QDir(home_.path() + "/cwd").isEmpty());
+  {
+    // A shipped preset that went missing is back at the next start, and choosing it in its
+    // list applies it.
+    QFile::remove(config + "/stack-quality.ini");
+    TMainForm form;
+    auto* stackPresets = form.findChild<QComboBox*>("STACKNAME");
+    QVERIFY(stackPresets);
+    const int quality = stackPresets->findText("quality");
+    QVERIFY(quality >= 0);
+    emit stackPresets->activated(quality);  // the user picks it (it may be the entry shown)
+    QVERIFY(form.session().Controls.Checked("SubpixelStack"));
+    QCOMPARE(form.session().Controls.Index("SubpixelInterpolation"), 1);
+    QVERIFY(form.findChild<QComboBox*>("LIMITNAME")->findText("quality") >= 0);
+    form.session().ResultSaved = true;
+    form.close();
+  }
   // --appdir wins.
   const QString other = home_.path() + "/other";
   QDir().mkpath(other);

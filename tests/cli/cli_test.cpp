@@ -131,6 +131,42 @@ TEST(Cli, SettingsComeFromTheConfigFolderUnlessAppdirNamesOne) {
   std::filesystem::remove_all(home);
 }
 
+// --preset NAME loads every group's preset of that name: the working folder's own first,
+// else the one shipped with the program; --set values still come after it.
+TEST(Cli, PresetsLoadByNameFromTheWorkingFolderElseTheShippedOnes) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_preset_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto value = [](const Result& r, const std::string& name) {
+    const std::string key = "\"name\": \"" + name + "\", \"kind\": ";
+    const size_t at = r.out.find(key);
+    if (at == std::string::npos) return std::string("?");
+    const size_t v = r.out.find("\"value\": \"", at) + 10;
+    return r.out.substr(v, r.out.find('"', v) - v);
+  };
+  const std::string base = "--appdir " + dir.string() + " ";
+  const Result shipped = RunCli(base + "--preset quality --json settings");
+  ASSERT_EQ(shipped.code, 0) << shipped.err;
+  EXPECT_EQ(value(shipped, "SubpixelStack"), "1");
+  EXPECT_EQ(value(shipped, "SubpixelInterpolation"), "1");
+  EXPECT_EQ(value(shipped, "LimitMethod"), "1");
+  EXPECT_EQ(value(shipped, "OptimizeQualitySpin"), "10");
+  EXPECT_EQ(value(shipped, "Layer2slider"), "20");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));  // read, not installed, by the command line
+
+  std::ofstream(dir / "Stack-Quality.ini") << "[STACK]\nSubpixelStack=0\n";
+  std::ofstream(dir / "stack-mine.ini") << "[STACK]\nIDWPts=2\n";
+  const Result own = RunCli(base + "--preset quality --json settings");
+  EXPECT_EQ(value(own, "SubpixelStack"), "0");
+  EXPECT_EQ(value(own, "OptimizeQualitySpin"), "10");
+  EXPECT_EQ(value(RunCli(base + "--preset mine --json settings"), "IDWPts"), "2");
+  EXPECT_EQ(value(RunCli(base + "--preset mine --set IDWPts=1 --json settings"), "IDWPts"), "1");
+
+  const Result missing = RunCli(base + "--preset nosuch settings");
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("no preset named \"nosuch\""), std::string::npos) << missing.err;
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Cli, WrongCommandLinesExitWithTwoAndAClearMessage) {
   struct Case { const char* args; const char* says; };
   const Case cases[] = {
