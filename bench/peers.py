@@ -21,6 +21,9 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import table  # noqa: E402  (the recordings, the CLI runs and the comparison of make bench)
 
 PEER = "PlanetarySystemStacker"
+# The end-to-end recordings of make bench, and a raw colour one (RGGB mosaic: both
+# programs debayer it themselves).
+RECORDINGS = table.END_TO_END + [{"frames": 200, "size": (464, 464), "render": ["--bayer", "RGGB"]}]
 
 
 def timed(cmd, what, cwd=None):
@@ -52,8 +55,8 @@ def main():
     rows = []
     with tempfile.TemporaryDirectory(prefix="lumivane-peers-") as t:
         tmp = Path(t)
-        for r in table.END_TO_END:
-            rec, _, reference = table.recording(build, r["frames"], r["size"])
+        for r in RECORDINGS:
+            rec, _, reference = table.recording(build, r["frames"], r["size"], r.get("render", ()))
             sets, _ = table.placement(build, rec, tmp)
             ours = {}
             for variant, preset in (("default", []), ("quality", ["--preset", "quality"])):
@@ -77,6 +80,7 @@ def main():
             result = folder / (rec.stem + "_pss.tiff")
             theirs = compare(build, result, reference)
             rows.append({"recording": rec.name, "frames": r["frames"], "size": list(r["size"]),
+                         "colour": "render" in r,
                          "peer_seconds": pwall, "peer_peak_mb": ppeak,
                          "peer_stack": {"psnr": theirs["psnr"], "ssim": theirs["ssim"]},
                          "ours": {v: {"seconds": o["seconds"], "peak_mb": o["peak_mb"],
@@ -89,7 +93,7 @@ def main():
              "stack PSNR/SSIM", "sharpened PSNR/SSIM"]
     cells = []
     for r in rows:
-        name = f"{r['frames']} x {r['size'][0]}x{r['size'][1]}"
+        name = f"{r['frames']} x {r['size'][0]}x{r['size'][1]}" + (" RGGB" if r["colour"] else "")
         for v, share in (("default", "best 80 %"), ("quality", "best 10 %")):
             o = r["ours"][v]
             cells.append([name, f"ours, {v}", share,

@@ -139,6 +139,17 @@ void RingContrast(const std::uint8_t* v, std::uint16_t* c, int w, int h) {
   }
 }
 
+// The grey level of each of n B G R pixels.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void GreyLevels(const std::uint8_t* __restrict bgr, std::uint8_t* __restrict out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned sum = unsigned{bgr[3 * i]} + bgr[3 * i + 1] + bgr[3 * i + 2];
+    out[i] = static_cast<std::uint8_t>(sum / 3);
+  }
+}
+
 // Sums of grey level and contrast over the disc of a window of the maps.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
@@ -170,8 +181,7 @@ void AreaMaps::Build(const Bitmap24& frame) {
   height_ = frame.Height();
   const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
   levels_.resize(n);
-  const std::uint8_t* p = frame.Data();
-  for (size_t i = 0; i < n; ++i, p += 3) levels_[i] = static_cast<std::uint8_t>(Grey(p));
+  GreyLevels(frame.Data(), levels_.data(), n);
   if (width_ >= 5 && height_ >= 5) {
     contrast_.resize(n);  // every value is written
     RingContrast(levels_.data(), contrast_.data(), width_, height_);

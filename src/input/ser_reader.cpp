@@ -199,6 +199,15 @@ std::uint8_t Grey(double v, double scale) {
 
 double Scale(int range) { return 255.0 / (static_cast<double>(range) + 1.0); }
 
+// One row of the grey view: each sample's grey pixel from the table. A pixel is stored as
+// four bytes whose last one the next pixel overwrites; the row's last pixel as three.
+void GreyViewRow(const float* src, const std::uint32_t* pixels, int w, std::uint8_t* dst) {
+  if (w <= 0) return;
+  for (int x = 0; x < w - 1; ++x) std::memcpy(dst + 3 * x, &pixels[static_cast<int>(src[x])], 4);
+  const std::uint32_t last = pixels[static_cast<int>(src[w - 1])];
+  std::memcpy(dst + 3 * (w - 1), &last, 3);
+}
+
 }  // namespace
 
 void SerViewBitmap(const FloatPlane& raw, int range, Bitmap24& view) {
@@ -300,7 +309,12 @@ void SerFile::FillGreys(const SerFrameStats& stats, bool fullDepthView) {
   const double scale = Scale(SerViewRange(stats.Max, header_.PixelDepth, fullDepthView));
   const int top = std::max(stats.Max, 0);
   if (greys_.size() < static_cast<std::size_t>(top) + 1) greys_.resize(std::size_t{1} << 16);
-  for (int v = 0; v <= top; ++v) greys_[static_cast<std::size_t>(v)] = Grey(v, scale);
+  if (greyPixels_.size() < greys_.size()) greyPixels_.resize(greys_.size());
+  for (int v = 0; v <= top; ++v) {
+    const std::uint8_t g = Grey(v, scale);
+    greys_[static_cast<std::size_t>(v)] = g;
+    greyPixels_[static_cast<std::size_t>(v)] = g * 0x01010101u;
+  }
 }
 
 SerFrameStats SerFile::ReadFrame(int n, FloatPlane& raw, Bitmap24& view, bool fullDepthView) {
@@ -309,17 +323,7 @@ SerFrameStats SerFile::ReadFrame(int n, FloatPlane& raw, Bitmap24& view, bool fu
   FillGreys(stats, fullDepthView);
   const int w = raw.Width(), h = raw.Height();
   if (view.Width() != w || view.Height() != h) view.Allocate(w, h);
-  const std::uint8_t* greys = greys_.data();
-  for (int y = 0; y < h; ++y) {
-    const float* src = raw.Row(y);
-    std::uint8_t* dst = view.Row(y);
-    for (int x = 0; x < w; ++x, dst += 3) {
-      const std::uint8_t g = greys[static_cast<int>(src[x])];
-      dst[0] = g;
-      dst[1] = g;
-      dst[2] = g;
-    }
-  }
+  for (int y = 0; y < h; ++y) GreyViewRow(raw.Row(y), greyPixels_.data(), w, view.Row(y));
   return stats;
 }
 

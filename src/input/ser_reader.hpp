@@ -119,6 +119,7 @@ class SerFile {
   SerHeader header_;
   std::vector<std::uint8_t> buffer_;  // whole rows, read with one call
   std::vector<std::uint8_t> greys_;   // grey level of every sample value, for the view
+  std::vector<std::uint32_t> greyPixels_;  // the same in all four bytes: a B G R pixel and one more
   std::array<FloatPlane, 3> colour_;  // a colour frame's planes when the caller keeps none
 
   SerFrameStats ReadSamples(int n, FloatPlane* mono, std::array<FloatPlane, 3>* rgb);
