@@ -115,7 +115,7 @@ std::vector<cv::Mat> IdealStacks(const std::vector<cv::Mat>& frames, const std::
 // Each point's shift in every frame from the truth: to the reference frame's view of the
 // scene, or to the scene itself.
 void InjectTruth(Session& s, const std::vector<simulate::FrameTruth>& truth, bool toScene, int w, int h) {
-  const int n = s.AlignPoints.AlignPointCount, r = s.ReferenceFrame;
+  const int n = s.AlignPoints.AlignPointCount, r = s.Alignment.ReferenceFrame;
   for (int f = 0; f < s.Frames.FrameCount; ++f)
     for (int k = 1; k <= n; ++k) {
       const cv::Point2f at = align::FeatureFromPoint(s.AlignPoints[k]);
@@ -123,15 +123,15 @@ void InjectTruth(Session& s, const std::vector<simulate::FrameTruth>& truth, boo
       const cv::Point2d scene = toScene ? cv::Point2d(at.x, at.y)
                                         : cv::Point2d(at.x, at.y) + simulate::TrueDisplacement(truth[static_cast<size_t>(r)], at.x, at.y, w, h);
       const cv::Point2d p = FramePositionOf(truth[static_cast<size_t>(f)], scene.x, scene.y, w, h);
-      PointShift& ps = s.FramePointResults(f, k);
+      PointShift& ps = s.Alignment.FramePointResults(f, k);
       ps.RawShiftX = static_cast<float>(p.x - at.x);
       ps.RawShiftY = static_cast<float>(p.y - at.y);
       ps.ShiftX = static_cast<int>(std::lround(ps.RawShiftX));
       ps.ShiftY = static_cast<int>(std::lround(ps.RawShiftY));
       ps.Difference = 0;
     }
-  align::AlignmentRun run{s.Frames, s.FramePointResults, s.AlignPoints};
-  s.AverageGeometry = align::ComputeAverageGeometry(run, s.AlignedFrames);
+  align::AlignmentRun run{s.Frames, s.Alignment.FramePointResults, s.AlignPoints};
+  s.Alignment.AverageGeometry = align::ComputeAverageGeometry(run, s.Alignment.AlignedFrames);
 }
 
 // RMS of the measured shifts against the truth to the reference over the stacked frames,
@@ -145,7 +145,7 @@ double TrackingNoise(const Session& s, const std::vector<std::vector<cv::Point2f
     cv::Point2d mean(0, 0);
     std::vector<cv::Point2d> d;
     for (int k = 1; k <= points; ++k) {
-      const PointShift& t = s.FramePointResults(f, k);
+      const PointShift& t = s.Alignment.FramePointResults(f, k);
       const cv::Point2f m = measured[static_cast<size_t>(f)][static_cast<size_t>(k)];
       d.emplace_back(m.x - t.RawShiftX, m.y - t.RawShiftY);
       mean += d.back() / points;
@@ -207,10 +207,10 @@ int main(int argc, char** argv) {
   std::vector<std::vector<cv::Point2f>> measured(static_cast<size_t>(s->Frames.FrameCount));
   for (int f = 0; f < s->Frames.FrameCount; ++f)
     for (int k = 0; k <= s->AlignPoints.AlignPointCount; ++k)
-      measured[static_cast<size_t>(f)].push_back(k == 0 ? cv::Point2f() : cv::Point2f(s->FramePointResults(f, k).RawShiftX,
-                                                                                          s->FramePointResults(f, k).RawShiftY));
-  const FramePointResults measuredResults = s->FramePointResults;
-  const AverageGeometry measuredAverage = s->AverageGeometry;
+      measured[static_cast<size_t>(f)].push_back(k == 0 ? cv::Point2f() : cv::Point2f(s->Alignment.FramePointResults(f, k).RawShiftX,
+                                                                                          s->Alignment.FramePointResults(f, k).RawShiftY));
+  const FramePointResults measuredResults = s->Alignment.FramePointResults;
+  const AverageGeometry measuredAverage = s->Alignment.AverageGeometry;
   s->Controls.SetChecked("SubpixelStack", true);
   stack::Start_Stacking(*s);
   row("sub-pixel");
@@ -230,8 +230,8 @@ int main(int argc, char** argv) {
 
   Row("ideal field", ideal, rec.Reference, ideal);
   // The design's own stack, measured shifts, at smaller shares of the best frames.
-  s->FramePointResults = measuredResults;  // as the alignment left them
-  s->AverageGeometry = measuredAverage;
+  s->Alignment.FramePointResults = measuredResults;  // as the alignment left them
+  s->Alignment.AverageGeometry = measuredAverage;
   s->Controls.SetChecked("SubpixelStack", false);
   s->Controls.SetChecked("CorrectGeometryCheckbox", true);
   // The limit at `percent` % of the best frames (from the alignment's own ticks), then the stack.
@@ -239,12 +239,12 @@ int main(int argc, char** argv) {
     s->Frames = aligned;
     s->Controls.SetIndex("LimitMethod", 1);
     s->Controls.SetInt("OptimizeQualitySpin", percent);
-    s->QualitySortedView = true;
+    s->Alignment.QualitySortedView = true;
     align::PreselectLimit(*s, true);
     stack::SetLimitAndStackSlider(*s);
     stack::Start_Stacking(*s);
     row((std::string(name) + " " + std::to_string(percent) + " %").c_str());
-    std::printf("                (%d frames)\n", s->StackOutcome.Done);
+    std::printf("                (%d frames)\n", s->Stack.Outcome.Done);
   };
   for (const int percent : {50, 25, 10}) atShare("measured", percent);
   // The same shares sampled bilinearly between pixels (SubpixelStack).

@@ -37,7 +37,7 @@ void ColourStack(Session& s, QuietHost& host, int side) {
   for (auto& p : d.StackPlanes) p.Allocate(side, side, 10);
   d.Stack16.Allocate(side, side);
   d.Processed16.Allocate(side, side);
-  s.StackImage.Display.Allocate(side, side);
+  s.Stack.StackImage.Display.Allocate(side, side);
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x)
       for (int c = 0; c < 3; ++c)

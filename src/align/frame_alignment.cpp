@@ -64,12 +64,12 @@ void AlignLK(Session& s) {
   const AlignSettings st = ReadAlignSettings(s.Controls);
   const int count = s.Frames.FrameCount;
   FilterReference(s);
-  if (st.Gravity) CentreOfGravity(s.Filtered_Reference_Image, st.GravityLo, true, s.ReferenceCentreX, s.ReferenceCentreY);
+  if (st.Gravity) CentreOfGravity(s.Filtered_Reference_Image, st.GravityLo, true, s.Alignment.ReferenceCentreX, s.Alignment.ReferenceCentreY);
   int n = s.AlignPoints.AlignPointCount;
   if (s.ScanMode) n = std::min(n, kScanModePoints);
   s.AlignPoints.AlignPointCount = n;
   s.AlignPoints.EnableAll();
-  for (int k = 0; k < kAlignPointSlots; ++k) s.PointLimits[k].PointDifferenceLimit = PointLimit::kNoDifferenceLimit;
+  for (int k = 0; k < kAlignPointSlots; ++k) s.Alignment.PointLimits[k].PointDifferenceLimit = PointLimit::kNoDifferenceLimit;
 
   // Which frames to align, by frame number, before the tables are cleared.
   AlignContext ctx;
@@ -77,13 +77,13 @@ void AlignLK(Session& s) {
   for (int f = 0; f < count && f < static_cast<int>(s.Frames.Entries.size()); ++f)
     ctx.Enabled[static_cast<size_t>(f)] = !s.Frames.Entries[static_cast<size_t>(f)].Excluded;
   s.Frames.ResizeEntries(count + 1);
-  s.FramePointResults.Resize(count + 1, n + 1);
+  s.Alignment.FramePointResults.Resize(count + 1, n + 1);
 
   ctx.Settings = st;
   ctx.Prefilter = ReadPrefilterSettings(s.Controls);
   ctx.Filter = !s.SuppressPreprocessing && ctx.Prefilter.AnyFilter();
-  ctx.ReferenceCentreX = s.ReferenceCentreX;
-  ctx.ReferenceCentreY = s.ReferenceCentreY;
+  ctx.ReferenceCentreX = s.Alignment.ReferenceCentreX;
+  ctx.ReferenceCentreY = s.Alignment.ReferenceCentreY;
   std::vector<AlignPoint> points;
   for (int k = 1; k <= n; ++k) points.push_back(s.AlignPoints[k]);
   PrepareReference(s.Filtered_Reference_Image, points, ctx);
@@ -98,12 +98,12 @@ void AlignLK(Session& s) {
   TrackingResult tracked;
   {
     input::RecordingFrames source(s);
-    const AlignTargets out{s.GammaLUT, s.Frames.Entries, s.FramePointResults, &s.LiveMutex, &s.LiveFrame, &s.LiveSerial};
+    const AlignTargets out{s.GammaLUT, s.Frames.Entries, s.Alignment.FramePointResults, &s.LiveMutex, &s.LiveFrame, &s.LiveSerial};
     tracked = TrackFrames(ctx, source, s.Slots, jobs, StageRunOf(s), out);
   }
   const std::vector<std::uint8_t>& aligned = tracked.Aligned;
   for (const auto& log : tracked.Logs) input::MergeSlotLog(s, log);
-  StageOutcome& outcome = s.AlignOutcome;
+  StageOutcome& outcome = s.Alignment.Outcome;
   outcome = std::move(tracked.Outcome);
   if (outcome.Cancelled)
     h.SetStatusText(kStatusActivity, "Alignment cancelled: " + std::to_string(outcome.Done) + " of " +
@@ -111,19 +111,19 @@ void AlignLK(Session& s) {
   else
     h.SetStatusText(kStatusActivity, jobs < 2 ? "Singlecore Alignment Finished" : "Multicore Alignment: Finished");
 
-  AlignmentRun run{s.Frames, s.FramePointResults, s.AlignPoints};
+  AlignmentRun run{s.Frames, s.Alignment.FramePointResults, s.AlignPoints};
   ComputeIntensityOffsets(s.Frames, aligned);
   h.SetStatusText(kStatusActivity, "Constructing average geometry ");
-  s.AverageGeometry = ComputeAverageGeometry(run, aligned);
+  s.Alignment.AverageGeometry = ComputeAverageGeometry(run, aligned);
   if (st.Derotate) ComputeRotation(run, aligned);
-  ComputeDistortion(run, s.AverageGeometry, aligned);
+  ComputeDistortion(run, s.Alignment.AverageGeometry, aligned);
   h.SetStatusText(kStatusActivity, "Create qualityranking for all alignpoints ");
   RankFrames(run, aligned);
-  s.QualitySortedView = true;
+  s.Alignment.QualitySortedView = true;
   s.AlignState = AlignStage::Tracked;
   h.SetProgress(count, count);
   if (!outcome.Cancelled) h.SetStatusText(kStatusActivity, "Alignment finished. ");
-  s.AlignedFrames = aligned;
+  s.Alignment.AlignedFrames = aligned;
   PreselectLimit(s, true);
   if (!outcome.Skipped.empty()) {
     h.SetStatusText(kStatusActivity, "Alignment: " + std::to_string(outcome.Skipped.size()) + " frames skipped");
@@ -136,8 +136,8 @@ void AlignAll(Session& s) {
   AlignLK(s);
   if (s.ActiveOptions[kOptionRegionOfInterest]) s.Controls.SetIndex("StackSizeOption", 3);
   s.AlignState = AlignStage::Aligned;
-  for (int k = 0; k < kAlignPointSlots; ++k) s.PointLimits[k].PointDifferenceCut = PointLimit::kNoDifferenceCut;
-  s.ScanArea = ComputeScanArea({s.Frames, s.FramePointResults, s.AlignPoints}, s.AlignedFrames);
+  for (int k = 0; k < kAlignPointSlots; ++k) s.Alignment.PointLimits[k].PointDifferenceCut = PointLimit::kNoDifferenceCut;
+  s.Alignment.ScanArea = ComputeScanArea({s.Frames, s.Alignment.FramePointResults, s.AlignPoints}, s.Alignment.AlignedFrames);
   s.ScanMode = false;
 }
 
@@ -148,12 +148,12 @@ void Start_Alignment(Session& s) {
     CALLMessagedlg(s, "Alignment", "Set alignment points first (Set Alignpoints, or click on the frame).");
     return;
   }
-  s.ReferenceFrame = FrameAtPosition(s, s.Controls.Slider("PreviewSlider").Position);
+  s.Alignment.ReferenceFrame = FrameAtPosition(s, s.Controls.Slider("PreviewSlider").Position);
   if (s.Unfiltered_Reference_Image.Empty() || s.Unfiltered_Reference_Image.Width() != s.FrameW ||
       s.Unfiltered_Reference_Image.Height() != s.FrameH) {
     s.SuppressPreprocessing = true;
     try {
-      input::ReadFrame(s, std::clamp(s.ReferenceFrame, 0, s.Frames.FrameCount - 1));
+      input::ReadFrame(s, std::clamp(s.Alignment.ReferenceFrame, 0, s.Frames.FrameCount - 1));
     } catch (...) {
       s.SuppressPreprocessing = false;
       throw;
@@ -173,7 +173,7 @@ void Scan_Frames(Session& s) {
   s.AlignPoints.Use(std::min(s.AlignPoints.AlignPointCount, kScanModePoints));
   Start_Alignment(s);
   s.ScanMode = false;
-  s.QualitySortedView = false;
+  s.Alignment.QualitySortedView = false;
   s.Controls.SetSliderPosition("PreviewSlider", 0);
   s.Controls.SetChecked("UseScanFrames", true);
   EstimateAlignpoints(s);
@@ -185,7 +185,7 @@ void do_noalign(Session& s) {
   s.AlignPoints.Use(1);
   s.AlignPoints.EnableAll();
   s.Frames.ResizeEntries(count + 1);
-  s.FramePointResults.Resize(count + 1, 2);
+  s.Alignment.FramePointResults.Resize(count + 1, 2);
   s.NoAlignment = true;
 }
 

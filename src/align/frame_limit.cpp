@@ -30,7 +30,7 @@ int FrameAtRank(const FrameList& frames, bool sortedView, int pos) {
   return pos;
 }
 
-int FrameAtPosition(const Session& s, int pos) { return FrameAtRank(s.Frames, s.QualitySortedView, pos); }
+int FrameAtPosition(const Session& s, int pos) { return FrameAtRank(s.Frames, s.Alignment.QualitySortedView, pos); }
 
 LimitSettings ReadLimitSettings(const Controls& c) {
   LimitSettings st;
@@ -193,12 +193,12 @@ void Setlimit(Session& s) {
 
   const LimitSettings st = ReadLimitSettings(c);
   s.ViewState = PreviewShows::Limited;
-  s.StageReached = std::max(s.StageReached, 1);
-  LimitRecords records{s.Frames, s.FramePointResults, s.AlignPoints.AlignPointCount, s.QualitySortedView, s.PointLimits};
+  s.StageReached = std::max(s.StageReached, StagesOpen::UpToStack);
+  LimitRecords records{s.Frames, s.Alignment.FramePointResults, s.AlignPoints.AlignPointCount, s.Alignment.QualitySortedView, s.Alignment.PointLimits};
   const LimitOutcome out = LimitFrames(records, st);
   if (st.Method == 0 && std::abs(st.QualityPercent - out.QualityPercent) > 5) c.SetInt("OptimizeQualitySpin", out.QualityPercent);
   const int rank = out.Rank;
-  s.LimitRank = rank;
+  s.Alignment.LimitRank = rank;
   c.SetSliderPosition("PreviewSlider", rank);
   c.SetSliderTag("StackSlider", rank);
   c.SetSliderRange("StackSlider", 0, rank);

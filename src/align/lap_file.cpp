@@ -103,7 +103,7 @@ void LOADLAP(Session& s, const std::string& path) {
   input::PrepareFrame(s);
   PrefilterPreview(s);
   s.Filtered_Reference_Image = s.Work.Bitmap;
-  s.ReferenceFrame = frame;
+  s.Alignment.ReferenceFrame = frame;
 
   const LapContents c = ReadLap(path, s.FrameW, s.FrameH);
   s.AlignPoints.Clear();

@@ -49,7 +49,7 @@ void ClearAlignPoints(Session& s) {
 }
 
 void SetRegionOfInterest(Session& s, bool on) {
-  if (on) s.RegionOfInterest = RegionOfInterest::MiddleHalf(s.FrameW, s.FrameH);
+  if (on) s.Alignment.RegionOfInterest = RegionOfInterest::MiddleHalf(s.FrameW, s.FrameH);
   s.ActiveOptions[kOptionRegionOfInterest] = on;
 }
 

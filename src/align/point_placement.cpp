@@ -86,10 +86,10 @@ int PreviewFrameIndex(const Session& s) { return FrameAtPosition(s, s.Controls.S
 
 int CreateLK_Alignpoints(Session& s) {
   PlacementSettings p = ReadPlacementSettings(s.Controls);
-  p.UseScanArea = p.UseScanArea && s.ScanArea.Exists;
+  p.UseScanArea = p.UseScanArea && s.Alignment.ScanArea.Exists;
   const std::vector<cv::Point2f> corners = DetectCorners(s.Filtered_Reference_Image, p);
   const std::vector<AlignPoint> points =
-      AcceptCorners(s.Filtered_Reference_Image, corners, p, s.ScanArea, s.RegionOfInterest);
+      AcceptCorners(s.Filtered_Reference_Image, corners, p, s.Alignment.ScanArea, s.Alignment.RegionOfInterest);
   s.AlignPoints.Clear();
   for (const AlignPoint& a : points) s.AlignPoints.Append(a);
   const int n = s.AlignPoints.PlacedCount;
@@ -105,18 +105,18 @@ int CreateLK_Alignpoints(Session& s) {
 void EstimateAlignpoints(Session& s) {
   if (s.AlignState == AlignStage::Closed || s.Frames.FrameCount <= 0) return;
   // Frames show unshifted while points are placed.
-  FramePointResults& r = s.FramePointResults;
+  FramePointResults& r = s.Alignment.FramePointResults;
   if (r.Columns() > 1)
     for (int f = 0; f < r.Rows(); ++f) r(f, 1).ShiftX = r(f, 1).ShiftY = 0;
   // The reference: the shown frame kept unfiltered, and filtered exactly once.
   // Placement shows the frames in their own order again.
   const int frame = std::clamp(PreviewFrameIndex(s), 0, s.Frames.FrameCount - 1);
-  s.QualitySortedView = false;
+  s.Alignment.QualitySortedView = false;
   s.Controls.SetSliderPosition("PreviewSlider", frame);
   ReadPreviewFrame(s, frame);
   s.Unfiltered_Reference_Image = s.UntouchedLoaded;
   s.Filtered_Reference_Image = s.Work.Bitmap;
-  s.ReferenceFrame = frame;
+  s.Alignment.ReferenceFrame = frame;
   const int max = CreateLK_Alignpoints(s);
   const int tag = s.Controls.Slider("sensitivity").Tag;
   s.Controls.SetInt("NoAlignpoints", max - RoundInt(max * tag / 100.0));

@@ -48,7 +48,7 @@ void AlignController::Refresh() {
   if (auto* w = form_.findChild<QWidget*>("ScanFramesbutton1"))
     w->setEnabled(idle && s_.AlignState >= AlignStage::Opened && points && s_.Frames.FrameCount > 1);
   if (auto* w = form_.findChild<QWidget*>("SetLimitButton")) w->setEnabled(idle && s_.AlignState >= AlignStage::Tracked);
-  if (auto* w = form_.findChild<QWidget*>("Stack_Button")) w->setEnabled(idle && s_.StageReached >= 1);
+  if (auto* w = form_.findChild<QWidget*>("Stack_Button")) w->setEnabled(idle && s_.StageReached >= StagesOpen::UpToStack);
 }
 
 void AlignController::AlignallButtonClick() {
@@ -70,14 +70,14 @@ void AlignController::SetLimitClick() {
 }
 
 void AlignController::Stack_ButtonClick() {
-  if (s_.StageReached < 1) return;
+  if (s_.StageReached < StagesOpen::UpToStack) return;
   if (form_.RunStage(kStack, [](Session& s) { stack::Start_Stacking(s); })) Refresh();
 }
 
-void AlignController::ShowStack() { ShowBitmap(s_.StackImage.Display, s_.Controls.Checked("Showstackcount")); }
+void AlignController::ShowStack() { ShowBitmap(s_.Stack.StackImage.Display, s_.Controls.Checked("Showstackcount")); }
 
 void AlignController::ShowSliderPicture() {
-  if (!form_.StageRunning()) ShowBitmap(s_.StackSliderPicture, false);
+  if (!form_.StageRunning()) ShowBitmap(s_.Stack.StackSliderPicture, false);
 }
 
 void AlignController::ShowBitmap(const Bitmap24& b, bool coverage) {
@@ -121,7 +121,7 @@ void AlignController::StageDone(const QString& name, bool) {
   live_->stop();
   Refresh();
   points_.Refresh();
-  if (name == kLimit && s_.StageReached >= 1) {
+  if (name == kLimit && s_.StageReached >= StagesOpen::UpToStack) {
     form_.Tab_pagesChange(kTabStack);
     ShowSliderPicture();
   }

@@ -266,7 +266,7 @@ void TMainForm::ApplyTabOutcome(const TabPagesOutcome& o) {
   ProcessButton->setEnabled(o.ProcessButtonEnabled);
   if (QWidget* p3 = findChild<QWidget*>("Showbuttonp3")) p3->setVisible(o.ProcessButtonEnabled);
   if (o.Tab == kTabWavelet) Statusbartext4->clear();
-  if (QWidget* f = findChild<QWidget*>("FinalizeButton")) f->setEnabled(session_->StageReached >= 3);
+  if (QWidget* f = findChild<QWidget*>("FinalizeButton")) f->setEnabled(session_->StageReached == StagesOpen::All);
 }
 
 void TMainForm::ApplyPanels(int tab) {

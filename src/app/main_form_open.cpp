@@ -107,7 +107,7 @@ void TMainForm::ShowPicture() {
   if (session_->AlignState < AlignStage::Opened || b.Empty()) return;
   Loaded_Image->SetPicture(b);
   const int pos = session_->Controls.Slider("PreviewSlider").Position;
-  if (session_->QualitySortedView)
+  if (session_->Alignment.QualitySortedView)
     FrameLabel->setText(Tr("Rank %1 / %2: frame %3")
                             .arg(pos + 1)
                             .arg(session_->Frames.FrameCount)

@@ -106,7 +106,7 @@ void PointsController::Refresh() {
   const bool any = p.PlacedCount > 0;
   for (const char* name : {"NoAlignpoints", "sensitivity", "SavePoints"})
     if (QWidget* w = form_.findChild<QWidget*>(name)) w->setEnabled(any);
-  if (QWidget* w = form_.findChild<QWidget*>("UseScanFrames")) w->setEnabled(s_.ScanArea.Exists);
+  if (QWidget* w = form_.findChild<QWidget*>("UseScanFrames")) w->setEnabled(s_.Alignment.ScanArea.Exists);
   if (QWidget* w = form_.findChild<QWidget*>("ShowROI"))
     w->setEnabled(s_.Controls.Checked("SetRegionofInterestbutton1"));
   // The table keeps every placed point; the alignment uses the first AlignPointCount.

@@ -29,22 +29,22 @@ void PreviewView::DrawOverlays(QPainter& p) const {
   // Frames show shifted by point 1's whole-pixel displacement once they are aligned.
   const int frame = s.Controls.Slider("PreviewSlider").Position;
   double dx = 0, dy = 0;
-  if (s.FramePointResults.Contains(frame, 1)) {
-    dx = s.FramePointResults(frame, 1).ShiftX;
-    dy = s.FramePointResults(frame, 1).ShiftY;
+  if (s.Alignment.FramePointResults.Contains(frame, 1)) {
+    dx = s.Alignment.FramePointResults(frame, 1).ShiftX;
+    dy = s.Alignment.FramePointResults(frame, 1).ShiftY;
   }
   p.setRenderHint(QPainter::Antialiasing);
   if (s.Controls.Checked("Alignsections") && s.AlignPoints.AlignPointCount >= 3) DrawTriangles(p, dx, dy);
   DrawPoints(p, dx, dy);
   const int w = Image().width(), h = Image().height();
   if (s.Controls.Checked("SetRegionofInterestbutton1")) {
-    const RegionOfInterest& r = s.RegionOfInterest;
+    const RegionOfInterest& r = s.Alignment.RegionOfInterest;
     p.setPen(QPen(QColor(255, 255, 0), 1, Qt::DashLine));
     p.drawRect(QRectF(ToWidget({double(r.Left), double(r.Top)}), ToWidget({double(r.Right), double(r.Bottom)})));
   }
-  if (s.ScanArea.Exists) {
+  if (s.Alignment.ScanArea.Exists) {
     // The part of the frame that every frame shows.
-    const ScanArea& a = s.ScanArea;
+    const ScanArea& a = s.Alignment.ScanArea;
     const QPointF tl = ToWidget({double(std::max(0, -a.MinShiftX)), double(std::max(0, -a.MinShiftY))});
     const QPointF br = ToWidget({double(w - std::max(0, a.MaxShiftX)), double(h - std::max(0, a.MaxShiftY))});
     p.setPen(QPen(QColor(0, 255, 0), 1, Qt::DotLine));

@@ -59,7 +59,7 @@ bool SaveController::SaveStackAs(const QString& path, int entry) { return Run(tr
 bool SaveController::SaveWaveletAs(const QString& path, int entry) { return Run(false, path, entry); }
 
 bool SaveController::Dialog(bool stack, int entry, const QString& name) {
-  if (s_.StageReached < 3 || form_.StageRunning()) return false;
+  if (s_.StageReached != StagesOpen::All || form_.StageRunning()) return false;
   const QStringList filters = QtFilters(stack ? files::kStackSaveFilter : files::kWaveletSaveFilter);
   QFileDialog dialog(&form_, stack ? "Save stacked image" : "Save processed image");
   dialog.setObjectName(stack ? "StackSaveDialog" : "WaveletSave");

@@ -113,12 +113,12 @@ void WaveletController::Process() {
 }
 
 void WaveletController::DoAllClick() {
-  if (s_.StageReached < 3) return;
+  if (s_.StageReached != StagesOpen::All) return;
   form_.RunStage(kDoAll, [](Session& s) { wavelet::CALL_DOALL(s); });
 }
 
 void WaveletController::StageDone(const QString& name, bool) {
-  if (name == "Stack" && s_.StageReached >= 3) Process();
+  if (name == "Stack" && s_.StageReached == StagesOpen::All) Process();
   if (name == kDoAll) Show();
 }
 

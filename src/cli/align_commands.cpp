@@ -95,7 +95,7 @@ std::string ResultsCsv(const Session& s) {
   char line[256];
   for (int f = 0; f < s.Frames.FrameCount; ++f)
     for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) {
-      const PointShift& r = s.FramePointResults(f, k);
+      const PointShift& r = s.Alignment.FramePointResults(f, k);
       std::snprintf(line, sizeof line, "%d,%d,%.0f,%.0f,%.4f,%.4f,%.4f,%.4f,%d\n", f, k, s.AlignPoints[k].X,
                     s.AlignPoints[k].Y, r.RawShiftX, r.RawShiftY, r.Quality, r.Difference, r.Replaced);
       out += line;
@@ -115,9 +115,9 @@ int AlignCommand(Session& s, const CommandLine& cl, RunReport& report) {
   if (!out.empty()) platform::WriteFileAtomically(out, ResultsCsv(s));
   int aligned = 0, replaced = 0;
   for (int f = 0; f < s.Frames.FrameCount; ++f) {
-    if (f >= static_cast<int>(s.AlignedFrames.size()) || !s.AlignedFrames[static_cast<size_t>(f)]) continue;
+    if (f >= static_cast<int>(s.Alignment.AlignedFrames.size()) || !s.Alignment.AlignedFrames[static_cast<size_t>(f)]) continue;
     ++aligned;
-    for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) replaced += s.FramePointResults(f, k).Replaced;
+    for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) replaced += s.Alignment.FramePointResults(f, k).Replaced;
   }
   report.SetCount("frames", s.Frames.FrameCount);
   report.SetCount("aligned_frames", aligned);

@@ -141,7 +141,7 @@ int Run(const cli::CommandLine& cl) {
   }
   if (cl.Report) platform::WriteFileAtomically(*cl.Report, report.Json());
   if (rc == 3) {
-    const size_t n = session.AlignOutcome.Skipped.size() + session.StackOutcome.Skipped.size();
+    const size_t n = session.Alignment.Outcome.Skipped.size() + session.Stack.Outcome.Skipped.size();
     std::fprintf(stderr, "lumivane-cli: done, but %zu frame%s could not be read and %s skipped\n", n, n == 1 ? "" : "s",
                  n == 1 ? "was" : "were");
   }

@@ -38,7 +38,7 @@ void RunToStack(Session& s, const CommandLine& cl, const RecordingArguments& arg
 }
 
 void Summary(const Session& s, const CommandLine& cl, RunReport& report, const char* verb, const std::string& out) {
-  const int used = s.StackOutcome.Done;
+  const int used = s.Stack.Outcome.Done;
   report.SetCount("frames", s.Frames.FrameCount);
   report.SetCount("stacked_frames", used);
   report.SetCount("points", s.AlignPoints.AlignPointCount);

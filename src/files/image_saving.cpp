@@ -158,7 +158,7 @@ std::string OutputPath(const std::string& chosen, const std::string& extension, 
 }
 
 std::vector<std::string> SaveStackImage(Session& s, const SaveRequest& q) {
-  if (s.Data.StackSizeW <= 0 || s.StackImage.Display.Empty()) throw Error("There is no stack to save");
+  if (s.Data.StackSizeW <= 0 || s.Stack.StackImage.Display.Empty()) throw Error("There is no stack to save");
   const SaveSettings st = ReadSaveSettings(s.Controls);
   const bool grey = st.GreyPng;
   const SaveRect r = SaveRegion(s, st, SaveSource::Stack);
@@ -167,8 +167,8 @@ std::vector<std::string> SaveStackImage(Session& s, const SaveRequest& q) {
     WriteOne(s, q, ext, "Laststacksavetype", type, false, written, write);
   };
   switch (q.Entry) {
-    case kStackBmp: plain(".bmp", "BMP", [&](const std::string& p) { codecs::WriteBMP(p, Cut(s.StackImage.Display, r)); }); break;
-    case kStackJpeg: plain(".jpg", "JPG", [&](const std::string& p) { codecs::WriteJPEG(p, Cut(s.StackImage.Display, r)); }); break;
+    case kStackBmp: plain(".bmp", "BMP", [&](const std::string& p) { codecs::WriteBMP(p, Cut(s.Stack.StackImage.Display, r)); }); break;
+    case kStackJpeg: plain(".jpg", "JPG", [&](const std::string& p) { codecs::WriteJPEG(p, Cut(s.Stack.StackImage.Display, r)); }); break;
     case kStackTiff: plain(".tif", "TIF", [&](const std::string& p) { codecs::WriteTIFF(Cut(s.Data.Stack16, r, false), p); }); break;
     case kStackPng: plain(".png", "PNG", [&](const std::string& p) { codecs::WritePNG16(p, Cut(s.Data.Stack16, r, grey)); }); break;
     case kStackFit16:

@@ -23,7 +23,7 @@ SaveRect SaveRegion(const SaveSettings& st, SaveSource source, int w, int h, con
 }
 
 SaveRect SaveRegion(const Session& s, const SaveSettings& st, SaveSource source) {
-  const RegionOfInterest* roi = s.ActiveOptions[kOptionRegionOfInterest] ? &s.RegionOfInterest : nullptr;
+  const RegionOfInterest* roi = s.ActiveOptions[kOptionRegionOfInterest] ? &s.Alignment.RegionOfInterest : nullptr;
   return SaveRegion(st, source, s.Data.StackSizeW, s.Data.StackSizeH, roi, s.CropRect);
 }
 

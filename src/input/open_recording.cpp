@@ -89,7 +89,7 @@ void ResetForOpening(Session& s) {
     for (auto& p : slot.SlotDeepPlanes) p.Allocate(2, 2);
   }
   s.Readers.reset();
-  s.StageReached = 0;
+  s.StageReached = StagesOpen::AlignOnly;
   s.ViewState = PreviewShows::Closed;
   s.Controls.SetChecked("ProcessViewfull", false);
   s.CancelRequested = false;
@@ -105,9 +105,9 @@ void ResetForOpening(Session& s) {
   s.Recording.SerColour = false;
   s.Recording.SingleImage = false;
   s.NoAlignment = false;
-  s.QualitySortedView = false;
+  s.Alignment.QualitySortedView = false;
   s.ScanMode = false;
-  s.AlignedFrames.clear();
+  s.Alignment.AlignedFrames.clear();
   s.Recording.LuminanceFrameLoaded = false;
   s.Recording.CodecText.clear();
   s.Recording.SourceBits = 8;
@@ -130,7 +130,7 @@ void SetKindFlags(Session& s, SourceKind k) {
 void SetFrameRange(Session& s, int count, int rows, int pointColumns) {
   s.Frames.FrameCount = count;
   s.Frames.ResizeEntries(rows);
-  s.FramePointResults.Resize(rows, pointColumns);
+  s.Alignment.FramePointResults.Resize(rows, pointColumns);
   s.AlignPoints.Clear();
   const int last = std::max(0, count - 1);
   for (const char* slider : {"PreviewSlider", "StackSlider", "AlignSlider", "Multi_QualSlider"}) {

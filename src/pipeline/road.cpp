@@ -83,11 +83,11 @@ void SharpenWholeImage(Session& s, RunReport& report) {
 }
 
 RoadStatus FinishRoad(const Session& s, RunReport& report) {
-  for (const auto& f : s.AlignOutcome.Skipped) report.AddSkipped("align", f);
-  for (const auto& f : s.StackOutcome.Skipped) report.AddSkipped("stack", f);
-  if (s.StackOutcome.Ran) report.SetCount("skipped_frames", static_cast<long long>(s.AlignOutcome.Skipped.size() +
-                                                                                 s.StackOutcome.Skipped.size()));
-  return s.AlignOutcome.Skipped.empty() && s.StackOutcome.Skipped.empty() ? RoadStatus::Done : RoadStatus::FramesSkipped;
+  for (const auto& f : s.Alignment.Outcome.Skipped) report.AddSkipped("align", f);
+  for (const auto& f : s.Stack.Outcome.Skipped) report.AddSkipped("stack", f);
+  if (s.Stack.Outcome.Ran) report.SetCount("skipped_frames", static_cast<long long>(s.Alignment.Outcome.Skipped.size() +
+                                                                                 s.Stack.Outcome.Skipped.size()));
+  return s.Alignment.Outcome.Skipped.empty() && s.Stack.Outcome.Skipped.empty() ? RoadStatus::Done : RoadStatus::FramesSkipped;
 }
 
 }  // namespace lumivane::pipeline

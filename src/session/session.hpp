@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "session/controls.hpp"
 #include "session/frame_list.hpp"
@@ -77,6 +78,37 @@ struct RecordingReaders {
   virtual ~RecordingReaders() = default;
 };
 
+// The highest stage tab the user may open (its value is that tab's index): the align tab
+// alone, up to the stack tab once a limit was set, every tab once a stack exists.
+enum class StagesOpen : int { AlignOnly = 0, UpToStack = 1, All = 3 };
+
+// What the last alignment run found and the frame choice made from it, kept together so
+// that a stage, a project or a batch run takes or restores it whole.
+struct AlignmentResult {
+  int ReferenceFrame = 0;  // frame the reference was taken from (preview position)
+  int ReferenceCentreX = 0, ReferenceCentreY = 0;  // the reference's centre of gravity
+  bool QualitySortedView = false;  // the preview and the lists walk the frames in QualityOrder
+  int LimitRank = 0;               // last rank of QualityOrder that goes into the stack
+  std::vector<std::uint8_t> AlignedFrames;  // per frame: aligned by the last run
+  ::lumivane::RegionOfInterest RegionOfInterest;
+  ::lumivane::ScanArea ScanArea;
+  ::lumivane::FramePointResults FramePointResults;
+  ::lumivane::AverageGeometry AverageGeometry;
+  ::lumivane::PointLimits PointLimits;
+  StageOutcome Outcome;  // frames used, skipped; cancelled
+};
+
+// The last stack: the table of each pixel's points, the stack image and what the run did.
+struct StackState {
+  ::lumivane::GeometryTable GeometryTable;
+  ::lumivane::StackImage StackImage;
+  // The frame the stack slider points at, with every point's shift drawn on it (shown on
+  // the Stack page while the slider moves; the stack itself stays in StackImage).
+  Bitmap24 StackSliderPicture;
+  int StackSliderFrame = -1;  // its frame number (-1: none yet)
+  StageOutcome Outcome;       // frames added, skipped; cancelled
+};
+
 class Session {
  public:
   Session();
@@ -113,14 +145,10 @@ class Session {
   int AreaSize = kDefaultAreaSize;
   ViewScroll Scroll;
 
-  // Alignment results.
+  // The alignment points, and what the last alignment run found.
   ::lumivane::AlignPoints AlignPoints;
-  int ReferenceFrame = 0;  // frame the reference was taken from (preview position)
-  int ReferenceCentreX = 0, ReferenceCentreY = 0;  // the reference's centre of gravity
-  bool QualitySortedView = false;  // the preview and the lists walk the frames in QualityOrder
-  int LimitRank = 0;               // last rank of QualityOrder that goes into the stack
+  AlignmentResult Alignment;
   bool ScanMode = false;           // a frame scan aligns with the first few points only
-  std::vector<std::uint8_t> AlignedFrames;  // per frame: aligned by the last run
   // The frame a long stage is working on, for a live preview ("ShowAlign"): written by the
   // first job under the lock, read by the window; LiveSerial counts the updates.
   std::mutex LiveMutex;
@@ -130,14 +158,6 @@ class Session {
   // Drizzle droplets move against the sub-pixel part of the shift (the measured sense);
   // false puts them along it, as an older description had it (kept for comparison tests).
   bool DrizzleAgainstShift = true;
-  ::lumivane::RegionOfInterest RegionOfInterest;
-  ::lumivane::ScanArea ScanArea;
-  ::lumivane::FramePointResults FramePointResults;
-  ::lumivane::AverageGeometry AverageGeometry;
-  ::lumivane::PointLimits PointLimits;
-  // What the last alignment and the last stack did: frames used, skipped, cancelled.
-  StageOutcome AlignOutcome;
-  StageOutcome StackOutcome;
 
   // Dark frame and flat field (loaded by their own stage): per channel R, G, B the dark in
   // 1/128 of an 8-bit sample, and the flat's correction factor, each of its file's size.
@@ -151,13 +171,8 @@ class Session {
     bool MenuTicked = false;
   } DarkFlat;
 
-  // Stacking, sharpening and finishing.
-  ::lumivane::GeometryTable GeometryTable;
-  ::lumivane::StackImage StackImage;
-  // The frame the stack slider points at, with every point's shift drawn on it (shown on
-  // the Stack page while the slider moves; the stack itself stays in StackImage).
-  Bitmap24 StackSliderPicture;
-  int StackSliderFrame = -1;  // its frame number (-1: none yet)
+  // The stack, then sharpening and finishing.
+  StackState Stack;
   ::lumivane::LayerSet LayerSet;
   ::lumivane::WaveletKernels WaveletKernels;
   ::lumivane::DenoiseState Denoise;
@@ -172,7 +187,7 @@ class Session {
 
   // Progress of the session.
   AlignStage AlignState = AlignStage::Closed;
-  int StageReached = 0;  // highest stage tab the user may open: 0 align, 1 stack, 3 all
+  StagesOpen StageReached = StagesOpen::AlignOnly;  // the stage tabs the user may open
   PreviewShows ViewState = PreviewShows::Closed;  // what the frame preview shows
   int SelectedTab = 0;   // stage tab shown: 0 align, 1 stack, 2 wavelet
   bool StackingActive = false;

@@ -18,7 +18,7 @@ std::uint32_t TabColour(int tab, int selected, int stageReached) {
 
 TabPagesOutcome SelectStageTab(Session& s, int requested) {
   TabPagesOutcome out;
-  const int t = GateStageTab(requested, s.StageReached);
+  const int t = GateStageTab(requested, static_cast<int>(s.StageReached));
   out.Tab = t;
   out.ProjectSaveEnabled = t == kTabAlign && s.AlignState > AlignStage::Opened;
   if (t == kTabWavelet) s.Controls.SetIndex("ConvolveMethod", s.Controls.Index("CopyConvolveMethod"));
@@ -26,7 +26,7 @@ TabPagesOutcome SelectStageTab(Session& s, int requested) {
   if (t == kTabWavelet) s.ViewState = PreviewShows::Wavelet;
   s.SelectedTab = t;
   out.ProcessButtonEnabled = !s.Controls.Checked("Autoprocessbox");
-  for (int i = 0; i < kStageTabCount; ++i) out.TabColours[static_cast<size_t>(i)] = TabColour(i, t, s.StageReached);
+  for (int i = 0; i < kStageTabCount; ++i) out.TabColours[static_cast<size_t>(i)] = TabColour(i, t, static_cast<int>(s.StageReached));
   return out;
 }
 

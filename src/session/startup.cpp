@@ -13,14 +13,14 @@ void ApplyStartupWorkerCount(Session& s, int processorCount) {
 void StartSession(Session& s, int processorCount) {
   s.AlignState = AlignStage::Closed;
   s.ViewState = PreviewShows::Closed;
-  s.StageReached = 0;
+  s.StageReached = StagesOpen::AlignOnly;
   s.SelectedTab = 0;
   s.CancelRequested = false;
   s.SetupImageDataSection(2, 2);
   s.Work.RawPlane.Allocate(2, 2);
   s.Data.AuxPlane.Allocate(2, 2);
   s.Frames.ResizeEntries(100);
-  s.FramePointResults.Resize(101, kPointColumnsAtOpen);
+  s.Alignment.FramePointResults.Resize(101, kPointColumnsAtOpen);
   ApplyStartupWorkerCount(s, processorCount);
   initializesettings(s);
 }
@@ -88,13 +88,13 @@ void initializesettings(Session& s) {
   for (const char* n : {"ShowLayer1", "Showlayer2", "Showlayer3", "Showlayer4", "Showlayer5", "Showlayer6"}) set(n, 1);
   s.Area.OriginX = s.Area.OriginY = 0;
   s.Frames.ResizeEntries(101);
-  s.FramePointResults.Resize(101, kPointColumnsAtOpen);
+  s.Alignment.FramePointResults.Resize(101, kPointColumnsAtOpen);
   s.CancelRequested = false;
 }
 
 CloseDecision FormCloseQuery(Session& s) {
   CloseDecision d;
-  if (s.ResultSaved || s.StageReached <= 2) return d;
+  if (s.ResultSaved || s.StageReached != StagesOpen::All) return d;
   const int answer = CALLMessagedlg(s, "Closing Lumivane", "You have not saved your results.\n\rSave before quitting ?", "",
                                     false, kButtonsYesNoCancel);
   if (answer == kResultCancel) {

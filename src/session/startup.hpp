@@ -12,9 +12,9 @@ class Session;
 // A stored worker count of 1 becomes the machine's processor count (at most 8).
 void ApplyStartupWorkerCount(Session& s, int processorCount);
 
-// Start-up state: AlignState, ViewState and StageReached 0, a 2 x 2 image data section,
-// the frame tables sized 100 and cleared, the worker count as above, then the per-session
-// defaults.
+// Start-up state: AlignState and ViewState closed, the align tab alone open, a 2 x 2 image
+// data section, the frame tables sized 100 and cleared, the worker count as above, then
+// the per-session defaults.
 void StartSession(Session& s, int processorCount);
 
 }  // namespace lumivane

@@ -146,7 +146,7 @@ void BuildGeometryTable(const AlignPoints& p, const AverageGeometry& average, co
 void FindNearestAlignPoints(Session& s, const GeometryRequest& r) {
   Host& h = s.host();
   h.SetStatusText(kStatusActivity, "Find nearest AlignPoints per Pixel");
-  BuildGeometryTable(s.AlignPoints, s.AverageGeometry, r, s.GeometryTable);
+  BuildGeometryTable(s.AlignPoints, s.Alignment.AverageGeometry, r, s.Stack.GeometryTable);
   h.SetStatusText(kStatusActivity, "");
 }
 

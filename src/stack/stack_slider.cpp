@@ -66,9 +66,9 @@ void DrawSliderPicture(Session& s, int frame) {
   }
   const Bitmap24& work = s.Work.Bitmap;
   if (work.Empty()) return;
-  s.StackSliderPicture = work;
-  s.StackSliderFrame = frame;
-  DrawShifts(s.AlignPoints, s.FramePointResults, frame, s.StackSliderPicture);
+  s.Stack.StackSliderPicture = work;
+  s.Stack.StackSliderFrame = frame;
+  DrawShifts(s.AlignPoints, s.Alignment.FramePointResults, frame, s.Stack.StackSliderPicture);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ int FramesWithin(const FrameList& frames, bool sortedView, const FramePointResul
 }
 
 DifferenceRange StackDifferenceRange(Session& s) {
-  return DifferenceRangeOf(s.Frames, s.QualitySortedView, s.FramePointResults, s.Controls.Slider("StackSlider").Tag);
+  return DifferenceRangeOf(s.Frames, s.Alignment.QualitySortedView, s.Alignment.FramePointResults, s.Controls.Slider("StackSlider").Tag);
 }
 
 void Set_Stackslider(Session& s) {
@@ -105,7 +105,7 @@ void Set_Stackslider(Session& s) {
   if (running) return;
   Controls& c = s.Controls;
   const int frames = s.Frames.FrameCount;
-  if (frames < 1 || s.Frames.QualityOrder.empty() || s.FramePointResults.Empty()) return;
+  if (frames < 1 || s.Frames.QualityOrder.empty() || s.Alignment.FramePointResults.Empty()) return;
   running = true;
   struct Done {
     bool& flag;
@@ -113,21 +113,21 @@ void Set_Stackslider(Session& s) {
   } done{running};
 
   SliderState st = c.Slider("StackSlider");
-  const int position = std::min(st.Position, std::max(s.LimitRank, 0));
+  const int position = std::min(st.Position, std::max(s.Alignment.LimitRank, 0));
   if (position != st.Position) c.SetSliderPosition("StackSlider", position);
-  SetPointLimits(s.FramePointResults, std::min(s.AlignPoints.AlignPointCount, s.FramePointResults.Columns() - 1), frames,
-                 position, s.PointLimits);
+  SetPointLimits(s.Alignment.FramePointResults, std::min(s.AlignPoints.AlignPointCount, s.Alignment.FramePointResults.Columns() - 1), frames,
+                 position, s.Alignment.PointLimits);
 
   // The frames of ranks 0..Position that stack within the difference cut, and the lowest
   // relative quality among them.
   DifferenceRange d = StackDifferenceRange(s);
   if (d.Max < 0) d.Max = 0;
   const double cut = d.Min + (d.Max - d.Min) * c.Slider("differencecutslider").Position / 1000.0;
-  const int used = FramesWithin(s.Frames, s.QualitySortedView, s.FramePointResults, position, cut);
-  if (s.ViewState >= PreviewShows::Limited && used < frames && s.FramePointResults.Contains(align::FrameAtPosition(s, used), 1)) {
-    double q0 = s.FramePointResults(align::FrameAtPosition(s, 0), 1).Quality;
+  const int used = FramesWithin(s.Frames, s.Alignment.QualitySortedView, s.Alignment.FramePointResults, position, cut);
+  if (s.ViewState >= PreviewShows::Limited && used < frames && s.Alignment.FramePointResults.Contains(align::FrameAtPosition(s, used), 1)) {
+    double q0 = s.Alignment.FramePointResults(align::FrameAtPosition(s, 0), 1).Quality;
     if (q0 == 0) q0 = 1;
-    const double q = s.FramePointResults(align::FrameAtPosition(s, used), 1).Quality / (q0 + 0.001) * 100.0;
+    const double q = s.Alignment.FramePointResults(align::FrameAtPosition(s, used), 1).Quality / (q0 + 0.001) * 100.0;
     char text[96];
     std::snprintf(text, sizeof text, "Stacksize: %d Low quality :%.2f%%", used, q);
     s.host().SetStatusText(kStatusSummary, text);

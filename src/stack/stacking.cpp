@@ -142,15 +142,15 @@ void Stacking(Session& s, const StackSettings& st) {
   if (s.AlignPoints.AlignPointCount < 1) s.AlignPoints.Use(std::min(1, s.AlignPoints.PlacedCount));
   const int n = std::max(s.AlignPoints.AlignPointCount, 0);
   if (s.Frames.FrameCount < 1) return;
-  FillOpenDifferenceLimits(s.FramePointResults, s.Frames.FrameCount, n, s.PointLimits);
+  FillOpenDifferenceLimits(s.Alignment.FramePointResults, s.Frames.FrameCount, n, s.Alignment.PointLimits);
   h.SetStatusText(kStatusActivity, "Start Stacking Frames ");
-  s.StageReached = 3;
+  s.StageReached = StagesOpen::All;
 
-  const std::vector<int> list = FramesToStack(s.Frames, s.QualitySortedView, s.NoAlignment, st);
+  const std::vector<int> list = FramesToStack(s.Frames, s.Alignment.QualitySortedView, s.NoAlignment, st);
   const int count = static_cast<int>(list.size());
   if (count == 0) {
     CALLMessagedlg(s, "Stacking", "No frames to stack, please change slider(s)");
-    s.StageReached = std::min(s.StageReached, 1);
+    s.StageReached = std::min(s.StageReached, StagesOpen::UpToStack);
     return;
   }
 
@@ -158,14 +158,14 @@ void Stacking(Session& s, const StackSettings& st) {
   const int fw = s.FrameW, fh = s.FrameH;
   const int sizeOption = s.Recording.SingleImage ? 0 : st.SizeOption;
   const bool shifted = n > 0 && !s.NoAlignment;
-  const StackArea area = PlanStackArea(fw, fh, sizeOption, shifted, list, s.FramePointResults, s.ScanArea, s.RegionOfInterest);
+  const StackArea area = PlanStackArea(fw, fh, sizeOption, shifted, list, s.Alignment.FramePointResults, s.Alignment.ScanArea, s.Alignment.RegionOfInterest);
   if (sizeOption != 0 && shifted) h.SetStatusText(kStatusActivity, "Creating memoryspace for stacked image");
   const bool resample = st.Resampled && !s.Recording.SingleImage;
   const bool drizzle = st.Drizzling && !resample && !s.Recording.SingleImage;
   const double scale = drizzle ? 2.0 : (resample ? std::clamp(st.ResampleFactor, 1.0, 4.0) : 1.0);
   const int outW = StackDimension(area.Width, scale), outH = StackDimension(area.Height, scale);
   s.SetupImageDataSection(outW, outH);
-  StackGeometry& g = s.StackImage.Geometry;
+  StackGeometry& g = s.Stack.StackImage.Geometry;
   g.StackArea = {area.Width, area.Height};
   g.StackOrigin = {area.OriginX, area.OriginY};
   g.ScaleFactor = scale;
@@ -214,21 +214,21 @@ void Stacking(Session& s, const StackSettings& st) {
   r.Coverage = std::move(d.Coverage);
   r.Stack16 = std::move(d.Stack16);
   r.Processed16 = std::move(d.Processed16);
-  r.Display = std::move(s.StackImage.Display);
+  r.Display = std::move(s.Stack.StackImage.Display);
   try {
     input::RecordingFrames source(s);
-    const StackInputs in{s.AlignPoints, s.FramePointResults, s.PointLimits, s.AverageGeometry,
-                         s.Frames,      s.GeometryTable,     s.DarkPlanes,  s.FlatPlanes};
+    const StackInputs in{s.AlignPoints, s.Alignment.FramePointResults, s.Alignment.PointLimits, s.Alignment.AverageGeometry,
+                         s.Frames,      s.Stack.GeometryTable,     s.DarkPlanes,  s.FlatPlanes};
     const StackRendering rendering{st.ColourStack, st.RedBlueSwap, st.Lrgb, RangeSourceOf(s, st)};
     StackFrames(ctx, in, source, s.Slots, jobs, StageRunOf(s), rendering, r);
   } catch (...) {
     d.Allocate(outW, outH);  // the section as it was set up, empty
-    s.StackImage.Display.Allocate(outW, outH);
+    s.Stack.StackImage.Display.Allocate(outW, outH);
     throw;
   }
   s.SlotPictureNeeded = true;
   for (const auto& log : r.Logs) input::MergeSlotLog(s, log);
-  StageOutcome& outcome = s.StackOutcome;
+  StageOutcome& outcome = s.Stack.Outcome;
   outcome = std::move(r.Outcome);
   h.SetProgress(std::max(count - 1, 1), std::max(count - 1, 1));
 
@@ -237,16 +237,16 @@ void Stacking(Session& s, const StackSettings& st) {
   d.Coverage = std::move(r.Coverage);
   d.Stack16 = std::move(r.Stack16);
   d.Processed16 = std::move(r.Processed16);
-  s.StackImage.Display = std::move(r.Display);
-  s.StackImage.StackLow = static_cast<float>(r.Low);
-  s.StackImage.StackHigh = static_cast<float>(r.High);
+  s.Stack.StackImage.Display = std::move(r.Display);
+  s.Stack.StackImage.StackLow = static_cast<float>(r.Low);
+  s.Stack.StackImage.StackHigh = static_cast<float>(r.High);
   h.SetStatusText(kStatusActivity,
                   "Stacking Range : " + std::to_string(RoundInt64(r.Low)) + "-" + std::to_string(RoundInt64(r.High)));
 
   s.StackingActive = false;
   s.LayersDirty = true;
   s.AlignState = AlignStage::Stacked;
-  s.Unfiltered_Reference_Image = s.StackImage.Display;
+  s.Unfiltered_Reference_Image = s.Stack.StackImage.Display;
   // The summary counts the frames really added.
   const std::string added = std::to_string(outcome.Done);
   if (outcome.Cancelled)

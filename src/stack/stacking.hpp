@@ -17,7 +17,7 @@ namespace lumivane::stack {
 // The Stack button: reads the stack settings, uses no more neighbours than points, stacks.
 void Start_Stacking(Session& s);
 
-// The run itself (see the .cpp). Ends with StageReached 3, LayersDirty and AlignState 4, or
+// The run itself (see the .cpp). Ends with every stage tab open, LayersDirty and AlignState 4, or
 // with a message and nothing stacked.
 void Stacking(Session& s, const StackSettings& st);
 

@@ -36,8 +36,8 @@ DisplayInputs ReadDisplayInputs(const Session& s) {
   DisplayInputs in;
   in.Contrast = Position(c, "ContrastSlider") / 250.0;
   in.Brightness = Position(c, "Brightnessslider") / 4.0;
-  in.Low = s.StackImage.StackLow;
-  in.High = s.StackImage.StackHigh;
+  in.Low = s.Stack.StackImage.StackLow;
+  in.High = s.Stack.StackImage.StackHigh;
   for (int k = 0; k < 3; ++k) {
     in.StretchLow[static_cast<size_t>(k)] = s.StretchBounds.StretchLow[static_cast<size_t>(k + 1)];
     in.StretchHigh[static_cast<size_t>(k)] = s.StretchBounds.StretchHigh[static_cast<size_t>(k + 1)];

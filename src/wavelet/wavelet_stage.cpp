@@ -52,7 +52,7 @@ void CopyStackPictures(const Bitmap24& stack, const Image16& stack16, bool flipX
 }
 
 void ShowStackOutsideArea(Session& s) {
-  const Bitmap24& stack = s.StackImage.Display;
+  const Bitmap24& stack = s.Stack.StackImage.Display;
   if (stack.Width() != s.Data.StackSizeW || stack.Height() != s.Data.StackSizeH) return;
   CopyStackPictures(stack, s.Data.Stack16, s.Controls.Checked("FlipXWave"), s.Controls.Checked("FlipYWave"),
                     s.ProcessedImage.DisplayBitmap, s.Data.Processed16);
@@ -313,7 +313,7 @@ std::string AreaStatusText(const Session& s, int x, int y) {
   const float coverage = d.Coverage.Width() > x && d.Coverage.Height() > y ? d.Coverage(x, y) : 0.0f;
   std::snprintf(text, sizeof text, "X=%d Y=%d Stack=%.0f", x, y, static_cast<double>(coverage));
   std::string out = text;
-  const GeometryTable& g = s.GeometryTable;
+  const GeometryTable& g = s.Stack.GeometryTable;
   if (g.Built() && !g.Empty()) {
     // The cell read for this pixel: the table has the frame's scale.
     const int gx = std::clamp(static_cast<int>(static_cast<long long>(x) * g.Width() / w), 0, g.Width() - 1);

@@ -63,7 +63,7 @@ TEST_F(AlignRun, IntegerTranslationsComeBackExactly) {
   const int n = s.AlignPoints.AlignPointCount;
   for (int f = 0; f < static_cast<int>(shifts.size()); ++f)
     for (int k = 1; k <= n; ++k) {
-      const PointShift& r = s.FramePointResults(f, k);
+      const PointShift& r = s.Alignment.FramePointResults(f, k);
       ASSERT_EQ(r.ShiftX, -shifts[static_cast<size_t>(f)].x) << "frame " << f << " point " << k;
       ASSERT_EQ(r.ShiftY, -shifts[static_cast<size_t>(f)].y) << "frame " << f << " point " << k;
       EXPECT_NEAR(r.RawShiftX, -shifts[static_cast<size_t>(f)].x, 0.02);
@@ -71,12 +71,12 @@ TEST_F(AlignRun, IntegerTranslationsComeBackExactly) {
       EXPECT_EQ(r.Replaced, 0);
     }
   // The reference frame matches itself.
-  EXPECT_LT(s.FramePointResults(0, 1).Difference, 1.0f);
-  EXPECT_GT(s.FramePointResults(3, 1).Difference, 0.0f);
+  EXPECT_LT(s.Alignment.FramePointResults(0, 1).Difference, 1.0f);
+  EXPECT_GT(s.Alignment.FramePointResults(3, 1).Difference, 0.0f);
   // Identical content everywhere: no distortion, and the geometry is flat.
-  EXPECT_NEAR(s.AverageGeometry[n].X, 0.0, 0.02);
-  EXPECT_EQ(s.ScanArea.MinShiftX, -12);
-  EXPECT_EQ(s.ScanArea.MaxShiftY, 11);
+  EXPECT_NEAR(s.Alignment.AverageGeometry[n].X, 0.0, 0.02);
+  EXPECT_EQ(s.Alignment.ScanArea.MinShiftX, -12);
+  EXPECT_EQ(s.Alignment.ScanArea.MaxShiftY, 11);
 }
 
 // Per pixel p of frame 0, how far the scene point it shows has moved in frame f: frame 0
@@ -149,7 +149,7 @@ TEST_F(AlignRun, LocalDistortionIsMeasuredToAFractionOfAPixel) {
   for (int f = 1; f < p.Frames; ++f) {
     const cv::Mat motion = TrueMotion(truth[0], truth[static_cast<size_t>(f)], w, h);
     for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) {
-      const PointShift& r = s.FramePointResults(f, k);
+      const PointShift& r = s.Alignment.FramePointResults(f, k);
       if (r.Replaced) {
         ++replaced;
         continue;
@@ -183,9 +183,9 @@ TEST_F(AlignRun, QualityOrderFollowsTheBlur) {
   std::iota(byBlur.begin(), byBlur.end(), 0);
   std::sort(byBlur.begin(), byBlur.end(), [&](int a, int b) { return sigma[static_cast<size_t>(a)] < sigma[static_cast<size_t>(b)]; });
   for (size_t r = 0; r < sigma.size(); ++r) EXPECT_EQ(s.Frames.QualityOrder[r].Frame, byBlur[r]) << "rank " << r;
-  EXPECT_TRUE(s.QualitySortedView);
+  EXPECT_TRUE(s.Alignment.QualitySortedView);
   // Every point ranks the sharpest frame first.
-  EXPECT_EQ(s.FramePointResults(1, 1).QualityRank, 0);
+  EXPECT_EQ(s.Alignment.FramePointResults(1, 1).QualityRank, 0);
 }
 
 TEST_F(AlignRun, OneOrTwoCoresGiveTheSameShiftsAndDisabledFramesStayOut) {
@@ -194,17 +194,17 @@ TEST_F(AlignRun, OneOrTwoCoresGiveTheSameShiftsAndDisabledFramesStayOut) {
   OpenFrames(frames);
   s.Frames.Entries[5].Excluded = 1;  // unticked before the run
   PlaceAndAlign(1);
-  const FramePointResults one = s.FramePointResults;
+  const FramePointResults one = s.Alignment.FramePointResults;
   EXPECT_EQ(s.Frames.Entries[5].Excluded, 1);
-  EXPECT_EQ(s.FramePointResults(5, 1).Quality, 0.0f);
+  EXPECT_EQ(s.Alignment.FramePointResults(5, 1).Quality, 0.0f);
   EXPECT_EQ(s.Frames.QualityOrder[7].Frame, 5);  // after every aligned frame
   s.Frames.Entries[5].Excluded = 1;
   s.Controls.SetInt("Cores", 2);
   Start_Alignment(s);
   for (int f = 0; f < 8; ++f)
     for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) {
-      ASSERT_EQ(s.FramePointResults(f, k).ShiftX, one(f, k).ShiftX);
-      ASSERT_EQ(s.FramePointResults(f, k).ShiftY, one(f, k).ShiftY);
+      ASSERT_EQ(s.Alignment.FramePointResults(f, k).ShiftX, one(f, k).ShiftX);
+      ASSERT_EQ(s.Alignment.FramePointResults(f, k).ShiftY, one(f, k).ShiftY);
     }
 }
 
@@ -216,8 +216,8 @@ TEST_F(AlignRun, NegativePrefilterTracksLikeThePlainFrames) {
   PlaceAndAlign();
   for (int f = 0; f < 4; ++f)
     for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) {
-      ASSERT_NEAR(s.FramePointResults(f, k).RawShiftX, 0.0, 0.01);
-      ASSERT_NEAR(s.FramePointResults(f, k).RawShiftY, 0.0, 0.01);
+      ASSERT_NEAR(s.Alignment.FramePointResults(f, k).RawShiftX, 0.0, 0.01);
+      ASSERT_NEAR(s.Alignment.FramePointResults(f, k).RawShiftY, 0.0, 0.01);
     }
 }
 
@@ -247,7 +247,7 @@ TEST_F(AlignRun, AfterACancelOnlyAlignedFramesAreTicked) {
   s.SetHost(&host);
   int aligned = 0;
   for (int f = 0; f < 120; ++f) {
-    const bool done = s.AlignedFrames[static_cast<size_t>(f)];
+    const bool done = s.Alignment.AlignedFrames[static_cast<size_t>(f)];
     aligned += done;
     EXPECT_EQ(s.Frames.Entries[static_cast<size_t>(f)].Excluded, done ? 0 : 1) << f;
   }
@@ -256,7 +256,7 @@ TEST_F(AlignRun, AfterACancelOnlyAlignedFramesAreTicked) {
   // Averages run over the aligned frames only: the brightest of them has offset 0.
   float smallest = 1e9f;
   for (int f = 0; f < 120; ++f)
-    if (s.AlignedFrames[static_cast<size_t>(f)]) smallest = std::min(smallest, s.Frames.Entries[static_cast<size_t>(f)].IntensityOffset);
+    if (s.Alignment.AlignedFrames[static_cast<size_t>(f)]) smallest = std::min(smallest, s.Frames.Entries[static_cast<size_t>(f)].IntensityOffset);
   EXPECT_EQ(smallest, 0.0f);
 }
 

@@ -16,19 +16,19 @@ class Limit : public AlignFixture {
     const int frames = static_cast<int>(quality.size()), points = static_cast<int>(quality[0].size());
     s.Frames.FrameCount = frames;
     s.Frames.ResizeEntries(frames + 1);
-    s.FramePointResults.Resize(frames + 1, points + 1);
+    s.Alignment.FramePointResults.Resize(frames + 1, points + 1);
     s.AlignPoints.Clear();
     for (int k = 1; k <= points; ++k) s.AlignPoints.Append({float(10 * k), 10.0f});
     for (int f = 0; f < frames; ++f) {
       float sum = 0;
-      for (int k = 1; k <= points; ++k) sum += s.FramePointResults(f, k).Quality = quality[size_t(f)][size_t(k - 1)];
+      for (int k = 1; k <= points; ++k) sum += s.Alignment.FramePointResults(f, k).Quality = quality[size_t(f)][size_t(k - 1)];
       s.Frames.Entries[size_t(f)].Quality = sum / points;
       s.Frames.Entries[size_t(f)].MeanBrightness = 100.0f + f;
     }
     aligned.assign(size_t(frames), 1);
-    AlignmentRun run{s.Frames, s.FramePointResults, s.AlignPoints};
+    AlignmentRun run{s.Frames, s.Alignment.FramePointResults, s.AlignPoints};
     RankFrames(run, aligned);
-    s.QualitySortedView = true;
+    s.Alignment.QualitySortedView = true;
     s.AlignState = AlignStage::Aligned;
     s.Controls.SetSliderRange("PreviewSlider", 0, frames - 1);
   }
@@ -58,11 +58,11 @@ TEST_F(Limit, TheRankMovesDownToATickedFrameAndTheStackListFollows) {
   s.Frames.Entries[3].Excluded = 1;  // rank 3 is unticked
   s.Controls.SetSliderPosition("PreviewSlider", 3);
   Setlimit(s);
-  EXPECT_EQ(s.LimitRank, 2);
+  EXPECT_EQ(s.Alignment.LimitRank, 2);
   EXPECT_EQ(s.Controls.Slider("StackSlider").Tag, 2);
   ASSERT_EQ(s.Frames.StackFramesList.size(), 3u);
   EXPECT_EQ(s.Frames.StackFramesList[2].Frame, 2);
-  EXPECT_EQ(s.StageReached, 1);
+  EXPECT_TRUE(s.StageReached == StagesOpen::UpToStack);
   EXPECT_EQ(host.StatusTexts(kStatusSummary).back(), "Processing limited to 3 frames");
 }
 
@@ -78,10 +78,10 @@ TEST_F(Limit, PerPointLimitsStackAFrameThatIsBestForOnePoint) {
   EXPECT_EQ(s.Frames.Entries[1].Excluded, 0);
   EXPECT_EQ(s.Frames.Entries[2].Excluded, 1);
   EXPECT_EQ(s.Frames.Entries[3].Excluded, 1);
-  EXPECT_FLOAT_EQ(s.PointLimits[2].PointQualityLimit, 3.0f);
-  EXPECT_EQ(s.PointLimits[2].PointFrameCount, 2);
+  EXPECT_FLOAT_EQ(s.Alignment.PointLimits[2].PointQualityLimit, 3.0f);
+  EXPECT_EQ(s.Alignment.PointLimits[2].PointFrameCount, 2);
   // The rank reaches the last frame still used; the brightest of the chosen frames has offset 0.
-  EXPECT_EQ(s.Frames.QualityOrder[size_t(s.LimitRank)].Frame, 4);
+  EXPECT_EQ(s.Frames.QualityOrder[size_t(s.Alignment.LimitRank)].Frame, 4);
   float smallest = 1e9f;
   for (const auto& e : s.Frames.StackFramesList)
     if (e.Ticked) smallest = std::min(smallest, s.Frames.Entries[size_t(e.Frame)].IntensityOffset);
@@ -102,8 +102,8 @@ TEST_F(Limit, BestFramesForEveryPointAndNoReadmission) {
     }();
     EXPECT_EQ(s.Frames.Entries[size_t(f)].Excluded, (rank <= 2 && f != 1) ? 0 : 1) << f;
   }
-  EXPECT_EQ(s.PointLimits[1].PointDifferenceLimit, PointLimit::kUnlimitedDifference);
-  EXPECT_EQ(s.PointLimits[2].PointQualityLimit, 0.0f);
+  EXPECT_EQ(s.Alignment.PointLimits[1].PointDifferenceLimit, PointLimit::kUnlimitedDifference);
+  EXPECT_EQ(s.Alignment.PointLimits[2].PointQualityLimit, 0.0f);
 
   // Without LimitToTotal1 a point's limit does not bring the unticked frame back either.
   Aligned({{9, 3}, {8, 2}, {7, 2.5f}, {6, 1}, {1, 9}});
@@ -126,29 +126,29 @@ TEST_F(Limit, EvaluationOverTheAlignedFrames) {
   Aligned({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
   // Points 2 and 3 sit at constant offsets from point 1; frame 3 was never aligned.
   for (int f = 0; f < 3; ++f) {
-    s.FramePointResults(f, 1).RawShiftX = float(f);
-    s.FramePointResults(f, 2).RawShiftX = float(f) + 2.5f;
-    s.FramePointResults(f, 3).RawShiftY = -1.25f;
+    s.Alignment.FramePointResults(f, 1).RawShiftX = float(f);
+    s.Alignment.FramePointResults(f, 2).RawShiftX = float(f) + 2.5f;
+    s.Alignment.FramePointResults(f, 3).RawShiftY = -1.25f;
   }
   aligned = {1, 1, 1, 0};
-  AlignmentRun run{s.Frames, s.FramePointResults, s.AlignPoints};
-  s.AverageGeometry = ComputeAverageGeometry(run, aligned);
-  EXPECT_FLOAT_EQ(s.AverageGeometry[2].X, 2.5f);
-  EXPECT_FLOAT_EQ(s.AverageGeometry[3].Y, -1.25f);
-  EXPECT_FLOAT_EQ(s.AverageGeometry[3].X, -1.0f);  // point 1 moves by f, point 3 stays
+  AlignmentRun run{s.Frames, s.Alignment.FramePointResults, s.AlignPoints};
+  s.Alignment.AverageGeometry = ComputeAverageGeometry(run, aligned);
+  EXPECT_FLOAT_EQ(s.Alignment.AverageGeometry[2].X, 2.5f);
+  EXPECT_FLOAT_EQ(s.Alignment.AverageGeometry[3].Y, -1.25f);
+  EXPECT_FLOAT_EQ(s.Alignment.AverageGeometry[3].X, -1.0f);  // point 1 moves by f, point 3 stays
   ComputeIntensityOffsets(s.Frames, aligned);
   EXPECT_EQ(s.Frames.Entries[2].IntensityOffset, 0.0f);  // the brightest aligned frame
   EXPECT_FLOAT_EQ(s.Frames.Entries[0].IntensityOffset, 2.0f);
   EXPECT_EQ(s.Frames.Entries[3].IntensityOffset, 0.0f);
-  ComputeDistortion(run, s.AverageGeometry, aligned);
+  ComputeDistortion(run, s.Alignment.AverageGeometry, aligned);
   EXPECT_FLOAT_EQ(s.Frames.Entries[1].Distortion, 0.0f);  // point 3: (-1 - (-1))^2
   // Rotation: point 2 moves round point 1 by 90 degrees in frame 1.
   s.AlignPoints[1] = {0, 0};
   s.AlignPoints[2] = {10, 0};
-  for (int k = 1; k <= 3; ++k) s.FramePointResults(0, k) = PointShift{};
-  s.FramePointResults(1, 1) = PointShift{};
-  s.FramePointResults(1, 2).RawShiftX = -10;
-  s.FramePointResults(1, 2).RawShiftY = 10;
+  for (int k = 1; k <= 3; ++k) s.Alignment.FramePointResults(0, k) = PointShift{};
+  s.Alignment.FramePointResults(1, 1) = PointShift{};
+  s.Alignment.FramePointResults(1, 2).RawShiftX = -10;
+  s.Alignment.FramePointResults(1, 2).RawShiftY = 10;
   ComputeRotation(run, aligned);
   EXPECT_FLOAT_EQ(s.Frames.Entries[0].RotationAngle, 0.0f);
   EXPECT_NEAR(s.Frames.Entries[1].RotationAngle, 90.0, 1e-4);  // -270, told as +90

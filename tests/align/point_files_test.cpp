@@ -130,14 +130,14 @@ TEST_F(PointFiles, ClicksStopAtTheTableSize) {
 TEST_F(PointFiles, RegionOfInterestIsTheMiddleHalf) {
   Open(CheckerPicture(203, 150, 60, {}));
   s.Controls.SetChecked("SetRegionofInterestbutton1", true, Origin::User);
-  EXPECT_EQ(s.RegionOfInterest.Left, 50);
-  EXPECT_EQ(s.RegionOfInterest.Right, 150);
-  EXPECT_EQ(s.RegionOfInterest.Top, 37);
-  EXPECT_EQ(s.RegionOfInterest.Bottom, 111);
+  EXPECT_EQ(s.Alignment.RegionOfInterest.Left, 50);
+  EXPECT_EQ(s.Alignment.RegionOfInterest.Right, 150);
+  EXPECT_EQ(s.Alignment.RegionOfInterest.Top, 37);
+  EXPECT_EQ(s.Alignment.RegionOfInterest.Bottom, 111);
   EXPECT_TRUE(s.ActiveOptions[kOptionRegionOfInterest]);
   s.Controls.SetChecked("SetRegionofInterestbutton1", false, Origin::User);
   EXPECT_FALSE(s.ActiveOptions[kOptionRegionOfInterest]);
-  EXPECT_EQ(s.RegionOfInterest.Right, 150);
+  EXPECT_EQ(s.Alignment.RegionOfInterest.Right, 150);
 }
 
 }  // namespace

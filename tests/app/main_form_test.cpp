@@ -113,11 +113,11 @@ void MainFormTest::stageTabsAreGatedAndColoured() {
   QApplication::processEvents();
   QVERIFY(form.findChild<QDockWidget*>("WaveletFilter_Panel")->isHidden());
 
-  form.session().StageReached = 1;  // after the limit stage
+  form.session().StageReached = StagesOpen::UpToStack;  // after the limit stage
   form.pages().setCurrentIndex(kTabWavelet);
   QCOMPARE(form.stageTabs().currentIndex(), int(kTabStack));
   QCOMPARE(form.session().ViewState, PreviewShows::Stack);
-  form.session().StageReached = 3;
+  form.session().StageReached = StagesOpen::All;
   form.stageTabs().setCurrentIndex(kTabWavelet);
   QCOMPARE(form.pages().currentIndex(), int(kTabWavelet));
   QCOMPARE(form.session().ViewState, PreviewShows::Wavelet);
@@ -129,7 +129,7 @@ void MainFormTest::stageTabsAreGatedAndColoured() {
 void MainFormTest::toolTogglesShowTheirPanelsOnTheWaveletTab() {
   TMainForm form;
   form.show();
-  form.session().StageReached = 3;
+  form.session().StageReached = StagesOpen::All;
   form.stageTabs().setCurrentIndex(kTabWavelet);
   auto* zoom = form.findChild<QToolButton*>("Denoiselayer1");
   auto* panel = form.findChild<QDockWidget*>("Layer1Filterpanel");
@@ -283,13 +283,13 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   align->click();
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 10000);
   QCOMPARE(s.AlignState, AlignStage::Aligned);
-  QCOMPARE(s.FramePointResults(3, 1).ShiftX, 3);
+  QCOMPARE(s.Alignment.FramePointResults(3, 1).ShiftX, 3);
   QVERIFY(form.findChild<QLabel*>("FrameLabel")->text().startsWith("Rank "));
   auto* limit = form.findChild<QPushButton*>("SetLimitButton");
   QTRY_VERIFY(limit->isEnabled());
   limit->click();
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 4, 5000);
-  QCOMPARE(s.StageReached, 1);
+  QVERIFY(s.StageReached == StagesOpen::UpToStack);
   QCOMPARE(form.stageTabs().currentIndex(), int(kTabStack));
   // Stack: the picture appears on the Stack page and the Wavelet tab opens up.
   auto* stackButton = form.findChild<QPushButton*>("Stack_Button");
@@ -297,15 +297,15 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   stackButton->click();
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 5, 10000);
   QCOMPARE(s.AlignState, AlignStage::Stacked);
-  QCOMPARE(s.StageReached, 3);
+  QVERIFY(s.StageReached == StagesOpen::All);
   QVERIFY(form.findChild<ImageView*>("Stack_Image")->HasImage());
   // The stack goes through the wavelet stage at once: the picture is there, unchanged at
   // weight 1; a layer slider sharpens it; Do All covers the whole image.
   QVERIFY(form.findChild<ImageView*>("Process_Image")->HasImage());
-  QCOMPARE(s.ProcessedImage.DisplayBitmap, s.StackImage.Display);
+  QCOMPARE(s.ProcessedImage.DisplayBitmap, s.Stack.StackImage.Display);
   form.findChild<QSlider*>("Layer1Slider")->setValue(60);
   QTRY_COMPARE(form.findChild<QPushButton*>("Layer1button")->text(), QString("6.0"));
-  QVERIFY(s.ProcessedImage.DisplayBitmap != s.StackImage.Display);
+  QVERIFY(s.ProcessedImage.DisplayBitmap != s.Stack.StackImage.Display);
   // Holding a layer button shows that layer (no blue anywhere); letting go brings the
   // picture back.
   auto* layerButton = form.findChild<QPushButton*>("Layer1button");
@@ -390,7 +390,7 @@ void MainFormTest::dockPanelsComeBackWhereTheyWere() {
   {
     TMainForm form;
     form.show();
-    form.session().StageReached = 3;
+    form.session().StageReached = StagesOpen::All;
     form.stageTabs().setCurrentIndex(kTabWavelet);
     auto* dock = form.findChild<QDockWidget*>("WaveletSection_panel");
     QVERIFY(!dock->isHidden());

@@ -87,7 +87,7 @@ void WindowTest::everyPageFitsASmallScreen() {
   form.resize(1024, 640);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  form.session().StageReached = 3;  // every stage page open
+  form.session().StageReached = StagesOpen::All;  // every stage page open
   const std::pair<int, std::vector<const char*>> pages[] = {
       {kTabAlign, {"PreviewSlider", "FrameLabel", "Cores", "AlignButton", "SetLimitButton"}},
       {kTabStack, {"Stack_Button", "SaveButton", "Stack_Image"}},
@@ -119,7 +119,7 @@ void WindowTest::openingEveryDockKeepsTheWindowSize() {
   form.resize(1024, 640);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  form.session().StageReached = 3;
+  form.session().StageReached = StagesOpen::All;
   for (int tab : {int(kTabAlign), int(kTabWavelet)}) {
     form.stageTabs().setCurrentIndex(tab);
     for (QDockWidget* dock : form.findChildren<QDockWidget*>()) dock->show();
@@ -279,7 +279,7 @@ void WindowTest::darkFlatMenuMakesAndUsesMasters() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
   QCOMPARE(finished.at(1).at(0).toString(), QString("Create Darkframe"));
   QVERIFY(form.session().NoAlignment);
-  QCOMPARE(form.session().StackOutcome.Done, form.session().Frames.FrameCount);
+  QCOMPARE(form.session().Stack.Outcome.Done, form.session().Frames.FrameCount);
   QTRY_VERIFY_WITH_TIMEOUT(saveOffered, 5000);
   QTemporaryDir dir;
   const QString dark = dir.filePath("dark.bmp");

@@ -28,7 +28,7 @@ TEST_F(SaveRun, EveryStackFormatIsWrittenUnderTheChosenName) {
     for (const auto& f : c.files) expect.push_back(Path(f));
     EXPECT_EQ(SaveStackImage(s, {Path("moon.xyz"), c.entry, true}), expect) << c.entry;
   }
-  EXPECT_EQ(codecs::ReadBMP(Path("moon.bmp")), s.StackImage.Display);
+  EXPECT_EQ(codecs::ReadBMP(Path("moon.bmp")), s.Stack.StackImage.Display);
   EXPECT_EQ(codecs::ReadJPEG(Path("moon.jpg")).Width(), 40);
   EXPECT_EQ(s.KeyStore.Get("Files", "Laststacksavetype", ""), "FIT");
   EXPECT_EQ(s.KeyStore.Get("Files", "SaveDir", ""), dir.string());

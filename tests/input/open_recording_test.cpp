@@ -88,7 +88,7 @@ TEST_F(OpenFixture, ImageSetOpensWithItsFramesAndState) {
   EXPECT_EQ(s.FrameH, 48);
   EXPECT_EQ(s.AlignState, AlignStage::Opened);
   EXPECT_EQ(s.ViewState, PreviewShows::Frames);
-  EXPECT_EQ(s.StageReached, 0);
+  EXPECT_TRUE(s.StageReached == StagesOpen::AlignOnly);
   EXPECT_EQ(s.Recording.Source, SourceKind::Bmp);
   EXPECT_TRUE(s.Recording.IndexedSource);
   EXPECT_EQ(s.Controls.Slider("PreviewSlider").Max, 2);

@@ -74,7 +74,7 @@ TEST_F(VideoSets, MultiFileSetsRunInNameOrTimeOrderWithoutGaps) {
     EXPECT_EQ(s.Frames.LastAviFile, 2);
     EXPECT_EQ(s.Frames.FrameCount, 9);
     EXPECT_EQ(s.Frames.Entries.size(), 10u);  // FrameCount + 1 for a multi-file set
-    EXPECT_EQ(s.FramePointResults.Columns(), 100);
+    EXPECT_EQ(s.Alignment.FramePointResults.Columns(), 100);
     int next = 0;
     for (int i = 0; i < 3; ++i) {
       const AviFileEntry& e = s.Frames.AviFiles[static_cast<size_t>(i)];

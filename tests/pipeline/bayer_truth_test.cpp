@@ -50,7 +50,7 @@ class BayerTruth : public ::testing::TestWithParam<BayerCase> {
     choose(*s);
     AlignFrames(*s, report);
     LimitAndStack(*s, report);
-    const Bitmap24& b = s->StackImage.Display;
+    const Bitmap24& b = s->Stack.StackImage.Display;
     const cv::Mat picture(b.Height(), b.Width(), CV_8UC3, const_cast<std::uint8_t*>(b.Data()), b.Stride());
     return {simulate::Compare(simulate::GreyUnit(picture), simulate::GreyUnit(rec.Reference)),
             cv::mean(picture(cv::Rect(24, 24, b.Width() - 48, b.Height() - 48)))};

@@ -56,7 +56,7 @@ class CalibrationTruth : public ::testing::Test {
     RunReport report;
     OpenForRoad(*s, {{recording}, "", std::nullopt}, report);
     StackWithoutAlignment(*s, report);
-    EXPECT_EQ(s->StackOutcome.Done, 16);
+    EXPECT_EQ(s->Stack.Outcome.Done, 16);
     const std::string path = (dir / out).string();
     EXPECT_EQ(files::SaveStackImage(*s, {path, files::StackEntryForExtension(".fitl"), false}).size(), 1u);
     return path;
@@ -71,7 +71,7 @@ class CalibrationTruth : public ::testing::Test {
     OpenAndPlacePoints(*s, {{recording}, "", std::nullopt}, report);
     AlignFrames(*s, report);
     LimitAndStack(*s, report);
-    const Bitmap24& b = s->StackImage.Display;
+    const Bitmap24& b = s->Stack.StackImage.Display;
     const cv::Mat picture(b.Height(), b.Width(), CV_8UC3, const_cast<std::uint8_t*>(b.Data()), b.Stride());
     return simulate::Compare(simulate::GreyUnit(picture), reference);
   }

@@ -170,7 +170,7 @@ TEST_F(DarkFlat, TheStackTakesTheDarkAndTheFlat) {
     run->Controls.SetIndex("LimitMethod", 2);
     run->Controls.SetInt("LimitNoOfFrames", 6);
     LimitAndStack(*run, report);
-    return run->StackImage.Display;
+    return run->Stack.StackImage.Display;
   };
   const Bitmap24 plain = stack(false, 1.0), darkened = stack(true, 1.0), twice = stack(true, 2.5);
   double lower = 0, lowerTwice = 0;

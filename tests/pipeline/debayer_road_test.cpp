@@ -81,7 +81,7 @@ class DebayerRoad : public ::testing::Test {
     s->Controls.SetInt("LimitNoOfFrames", 10);
     LimitAndStack(*s, report);
     EXPECT_GE(s->AlignState, AlignStage::Stacked);
-    return s->StackImage.Display;
+    return s->Stack.StackImage.Display;
   }
 
   Bitmap24 Stack(bool debayer) {

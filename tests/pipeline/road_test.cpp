@@ -75,22 +75,22 @@ class Road : public ::testing::Test {
 TEST_F(Road, AnUnreadableFrameIsLeftOutOfAlignmentAndTheRestIsStacked) {
   Break(5);
   OpenAndAlign();
-  ASSERT_EQ(s->AlignOutcome.Skipped.size(), 1u);
-  EXPECT_EQ(s->AlignOutcome.Skipped[0].Frame, 5);
-  EXPECT_EQ(s->AlignOutcome.Skipped[0].File, files[5]);
-  EXPECT_EQ(s->AlignOutcome.Done, kFrames - 1);
+  ASSERT_EQ(s->Alignment.Outcome.Skipped.size(), 1u);
+  EXPECT_EQ(s->Alignment.Outcome.Skipped[0].Frame, 5);
+  EXPECT_EQ(s->Alignment.Outcome.Skipped[0].File, files[5]);
+  EXPECT_EQ(s->Alignment.Outcome.Done, kFrames - 1);
   EXPECT_TRUE(MessageNames("Frame 6 (f05.png)")) << "the message names the frame and its file";
   EXPECT_FALSE(s->Frames.Ticked(5));
   // The frames after the broken one in the same job were aligned too.
-  for (int f = 6; f < kFrames; ++f) EXPECT_TRUE(s->AlignedFrames[static_cast<size_t>(f)]) << f;
+  for (int f = 6; f < kFrames; ++f) EXPECT_TRUE(s->Alignment.AlignedFrames[static_cast<size_t>(f)]) << f;
 
   s->Controls.SetIndex("LimitMethod", 2);
   s->Controls.SetInt("LimitNoOfFrames", kFrames);
   ASSERT_NO_THROW(LimitAndStack(*s, report));
   EXPECT_GE(s->AlignState, AlignStage::Stacked);
-  EXPECT_EQ(s->StackOutcome.Done, s->StackOutcome.Asked);
+  EXPECT_EQ(s->Stack.Outcome.Done, s->Stack.Outcome.Asked);
   // The limit counts positions in frame order, so the broken frame also costs the last one.
-  EXPECT_GE(s->StackOutcome.Asked, kFrames - 2);
+  EXPECT_GE(s->Stack.Outcome.Asked, kFrames - 2);
   for (const auto& e : s->Frames.StackFramesList) EXPECT_NE(e.Frame, 5);
   EXPECT_EQ(FinishRoad(*s, report), RoadStatus::FramesSkipped);
   const std::string json = report.Json();
@@ -104,14 +104,14 @@ TEST_F(Road, AFrameLostAfterAlignmentIsLeftOutOfTheStack) {
   s->Controls.SetInt("LimitNoOfFrames", kFrames);
   Break(7);
   ASSERT_NO_THROW(LimitAndStack(*s, report));
-  ASSERT_EQ(s->StackOutcome.Skipped.size(), 1u);
-  EXPECT_EQ(s->StackOutcome.Skipped[0].Frame, 7);
-  EXPECT_EQ(s->StackOutcome.Done, s->StackOutcome.Asked - 1);
+  ASSERT_EQ(s->Stack.Outcome.Skipped.size(), 1u);
+  EXPECT_EQ(s->Stack.Outcome.Skipped[0].Frame, 7);
+  EXPECT_EQ(s->Stack.Outcome.Done, s->Stack.Outcome.Asked - 1);
   EXPECT_TRUE(MessageNames("Frame 8 (f07.png)"));
   // The summary counts the frames really added.
   const auto summary = host.StatusTexts(kStatusSummary);
   ASSERT_FALSE(summary.empty());
-  EXPECT_NE(summary.back().find("(n=" + std::to_string(s->StackOutcome.Done) + ")"), std::string::npos) << summary.back();
+  EXPECT_NE(summary.back().find("(n=" + std::to_string(s->Stack.Outcome.Done) + ")"), std::string::npos) << summary.back();
   EXPECT_EQ(FinishRoad(*s, report), RoadStatus::FramesSkipped);
   EXPECT_NE(report.Json().find("{\"stage\": \"stack\", \"frame\": 7"), std::string::npos);
 }
@@ -123,11 +123,11 @@ TEST_F(Road, ACancelledStackSaysHowManyFramesWereAddedAndIsNotDone) {
   s->Controls.SetInt("Cores", 1);
   host.Armed = true;
   EXPECT_THROW(LimitAndStack(*s, report), Error);
-  EXPECT_TRUE(s->StackOutcome.Cancelled);
-  EXPECT_LT(s->StackOutcome.Done, s->StackOutcome.Asked);
+  EXPECT_TRUE(s->Stack.Outcome.Cancelled);
+  EXPECT_LT(s->Stack.Outcome.Done, s->Stack.Outcome.Asked);
   const auto summary = host.StatusTexts(kStatusSummary);
   ASSERT_FALSE(summary.empty());
-  EXPECT_EQ(summary.back().rfind("Stacking cancelled: " + std::to_string(s->StackOutcome.Done) + " of ", 0), 0u)
+  EXPECT_EQ(summary.back().rfind("Stacking cancelled: " + std::to_string(s->Stack.Outcome.Done) + " of ", 0), 0u)
       << summary.back();
   for (const auto& t : host.StatusTexts(kStatusActivity)) EXPECT_EQ(t.find("done"), std::string::npos) << t;
 }

@@ -173,7 +173,7 @@ TEST(Closing, AskOnlyForAnUnsavedStackAndCancelKeepsWorkRunning) {
   s.SetHost(&host);
   EXPECT_TRUE(FormCloseQuery(s).Close);  // nothing stacked
   EXPECT_TRUE(host.Messages().empty());
-  s.StageReached = 3;
+  s.StageReached = StagesOpen::All;
   host.Answer(kResultCancel);
   CloseDecision d = FormCloseQuery(s);
   EXPECT_FALSE(d.Close);

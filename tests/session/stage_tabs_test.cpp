@@ -32,7 +32,7 @@ TEST(StageTabs, WaveletBeforeStackingShowsAlignAndLeavesViewState) {
 
 TEST(StageTabs, StackAndWaveletTabsSetViewStateAndLeaveTheLayersToTheCaller) {
   Session s;
-  s.StageReached = 3;
+  s.StageReached = StagesOpen::All;
   s.LayersDirty = true;
   s.Controls.SetIndex("CopyConvolveMethod", 0);
   EXPECT_EQ(SelectStageTab(s, kTabStack).Tab, kTabStack);

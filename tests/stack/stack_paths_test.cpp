@@ -69,7 +69,7 @@ TEST_F(StackRun, ARegionOfInterestStackIsTheSameCropOfTheDefaultStack) {
   s.Controls.SetChecked("SetRegionofInterestbutton1", true, Origin::User);  // the middle half
   s.Controls.SetIndex("StackSizeOption", 3);
   Start_Stacking(s);
-  const RegionOfInterest roi = s.RegionOfInterest;
+  const RegionOfInterest roi = s.Alignment.RegionOfInterest;
   ASSERT_EQ(s.Data.StackSizeW, roi.Right - roi.Left);
   const cv::Mat part = GreenPlane(s);
   for (int y = 0; y < part.rows; ++y)

@@ -40,8 +40,8 @@ TEST_F(StackRun, IdenticalPicturesGiveTheSameDisplayBytes) {
   }
   ASSERT_TRUE(input::OpenFiles(s, {files, 0}));
   AlignAndStack();
-  EXPECT_EQ(s.StackImage.Display, b);
-  EXPECT_EQ(s.StackImage.StackHigh, 255.0f);
+  EXPECT_EQ(s.Stack.StackImage.Display, b);
+  EXPECT_EQ(s.Stack.StackImage.StackHigh, 255.0f);
   EXPECT_EQ(s.Data.Stack16.Pixel(10, 10)[1], frame.at<std::uint8_t>(10, 10) * 255);
 }
 

@@ -23,7 +23,7 @@ TEST_F(StackRun, IdenticalFramesStackToTheFrame) {
   for (int y = 0; y < 300; ++y)
     for (int x = 0; x < 300; ++x) ASSERT_FLOAT_EQ(g(x, y), frame.at<std::uint8_t>(y, x)) << x << "," << y;
   EXPECT_FLOAT_EQ(s.Data.Coverage(150, 150), 4.0f);
-  EXPECT_EQ(s.StageReached, 3);
+  EXPECT_TRUE(s.StageReached == StagesOpen::All);
   EXPECT_TRUE(s.LayersDirty);
 }
 
@@ -52,9 +52,9 @@ TEST_F(StackRun, SixteenBitVideoStacksAtFullDepth) {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 200; ++x) ASSERT_FLOAT_EQ(g(x, y), sample(x, y)) << x << "," << y;
   // The source's own range, not 0..255.
-  EXPECT_EQ(s.StackImage.StackLow, 0.0f);
-  EXPECT_EQ(s.StackImage.StackHigh, 65536.0f);
-  EXPECT_NEAR(s.StackImage.Display.Pixel(100, 100)[1], sample(100, 100) * 255.0 / 65536, 1.0);
+  EXPECT_EQ(s.Stack.StackImage.StackLow, 0.0f);
+  EXPECT_EQ(s.Stack.StackImage.StackHigh, 65536.0f);
+  EXPECT_NEAR(s.Stack.StackImage.Display.Pixel(100, 100)[1], sample(100, 100) * 255.0 / 65536, 1.0);
 }
 
 TEST_F(StackRun, MovedFramesStackBackOntoTheReference) {
@@ -76,13 +76,13 @@ TEST_F(StackRun, MovedFramesStackBackOntoTheReference) {
   EXPECT_LT(s.Data.Coverage(2, 150), 5.0f);
   EXPECT_FLOAT_EQ(s.Data.Coverage(150, 150), 5.0f);
   // The shift each frame got is the one it was moved by.
-  EXPECT_FLOAT_EQ(s.FramePointResults(1, 1).StackShiftX, -4.0f);
+  EXPECT_FLOAT_EQ(s.Alignment.FramePointResults(1, 1).StackShiftX, -4.0f);
 
   // The stack slider's picture: the frame at the slider, its pixels untouched except for a
   // yellow circle at every point (moved by the point's shift) and a green shift line.
   const int frame = align::FrameAtPosition(s, s.Controls.Slider("StackSlider").Position);
-  ASSERT_EQ(s.StackSliderFrame, frame);
-  const Bitmap24& pic = s.StackSliderPicture;
+  ASSERT_EQ(s.Stack.StackSliderFrame, frame);
+  const Bitmap24& pic = s.Stack.StackSliderPicture;
   input::ReadFrame(s, frame);
   const Bitmap24& shown = s.Work.Bitmap;
   int yellow = 0, other = 0;
@@ -95,7 +95,7 @@ TEST_F(StackRun, MovedFramesStackBackOntoTheReference) {
     }
   EXPECT_GT(yellow, 20 * s.AlignPoints.AlignPointCount);
   EXPECT_EQ(other, 0);
-  const PointShift& r = s.FramePointResults(frame, 1);
+  const PointShift& r = s.Alignment.FramePointResults(frame, 1);
   const AlignPoint& p1 = s.AlignPoints[1];
   const std::uint8_t* right = pic.Pixel(static_cast<int>(p1.X) + r.ShiftX + 5, static_cast<int>(p1.Y) - 1 + r.ShiftY);
   EXPECT_TRUE(right[1] == 255 && right[2] == 255) << "circle of point 1";
@@ -182,7 +182,7 @@ TEST(GeometryTable, TheGridFindsWhatAScanOfEveryPointFinds) {
     s.AlignPoints.Append({50, 50});
     s.AlignPoints.Append({60, 50});
     s.AlignPoints.Enabled[3] = 0;
-    for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) s.AverageGeometry[k] = {0.5f * (k % 3), -0.25f * (k % 2)};
+    for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) s.Alignment.AverageGeometry[k] = {0.5f * (k % 3), -0.25f * (k % 2)};
     const int w = 200, h = 160, K = seed == 3 ? 4 : 3, ox = 3, oy = -2;
     FindNearestAlignPoints(s, {w, h, ox, oy, K, true, 2});
     for (int y = 0; y < h; ++y)
@@ -196,8 +196,8 @@ TEST(GeometryTable, TheGridFindsWhatAScanOfEveryPointFinds) {
           for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) {
             if (!s.AlignPoints.Enabled[static_cast<size_t>(k)] || std::find(chosen.begin(), chosen.end(), k) != chosen.end())
               continue;
-            const double qx = s.AlignPoints[k].X - s.AverageGeometry[k].X + ox;
-            const double qy = s.AlignPoints[k].Y - s.AverageGeometry[k].Y + oy;
+            const double qx = s.AlignPoints[k].X - s.Alignment.AverageGeometry[k].X + ox;
+            const double qy = s.AlignPoints[k].Y - s.Alignment.AverageGeometry[k].Y + oy;
             const float d2 = static_cast<float>((x - qx) * (x - qx) + (y - qy) * (y - qy));
             if (d2 <= best) best = d2, pick = k;
           }
@@ -205,7 +205,7 @@ TEST(GeometryTable, TheGridFindsWhatAScanOfEveryPointFinds) {
           chosen.push_back(pick);
           raw.push_back(best > 0 ? 1.0f / best : 1.0f);
         }
-        const TPixelGeometry& c = s.GeometryTable(x, y);
+        const TPixelGeometry& c = s.Stack.GeometryTable(x, y);
         float sum = 0;
         for (float r : raw) sum += r;
         for (int i = 0; i < K; ++i) {

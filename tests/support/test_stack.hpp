@@ -18,9 +18,9 @@ inline void SetStackPlanes(Session& s, int w, int h, bool colour, const std::fun
   for (auto& p : d.StackPlanes) p.Allocate(w, h, 10);
   d.Stack16.Allocate(w, h);
   d.Processed16.Allocate(w, h);
-  s.StackImage.Display.Allocate(w, h);
-  s.StackImage.StackLow = 0;
-  s.StackImage.StackHigh = 255;
+  s.Stack.StackImage.Display.Allocate(w, h);
+  s.Stack.StackImage.StackLow = 0;
+  s.Stack.StackImage.StackHigh = 255;
   s.Controls.SetChecked("Colourstack", colour);
   const double sc = 255.0 / (255 + 1e-6);
   for (int y = 0; y < h; ++y)
@@ -28,7 +28,7 @@ inline void SetStackPlanes(Session& s, int w, int h, bool colour, const std::fun
       for (int c = 0; c < 3; ++c) {
         const float v = value(colour ? c : 1, x, y);
         d.StackPlanes[static_cast<size_t>(c)](x, y) = v;
-        s.StackImage.Display.Pixel(x, y)[2 - c] = static_cast<std::uint8_t>(std::clamp(RoundInt(v * sc), 0, 255));
+        s.Stack.StackImage.Display.Pixel(x, y)[2 - c] = static_cast<std::uint8_t>(std::clamp(RoundInt(v * sc), 0, 255));
         d.Stack16.Pixel(x, y)[c] = static_cast<std::uint16_t>(std::clamp(RoundInt(v * sc * 255), 0, 65535));
       }
 }

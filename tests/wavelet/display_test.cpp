@@ -18,7 +18,7 @@ TEST_F(WaveletRun, EveryWeightOneWithNeutralDisplayGivesTheStackBack) {
       for (int x = 0; x < 240; ++x)
         for (int c = 0; c < 3; ++c) {
           worst = std::max(worst, std::abs(s.Data.Processed16.Pixel(x, y)[c] - s.Data.Stack16.Pixel(x, y)[c]));
-          ASSERT_EQ(s.ProcessedImage.DisplayBitmap.Pixel(x, y)[c], s.StackImage.Display.Pixel(x, y)[c]) << x << "," << y;
+          ASSERT_EQ(s.ProcessedImage.DisplayBitmap.Pixel(x, y)[c], s.Stack.StackImage.Display.Pixel(x, y)[c]) << x << "," << y;
         }
     EXPECT_LE(worst, 1) << colour;
   }
@@ -38,7 +38,7 @@ TEST_F(WaveletRun, AGreyColourStackStaysGreyAndItsHistogramsAgree) {
       ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << "," << y;
       const std::uint16_t* d = s.Data.Processed16.Pixel(x, y);
       ASSERT_TRUE(d[0] == d[1] && d[1] == d[2]);
-      changed += p[1] != s.StackImage.Display.Pixel(x, y)[1];
+      changed += p[1] != s.Stack.StackImage.Display.Pixel(x, y)[1];
     }
   EXPECT_GT(changed, 1000);  // sharpened
   EXPECT_EQ(s.DisplayHistograms[DisplayHistograms::kRed], s.DisplayHistograms[DisplayHistograms::kGreen]);

@@ -79,7 +79,7 @@ TEST_F(WaveletRun, MovingTheAreaShowsTheStackOutsideItInBothPictures) {
   EXPECT_EQ(s.Area.OriginX, 136);
   // The old area is the stack again, in the picture and in its 16-bit twin.
   EXPECT_EQ(s.Data.Processed16.Pixel(60, 60)[1], s.Data.Stack16.Pixel(60, 60)[1]);
-  EXPECT_EQ(s.ProcessedImage.DisplayBitmap.Pixel(60, 60)[1], s.StackImage.Display.Pixel(60, 60)[1]);
+  EXPECT_EQ(s.ProcessedImage.DisplayBitmap.Pixel(60, 60)[1], s.Stack.StackImage.Display.Pixel(60, 60)[1]);
   int sharpened = 0;
   for (int y = 150; y < 250; ++y)
     for (int x = 150; x < 250; ++x) sharpened += s.Data.Processed16.Pixel(x, y)[1] != s.Data.Stack16.Pixel(x, y)[1];
