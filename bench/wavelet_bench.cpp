@@ -43,9 +43,9 @@ void ColourStack(Session& s, QuietHost& host, int side) {
       for (int c = 0; c < 3; ++c)
         d.StackPlanes[static_cast<size_t>(c)](x, y) =
             static_cast<float>(128 + 60 * std::sin(x * 0.05 + c) * std::cos(y * 0.031) + 20 * std::sin(x * 0.9 + y * 0.7));
-  s.Area.Width = s.Area.Height = 512;
-  s.Area.OriginX = s.Area.OriginY = (side - 512) / 2;
-  s.LayersDirty = true;
+  s.Wavelet.Area.Width = s.Wavelet.Area.Height = 512;
+  s.Wavelet.Area.OriginX = s.Wavelet.Area.OriginY = (side - 512) / 2;
+  s.Wavelet.LayersDirty = true;
   wavelet::Calc_Waveletlayers(s);
 }
 

@@ -22,7 +22,7 @@ void InstallAlignment(Session& s) {
   for (const char* name : {"Avidebay", "Normalize", "PreBlur", "PreGradient", "Pregamma", "PreStretch", "negative"})
     c.OnChange(name, [&s](Origin) { UpdatePrefilterCaption(s); });
   auto gamma = [&s](Origin) {
-    if (s.Controls.Checked("Pregamma")) BuildPreviewGamma(s.GammaLUT, s.Controls.Double("Previewgamma"));
+    if (s.Controls.Checked("Pregamma")) BuildPreviewGamma(s.Finishing.GammaLUT, s.Controls.Double("Previewgamma"));
   };
   c.OnChange("Pregamma", gamma);
   c.OnChange("Previewgamma", gamma);
@@ -38,7 +38,7 @@ void InstallAlignment(Session& s) {
     c.OnChange(name, [&s](Origin) {
       if (s.AlignState == AlignStage::Aligned) PreselectLimit(s, false);
     });
-  if (c.Checked("Pregamma")) BuildPreviewGamma(s.GammaLUT, c.Double("Previewgamma"));
+  if (c.Checked("Pregamma")) BuildPreviewGamma(s.Finishing.GammaLUT, c.Double("Previewgamma"));
   UpdatePrefilterCaption(s);
 }
 

@@ -41,7 +41,7 @@ namespace {
 void FilterReference(Session& s) {
   s.Filtered_Reference_Image = s.Unfiltered_Reference_Image;
   if (!s.SuppressPreprocessing)
-    ApplyPrefilter(s.Filtered_Reference_Image, ReadPrefilterSettings(s.Controls), s.GammaLUT, s.TempImage);
+    ApplyPrefilter(s.Filtered_Reference_Image, ReadPrefilterSettings(s.Controls), s.Finishing.GammaLUT, s.TempImage);
 }
 
 int JobCount(Session& s, int frames) {
@@ -98,7 +98,7 @@ void AlignLK(Session& s) {
   TrackingResult tracked;
   {
     input::RecordingFrames source(s);
-    const AlignTargets out{s.GammaLUT, s.Frames.Entries, s.Alignment.FramePointResults, &s.LiveMutex, &s.LiveFrame, &s.LiveSerial};
+    const AlignTargets out{s.Finishing.GammaLUT, s.Frames.Entries, s.Alignment.FramePointResults, &s.LiveMutex, &s.LiveFrame, &s.LiveSerial};
     tracked = TrackFrames(ctx, source, s.Slots, jobs, StageRunOf(s), out);
   }
   const std::vector<std::uint8_t>& aligned = tracked.Aligned;

@@ -187,7 +187,7 @@ void Setlimit(Session& s) {
   Controls& c = s.Controls;
   // The filtered reference again, from the unfiltered one with the current pre-filter.
   s.Filtered_Reference_Image = s.Unfiltered_Reference_Image;
-  ApplyPrefilter(s.Filtered_Reference_Image, ReadPrefilterSettings(c), s.GammaLUT, s.TempImage);
+  ApplyPrefilter(s.Filtered_Reference_Image, ReadPrefilterSettings(c), s.Finishing.GammaLUT, s.TempImage);
   s.host().SetStatusText(kStatusActivity, "");
   s.CancelRequested = false;
 

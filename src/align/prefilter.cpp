@@ -254,7 +254,7 @@ void PrefilterPreview(Session& s) {
   if (s.StackingActive) return;
   const PrefilterSettings p = ReadPrefilterSettings(s.Controls);
   if (!p.AnyFilter()) return;
-  ApplyPrefilter(s.Work.Bitmap, p, s.GammaLUT, s.TempImage);
+  ApplyPrefilter(s.Work.Bitmap, p, s.Finishing.GammaLUT, s.TempImage);
 }
 
 }  // namespace lumivane::align

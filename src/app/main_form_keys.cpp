@@ -36,8 +36,8 @@ void TMainForm::BuildKeys() {
   });
   // Alt+A: the gamma masking marker.
   key(QKeySequence(Qt::ALT | Qt::Key_A), [this] {
-    session_->GammaMaskMarker = session_->GammaMaskMarker == 1001 ? 1000 : 1001;
-    if (auto* label = findChild<QLabel*>("GammaMasked")) label->setVisible(session_->GammaMaskMarker == 1001);
+    session_->Finishing.GammaMaskMarker = session_->Finishing.GammaMaskMarker == 1001 ? 1000 : 1001;
+    if (auto* label = findChild<QLabel*>("GammaMasked")) label->setVisible(session_->Finishing.GammaMaskMarker == 1001);
   });
   // Ctrl+Shift+A: the developer controls.
   key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] {

@@ -95,7 +95,7 @@ void SaveController::QsaveClick() {
 }
 
 bool SaveController::SaveResult() {
-  return s_.ProcessedImage.DisplayBitmap.Empty() ? SaveStackClick() : SaveWaveletClick();
+  return s_.Finishing.ProcessedImage.DisplayBitmap.Empty() ? SaveStackClick() : SaveWaveletClick();
 }
 
 }  // namespace lumivane

@@ -68,15 +68,15 @@ WaveletController::WaveletController(TMainForm& form, Session& session)
     auto* b = form.findChild<QPushButton*>(kLayerButtons[i]);
     if (!b) continue;
     connect(b, &QPushButton::pressed, this, [this, i] {
-      if (form_.StageRunning() || s_.ProcessedImage.DisplayBitmap.Empty()) return;
-      s_.Unfiltered_Reference_Image = s_.ProcessedImage.DisplayBitmap;
+      if (form_.StageRunning() || s_.Finishing.ProcessedImage.DisplayBitmap.Empty()) return;
+      s_.Unfiltered_Reference_Image = s_.Finishing.ProcessedImage.DisplayBitmap;
       wavelet::PreviewLayer(s_, i + 1);
       previewing_ = true;
       Show();
     });
     connect(b, &QPushButton::released, this, [this] {
-      if (form_.StageRunning() || s_.Unfiltered_Reference_Image.Width() != s_.ProcessedImage.DisplayBitmap.Width()) return;
-      s_.ProcessedImage.DisplayBitmap = s_.Unfiltered_Reference_Image;
+      if (form_.StageRunning() || s_.Unfiltered_Reference_Image.Width() != s_.Finishing.ProcessedImage.DisplayBitmap.Width()) return;
+      s_.Finishing.ProcessedImage.DisplayBitmap = s_.Unfiltered_Reference_Image;
       previewing_ = false;
       Show();
     });
@@ -128,14 +128,14 @@ void WaveletController::Captions() {
       b->setText(QString::fromStdString(
           wavelet::LayerWeightCaption(s_.Controls.Slider(wavelet::kLayerSliderNames[static_cast<size_t>(i)]).Position / 10.0)));
   if (auto* l = form_.findChild<QLabel*>("CentreGaussian"))
-    l->setText(QString::fromStdString("Radius:" + wavelet::GaussianRadiusCaption(s_.WaveletKernels)));
+    l->setText(QString::fromStdString("Radius:" + wavelet::GaussianRadiusCaption(s_.Wavelet.WaveletKernels)));
   if (auto* l = form_.findChild<QLabel*>("CentreWavelet"))
-    l->setText(QString::fromStdString(wavelet::FilterCentreCaption(s_.WaveletKernels)));
+    l->setText(QString::fromStdString(wavelet::FilterCentreCaption(s_.Wavelet.WaveletKernels)));
 }
 
 void WaveletController::Show() {
   Captions();
-  const Bitmap24& b = s_.ProcessedImage.DisplayBitmap;
+  const Bitmap24& b = s_.Finishing.ProcessedImage.DisplayBitmap;
   if (!picture_ || b.Empty() || form_.StageRunning()) return;
   QImage image = ToQImage(b);
   if (s_.Controls.Checked("Showprocessingarea")) {
@@ -143,8 +143,8 @@ void WaveletController::Show() {
     QPainter p(&image);
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p.setPen(Qt::white);
-    const int x0 = s_.Area.OriginX, y0 = s_.Area.OriginY;
-    const int x1 = x0 + s_.Area.Width - 1, y1 = y0 + s_.Area.Height - 1;
+    const int x0 = s_.Wavelet.Area.OriginX, y0 = s_.Wavelet.Area.OriginY;
+    const int x1 = x0 + s_.Wavelet.Area.Width - 1, y1 = y0 + s_.Wavelet.Area.Height - 1;
     for (auto [cx, cy, dx, dy] : {std::array<int, 4>{x0, y0, 1, 1}, {x1, y0, -1, 1}, {x0, y1, 1, -1}, {x1, y1, -1, -1}}) {
       p.drawLine(cx + 10 * dx, cy, cx, cy);
       p.drawLine(cx, cy, cx, cy + 10 * dy);
@@ -153,21 +153,21 @@ void WaveletController::Show() {
   if (previewing_) {
     QPainter p(&image);
     p.setPen(Qt::yellow);
-    p.drawText(QPoint(std::max(s_.Area.OriginX, 0) + 5, std::max(s_.Area.OriginY, 0) + 14),
+    p.drawText(QPoint(std::max(s_.Wavelet.Area.OriginX, 0) + 5, std::max(s_.Wavelet.Area.OriginY, 0) + 14),
                "Red=decreasing , Green=increasing (*when layer is enhanced*)");
   }
   picture_->SetImage(image);
 }
 
 void WaveletController::PictureClicked(QPointF at) {
-  if (form_.StageRunning() || s_.ProcessedImage.DisplayBitmap.Empty()) return;
+  if (form_.StageRunning() || s_.Finishing.ProcessedImage.DisplayBitmap.Empty()) return;
   const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
   wavelet::MoveProcessingArea(s_, x, y);
   Show();
 }
 
 void WaveletController::PictureHovered(QPointF at) {
-  if (form_.StageRunning() || s_.ProcessedImage.DisplayBitmap.Empty()) return;
+  if (form_.StageRunning() || s_.Finishing.ProcessedImage.DisplayBitmap.Empty()) return;
   const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
   const std::string text = wavelet::AreaStatusText(s_, x, y);
   if (!text.empty()) s_.host().SetStatusText(kStatusActivity, text);

@@ -187,8 +187,8 @@ std::vector<std::string> SaveStackImage(Session& s, const SaveRequest& q) {
 }
 
 std::vector<std::string> SaveWaveletImage(Session& s, const SaveRequest& q) {
-  if (s.Data.StackSizeW <= 0 || s.ProcessedImage.DisplayBitmap.Empty()) throw Error("There is no processed image to save");
-  if (!s.ProcessedImage.FullyProcessed &&
+  if (s.Data.StackSizeW <= 0 || s.Finishing.ProcessedImage.DisplayBitmap.Empty()) throw Error("There is no processed image to save");
+  if (!s.Finishing.ProcessedImage.FullyProcessed &&
       (q.Batch || CALLMessagedlg(s, "Image not fully processed", "You have NOT used the DO ALL function, perform this now ?",
                                  "", false, kButtonsYesNo) == kResultYes))
     wavelet::CALL_DOALL(s);
@@ -201,7 +201,7 @@ std::vector<std::string> SaveWaveletImage(Session& s, const SaveRequest& q) {
     WriteOne(s, q, ext, "Lastwaveletsavetype", type, true, written, write);
   };
   auto picture = [&] {
-    Bitmap24 b = Cut(s.ProcessedImage.DisplayBitmap, r);
+    Bitmap24 b = Cut(s.Finishing.ProcessedImage.DisplayBitmap, r);
     return st.Stamp ? Stamped(b, st.StampLines) : b;
   };
   auto deep = [&](bool greyOut) {

@@ -24,7 +24,7 @@ SaveRect SaveRegion(const SaveSettings& st, SaveSource source, int w, int h, con
 
 SaveRect SaveRegion(const Session& s, const SaveSettings& st, SaveSource source) {
   const RegionOfInterest* roi = s.ActiveOptions[kOptionRegionOfInterest] ? &s.Alignment.RegionOfInterest : nullptr;
-  return SaveRegion(st, source, s.Data.StackSizeW, s.Data.StackSizeH, roi, s.CropRect);
+  return SaveRegion(st, source, s.Data.StackSizeW, s.Data.StackSizeH, roi, s.Finishing.CropRect);
 }
 
 }  // namespace lumivane::files

@@ -7,7 +7,7 @@ namespace lumivane::pipeline {
 
 TabPagesOutcome Change_TabPages(Session& s, int requested) {
   TabPagesOutcome out = SelectStageTab(s, requested);
-  if (out.Tab == kTabWavelet && s.LayersDirty) {
+  if (out.Tab == kTabWavelet && s.Wavelet.LayersDirty) {
     wavelet::Calc_Waveletlayers(s);
     out.LayersRecomputed = true;
   }

@@ -37,10 +37,12 @@ void Session::SetupImageDataSection(int w, int h) {
   Data.StackSizeH = h;
 
   // The wavelet processing area: AreaSize cut to the image, centred where it fits.
-  Area.Width = std::min(AreaSize, w);
-  Area.Height = std::min(AreaSize, h);
-  Area.OriginX = w >= AreaSize ? (w - AreaSize) / 2 : 0;
-  Area.OriginY = h >= AreaSize ? (h - AreaSize) / 2 : 0;
+  ProcessingArea& area = Wavelet.Area;
+  const int size = Wavelet.AreaSize;
+  area.Width = std::min(size, w);
+  area.Height = std::min(size, h);
+  area.OriginX = w >= size ? (w - size) / 2 : 0;
+  area.OriginY = h >= size ? (h - size) / 2 : 0;
 
   // Views scroll over the frame; large frames start centred.
   Scroll.RangeW = FrameW;

@@ -109,6 +109,32 @@ struct StackState {
   StageOutcome Outcome;       // frames added, skipped; cancelled
 };
 
+// The sharpening: the processing area and its detail layers, the kernels and the
+// de-noising state.
+struct WaveletState {
+  ProcessingArea Area;
+  int AreaSize = kDefaultAreaSize;
+  ::lumivane::LayerSet LayerSet;
+  ::lumivane::WaveletKernels WaveletKernels;
+  ::lumivane::DenoiseState Denoise;
+  bool LayersDirty = false;    // the layers must be decomposed again before they are shown
+  bool SchemeLoading = false;  // a wavelet scheme is being applied: no decomposition meanwhile
+};
+
+// The finishing of the processed picture: its tone tables, stretch, balance and channel
+// alignment, the crop, and the picture and histograms the display pass makes.
+struct FinishingState {
+  ::lumivane::ProcessedImage ProcessedImage;
+  ::lumivane::DisplayHistograms DisplayHistograms;
+  ::lumivane::CropRect CropRect;
+  ::lumivane::GammaLUT GammaLUT;  // also the pre-filter's preview gamma
+  ::lumivane::StretchBounds StretchBounds;
+  ::lumivane::RgbBalance RgbBalance;
+  ::lumivane::RgbAlignment RgbAlignment;
+  // The gamma panel's masking marker: 1000 off, 1001 masking active (Alt+A).
+  int GammaMaskMarker = 1000;
+};
+
 class Session {
  public:
   Session();
@@ -141,8 +167,6 @@ class Session {
   Bitmap24 Filtered_Reference_Image;
   std::array<WorkerSlot, kWorkerSlots> Slots;
   ImageDataSection Data;
-  ProcessingArea Area;
-  int AreaSize = kDefaultAreaSize;
   ViewScroll Scroll;
 
   // The alignment points, and what the last alignment run found.
@@ -173,17 +197,8 @@ class Session {
 
   // The stack, then sharpening and finishing.
   StackState Stack;
-  ::lumivane::LayerSet LayerSet;
-  ::lumivane::WaveletKernels WaveletKernels;
-  ::lumivane::DenoiseState Denoise;
-  ::lumivane::DisplayHistograms DisplayHistograms;
-  bool SchemeLoading = false;  // a wavelet scheme is being applied: no decomposition meanwhile
-  ::lumivane::ProcessedImage ProcessedImage;
-  ::lumivane::CropRect CropRect;
-  ::lumivane::GammaLUT GammaLUT;
-  ::lumivane::StretchBounds StretchBounds;
-  ::lumivane::RgbBalance RgbBalance;
-  ::lumivane::RgbAlignment RgbAlignment;
+  WaveletState Wavelet;
+  FinishingState Finishing;
 
   // Progress of the session.
   AlignStage AlignState = AlignStage::Closed;
@@ -195,7 +210,6 @@ class Session {
   bool SlotKeepsSerBits = false;  // KeepSerBits, as the running stack read it
   bool SuppressPreprocessing = false;
   int ScanBestFrame = 0;
-  bool LayersDirty = false;
   bool ResultSaved = false;
   std::atomic<bool> CancelRequested{false};
   bool MessageCheckState = false;  // the check box of the last message that had one
@@ -210,8 +224,6 @@ class Session {
   // Whether opening and closing may write the settings files (the recent list); the
   // command line reads settings but writes none.
   bool WriteSettings = true;
-  // The gamma panel's masking marker: 1000 off, 1001 masking active (Alt+A).
-  int GammaMaskMarker = 1000;
 
   // Sizes the image data section for a stack image of w x h pixels (see the .cpp).
   void SetupImageDataSection(int w, int h);

@@ -72,7 +72,7 @@ void initializesettings(Session& s) {
   for (const char* n : {"RedSlider", "GreenSlider", "blueslider"}) set(n, 0);
   for (const char* n : {"RDXSpin", "RdySpin", "BDXspin", "BDYSpin"}) set(n, 0);
   s.CentreX = s.CentreY = 0;
-  s.StretchBounds = {};
+  s.Finishing.StretchBounds = {};
   s.Recording.LuminanceFrameLoaded = false;
   s.Recording.SingleImage = false;
   s.Recording.IsFits = false;
@@ -86,7 +86,7 @@ void initializesettings(Session& s) {
     set("Gamma1spin", 1.0);
   }
   for (const char* n : {"ShowLayer1", "Showlayer2", "Showlayer3", "Showlayer4", "Showlayer5", "Showlayer6"}) set(n, 1);
-  s.Area.OriginX = s.Area.OriginY = 0;
+  s.Wavelet.Area.OriginX = s.Wavelet.Area.OriginY = 0;
   s.Frames.ResizeEntries(101);
   s.Alignment.FramePointResults.Resize(101, kPointColumnsAtOpen);
   s.CancelRequested = false;

@@ -244,7 +244,7 @@ void Stacking(Session& s, const StackSettings& st) {
                   "Stacking Range : " + std::to_string(RoundInt64(r.Low)) + "-" + std::to_string(RoundInt64(r.High)));
 
   s.StackingActive = false;
-  s.LayersDirty = true;
+  s.Wavelet.LayersDirty = true;
   s.AlignState = AlignStage::Stacked;
   s.Unfiltered_Reference_Image = s.Stack.StackImage.Display;
   // The summary counts the frames really added.

@@ -39,8 +39,8 @@ DisplayInputs ReadDisplayInputs(const Session& s) {
   in.Low = s.Stack.StackImage.StackLow;
   in.High = s.Stack.StackImage.StackHigh;
   for (int k = 0; k < 3; ++k) {
-    in.StretchLow[static_cast<size_t>(k)] = s.StretchBounds.StretchLow[static_cast<size_t>(k + 1)];
-    in.StretchHigh[static_cast<size_t>(k)] = s.StretchBounds.StretchHigh[static_cast<size_t>(k + 1)];
+    in.StretchLow[static_cast<size_t>(k)] = s.Finishing.StretchBounds.StretchLow[static_cast<size_t>(k + 1)];
+    in.StretchHigh[static_cast<size_t>(k)] = s.Finishing.StretchBounds.StretchHigh[static_cast<size_t>(k + 1)];
   }
   const char* offsets[3] = {"RedSlider", "GreenSlider", "blueslider"};
   const char* factors[3] = {"Rbalance", "Gbalance", "Bbalance"};
@@ -58,7 +58,7 @@ DisplayInputs ReadDisplayInputs(const Session& s) {
   in.Show = ReadChannelSwitches(c);
   in.Weights = ReadLumWeights(c);
   in.Mask = c.Checked("CreateMask") && c.Checked("MaskUsed") && s.Data.AuxPlane.Width() >= s.Data.StackSizeW;
-  in.GammaMasking = s.GammaMaskMarker == 1001;
+  in.GammaMasking = s.Finishing.GammaMaskMarker == 1001;
   in.FlipX = c.Checked("FlipXWave");
   in.FlipY = c.Checked("FlipYWave");
   return in;

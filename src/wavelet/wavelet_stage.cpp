@@ -55,7 +55,7 @@ void ShowStackOutsideArea(Session& s) {
   const Bitmap24& stack = s.Stack.StackImage.Display;
   if (stack.Width() != s.Data.StackSizeW || stack.Height() != s.Data.StackSizeH) return;
   CopyStackPictures(stack, s.Data.Stack16, s.Controls.Checked("FlipXWave"), s.Controls.Checked("FlipYWave"),
-                    s.ProcessedImage.DisplayBitmap, s.Data.Processed16);
+                    s.Finishing.ProcessedImage.DisplayBitmap, s.Data.Processed16);
 }
 
 AreaRect WholeImage(const Session& s) { return {0, 0, s.Data.StackSizeW - 1, s.Data.StackSizeH - 1}; }
@@ -96,8 +96,8 @@ void WriteThresholdCaptions(Session& s) {
 }  // namespace
 
 WaveletView ViewOf(Session& s) {
-  return {s.Data,     s.LayerSet, s.WaveletKernels, s.Area, s.Denoise, s.GammaLUT, s.RgbAlignment, s.ProcessedImage,
-          s.DisplayHistograms};
+  return {s.Data,     s.Wavelet.LayerSet, s.Wavelet.WaveletKernels, s.Wavelet.Area, s.Wavelet.Denoise, s.Finishing.GammaLUT, s.Finishing.RgbAlignment, s.Finishing.ProcessedImage,
+          s.Finishing.DisplayHistograms};
 }
 
 void SetupWaveletBuffers(Session& s) {
@@ -106,23 +106,23 @@ void SetupWaveletBuffers(Session& s) {
   for (auto& p : d.WaveletPlanes)
     if (p.Width() != w || p.Height() != h) p.Allocate(w, h, kWorkMargin);
   if (d.WaveletScratch.Width() != w || d.WaveletScratch.Height() != h) d.WaveletScratch.Allocate(w, h, kWorkMargin);
-  const int area = std::max({s.AreaSize, s.Area.Width, s.Area.Height});
-  if (s.LayerSet.AreaSize() != area) s.LayerSet.Allocate(area);
-  Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
+  const int area = std::max({s.Wavelet.AreaSize, s.Wavelet.Area.Width, s.Wavelet.Area.Height});
+  if (s.Wavelet.LayerSet.AreaSize() != area) s.Wavelet.LayerSet.Allocate(area);
+  Bitmap24& bmp = s.Finishing.ProcessedImage.DisplayBitmap;
   if (bmp.Width() != w || bmp.Height() != h) bmp.Allocate(w, h);
   if (d.Processed16.Width() != w || d.Processed16.Height() != h) d.Processed16.Allocate(w, h);
   if (d.Stack16.Width() != w || d.Stack16.Height() != h) d.Stack16.Allocate(w, h);
 }
 
 void Calc_Waveletlayers(Session& s) {
-  if (s.SchemeLoading || !HasStack(s)) return;
+  if (s.Wavelet.SchemeLoading || !HasStack(s)) return;
   SetupWaveletBuffers(s);
   ShowStackOutsideArea(s);
-  if (s.LayersDirty) {
+  if (s.Wavelet.LayersDirty) {
     const LayerSettings st = ReadLayerSettings(s);
     PrepareChannels(ViewOf(s), st, WholeImage(s));
     DecomposeArea(s, st, "");
-    s.LayersDirty = false;
+    s.Wavelet.LayersDirty = false;
   }
   Status(s, "Calculating wavelets done");
   Change_Layers(s);
@@ -135,26 +135,26 @@ void Change_Layers(Session& s) {
   const LayerSettings st = ReadLayerSettings(s);
   Recombine(ViewOf(s), st);
   const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
-  const AreaRect area = AreaRect::Of(s.Area, w, h);
-  DisplayPass(ViewOf(s), st, ReadDisplayInputs(s), UpdateRect(area, w, h, UpdateMargin(st, s.WaveletKernels)));
+  const AreaRect area = AreaRect::Of(s.Wavelet.Area, w, h);
+  DisplayPass(ViewOf(s), st, ReadDisplayInputs(s), UpdateRect(area, w, h, UpdateMargin(st, s.Wavelet.WaveletKernels)));
 }
 
 void Start_LayerCHange(Session& s) {
   Status(s, "layer setting changed");
   if (s.Controls.Checked("Autoprocessbox")) Change_Layers(s);
-  s.ProcessedImage.FullyProcessed = !(s.Area.Width < s.Data.StackSizeW || s.Area.Height < s.Data.StackSizeH);
+  s.Finishing.ProcessedImage.FullyProcessed = !(s.Wavelet.Area.Width < s.Data.StackSizeW || s.Wavelet.Area.Height < s.Data.StackSizeH);
 }
 
 void MoveProcessingArea(Session& s, int x, int y) {
-  s.Area.OriginX = std::max(x - s.Area.Width / 2, 0);
-  s.Area.OriginY = std::max(y - s.Area.Height / 2, 0);
+  s.Wavelet.Area.OriginX = std::max(x - s.Wavelet.Area.Width / 2, 0);
+  s.Wavelet.Area.OriginY = std::max(y - s.Wavelet.Area.Height / 2, 0);
   if (!HasStack(s)) return;
   SetupWaveletBuffers(s);
   ShowStackOutsideArea(s);
   const LayerSettings st = ReadLayerSettings(s);
   PrepareChannels(ViewOf(s), st, PrepareRegion(ViewOf(s), st));
-  DecomposeArea(s, st, "X1= " + std::to_string(s.Area.OriginX) + " Y1=" + std::to_string(s.Area.OriginY));
-  s.LayersDirty = false;
+  DecomposeArea(s, st, "X1= " + std::to_string(s.Wavelet.Area.OriginX) + " Y1=" + std::to_string(s.Wavelet.Area.OriginY));
+  s.Wavelet.LayersDirty = false;
   Change_Layers(s);
 }
 
@@ -162,10 +162,10 @@ void ProcessareaChange(Session& s) {
   const std::string text = s.Controls.Text("Processarea");
   const int size = std::atoi(text.c_str());
   if (size < 16) return;
-  s.AreaSize = size;
-  s.Area.Width = s.Area.Height = size;
-  s.LayerSet.Allocate(size);
-  s.LayersDirty = true;
+  s.Wavelet.AreaSize = size;
+  s.Wavelet.Area.Width = s.Wavelet.Area.Height = size;
+  s.Wavelet.LayerSet.Allocate(size);
+  s.Wavelet.LayersDirty = true;
 }
 
 std::vector<int> TileOrigins(int size, int area, int margin) {
@@ -182,14 +182,14 @@ std::vector<int> TileOrigins(int size, int area, int margin) {
 
 int TileMargin(Session& s) {
   const LayerSettings st = ReadLayerSettings(s);
-  return std::max(RoundInt(st.Scheme.LevelStep + 5.0 * st.Scheme.Multiplicant) + 10, UpdateMargin(st, s.WaveletKernels));
+  return std::max(RoundInt(st.Scheme.LevelStep + 5.0 * st.Scheme.Multiplicant) + 10, UpdateMargin(st, s.Wavelet.WaveletKernels));
 }
 
 bool SharpenWholeImage(Session& s) {
   Controls& c = s.Controls;
-  if (c.Index("ConvolveMethod") == 0) BuildFilterKernel(ReadKernelSettings(c), s.WaveletKernels);
-  else BuildGaussianKernels(ReadKernelSettings(c), s.WaveletKernels);
-  s.LayersDirty = true;
+  if (c.Index("ConvolveMethod") == 0) BuildFilterKernel(ReadKernelSettings(c), s.Wavelet.WaveletKernels);
+  else BuildGaussianKernels(ReadKernelSettings(c), s.Wavelet.WaveletKernels);
+  s.Wavelet.LayersDirty = true;
   return CALL_DOALL(s);
 }
 
@@ -204,14 +204,14 @@ bool CALL_DOALL(Session& s) {
   if (!HasStack(s)) return false;
   const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
   const int margin = TileMargin(s);
-  const std::vector<int> xs = TileOrigins(w, s.Area.Width, margin), ys = TileOrigins(h, s.Area.Height, margin);
+  const std::vector<int> xs = TileOrigins(w, s.Wavelet.Area.Width, margin), ys = TileOrigins(h, s.Wavelet.Area.Height, margin);
   if (xs.empty() || ys.empty()) {
     CALLMessagedlg(s, "Do All", "The processing area is too small to tile the image: choose a larger processing area");
     return false;
   }
   s.CancelRequested = false;
   SetupWaveletBuffers(s);
-  s.ProcessedImage.FullyProcessed = true;
+  s.Finishing.ProcessedImage.FullyProcessed = true;
   ShowStackOutsideArea(s);
   const LayerSettings st = ReadLayerSettings(s);
   PrepareChannels(ViewOf(s), st, WholeImage(s));
@@ -230,29 +230,29 @@ bool CALL_DOALL(Session& s) {
   SharpenTiles(ViewOf(s), st, ReadDisplayInputs(s), xs, ys, steps);
   PrepareChannels(ViewOf(s), st, PrepareRegion(ViewOf(s), st));
   DecomposeArea(s, st, "");
-  s.LayersDirty = false;
+  s.Wavelet.LayersDirty = false;
   // The area's own update leaves its inner margins as the tiles made them.
-  const AreaRect area = AreaRect::Of(s.Area, w, h);
+  const AreaRect area = AreaRect::Of(s.Wavelet.Area, w, h);
   Recombine(ViewOf(s), st);
-  DisplayPass(ViewOf(s), st, ReadDisplayInputs(s), UpdateRect(area, w, h, UpdateMargin(st, s.WaveletKernels)));
+  DisplayPass(ViewOf(s), st, ReadDisplayInputs(s), UpdateRect(area, w, h, UpdateMargin(st, s.Wavelet.WaveletKernels)));
   Status(s, "Do_all processing");
-  if (s.CancelRequested) s.ProcessedImage.FullyProcessed = false;
+  if (s.CancelRequested) s.Finishing.ProcessedImage.FullyProcessed = false;
   return true;
 }
 
 void SetGaussian(Session& s) {
   Controls& c = s.Controls;
   c.SetIndex("ConvolveMethod", 1);
-  s.LayersDirty = true;
-  BuildGaussianKernels(ReadKernelSettings(c), s.WaveletKernels);
+  s.Wavelet.LayersDirty = true;
+  BuildGaussianKernels(ReadKernelSettings(c), s.Wavelet.WaveletKernels);
   Calc_Waveletlayers(s);
 }
 
 void Setwavelet(Session& s) {
   Controls& c = s.Controls;
   c.SetIndex("ConvolveMethod", 0);
-  s.LayersDirty = true;
-  BuildFilterKernel(ReadKernelSettings(c), s.WaveletKernels);
+  s.Wavelet.LayersDirty = true;
+  BuildFilterKernel(ReadKernelSettings(c), s.Wavelet.WaveletKernels);
   Calc_Waveletlayers(s);
 }
 
@@ -260,12 +260,12 @@ void ResetWavelets(Session& s) {
   Controls& c = s.Controls;
   c.SetInt("LevelStep", 1);
   c.SetInt("Multiplicant", 0);
-  s.LayersDirty = true;
+  s.Wavelet.LayersDirty = true;
   for (const char* n : kLayerSliderNames) c.SetSliderPosition(n, 10);
   for (const char* n : kGaussLayerNames) c.SetDouble(n, 0.1);
   for (const char* n : kBlurLayerNames) c.SetDouble(n, 0.0);
   WriteStepCaptions(s);
-  BuildGaussianKernels(ReadKernelSettings(c), s.WaveletKernels);
+  BuildGaussianKernels(ReadKernelSettings(c), s.Wavelet.WaveletKernels);
   Calc_Waveletlayers(s);
 }
 
@@ -273,7 +273,7 @@ void ResetWaveletFilter(Session& s) {
   Controls& c = s.Controls;
   for (int x = 0; x < 5; ++x)
     for (int y = 0; y < 5; ++y) c.SetInt(FilterName(x, y), DefaultFilterValue(x, y));
-  BuildFilterKernel(ReadKernelSettings(c), s.WaveletKernels);
+  BuildFilterKernel(ReadKernelSettings(c), s.Wavelet.WaveletKernels);
   Calc_Waveletlayers(s);
 }
 
@@ -287,22 +287,22 @@ void SetFilterlayers(Session& s) {
   SetGaussian(s);
 }
 
-void ComputeMaxRinging(Session& s) { s.Denoise.MaxRinging = MaxRinging(s.Data.StackPlanes, s.Data.StackSizeW, s.Data.StackSizeH); }
+void ComputeMaxRinging(Session& s) { s.Wavelet.Denoise.MaxRinging = MaxRinging(s.Data.StackPlanes, s.Data.StackSizeW, s.Data.StackSizeH); }
 
 void calcstatslayer1(Session& s) {
-  const int aw = std::min(s.Area.Width, s.LayerSet.AreaSize()), ah = std::min(s.Area.Height, s.LayerSet.AreaSize());
-  Layer1Statistics(s.LayerSet.DetailLayers[1], aw, ah, s.Denoise);
+  const int aw = std::min(s.Wavelet.Area.Width, s.Wavelet.LayerSet.AreaSize()), ah = std::min(s.Wavelet.Area.Height, s.Wavelet.LayerSet.AreaSize());
+  Layer1Statistics(s.Wavelet.LayerSet.DetailLayers[1], aw, ah, s.Wavelet.Denoise);
 }
 
-void DenoiseThresholds(Session& s) { Layer1Thresholds(s.Denoise, static_cast<int>(s.Controls.Double("RxSpinEdit6"))); }
+void DenoiseThresholds(Session& s) { Layer1Thresholds(s.Wavelet.Denoise, static_cast<int>(s.Controls.Double("RxSpinEdit6"))); }
 
 void PreviewLayer(Session& s, int layer) {
   const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
-  const AreaRect r = AreaRect::Of(s.Area, w, h);
+  const AreaRect r = AreaRect::Of(s.Wavelet.Area, w, h);
   if (r.Empty() || layer < 1 || layer > kWaveletLayers) return;
   const Controls& c = s.Controls;
   const LayerPreviewSettings st{c.Checked("Colourprocess2"), ReadLumWeights(c), c.Checked("FlipXWave"), c.Checked("FlipYWave")};
-  DrawLayer(s.LayerSet.DetailLayers[static_cast<size_t>(layer)], r, w, h, st, s.ProcessedImage.DisplayBitmap);
+  DrawLayer(s.Wavelet.LayerSet.DetailLayers[static_cast<size_t>(layer)], r, w, h, st, s.Finishing.ProcessedImage.DisplayBitmap);
 }
 
 std::string AreaStatusText(const Session& s, int x, int y) {
@@ -323,7 +323,7 @@ std::string AreaStatusText(const Session& s, int x, int y) {
   const Controls& c = s.Controls;
   const bool scaled = c.Checked("Resampled") || c.Checked("Drizzling");
   const auto& work = d.WaveletPlanes;
-  const Bitmap24& bmp = s.ProcessedImage.DisplayBitmap;
+  const Bitmap24& bmp = s.Finishing.ProcessedImage.DisplayBitmap;
   if (!scaled && work[1].Width() > x && work[1].Height() > y && bmp.Width() > x && bmp.Height() > y) {
     const std::uint8_t* p = bmp.Pixel(x, y);
     std::snprintf(text, sizeof text, " RGB=raw(%.0f %.0f %.0f) user(%d %d %d)", static_cast<double>(work[0](x, y)),
@@ -343,8 +343,8 @@ std::string LayerWeightCaption(double weight, bool moving) {
 
 void InstallWavelets(Session& s) {
   Controls& c = s.Controls;
-  BuildFilterKernel(ReadKernelSettings(c), s.WaveletKernels);
-  BuildGaussianKernels(ReadKernelSettings(c), s.WaveletKernels);
+  BuildFilterKernel(ReadKernelSettings(c), s.Wavelet.WaveletKernels);
+  BuildGaussianKernels(ReadKernelSettings(c), s.Wavelet.WaveletKernels);
   WriteStepCaptions(s);
   auto on = [&](const std::string& name, std::function<void(Session&)> fn) {
     c.OnChange(name, [&s, fn](Origin) { fn(s); });
@@ -362,13 +362,13 @@ void InstallWavelets(Session& s) {
     Start_LayerCHange(ss);
   });
   on("Waveletscheme", [](Session& ss) {
-    ss.LayersDirty = true;
+    ss.Wavelet.LayersDirty = true;
     WriteStepCaptions(ss);
     Calc_Waveletlayers(ss);
   });
   for (const char* n : {"LevelStep", "Multiplicant"})
     on(n, [](Session& ss) {
-      ss.LayersDirty = true;
+      ss.Wavelet.LayersDirty = true;
       WriteStepCaptions(ss);
       if (ss.Controls.Index("ConvolveMethod") == 1) SetGaussian(ss);
       else Calc_Waveletlayers(ss);
@@ -399,7 +399,7 @@ void InstallWavelets(Session& s) {
   });
   on("NoiseTrackbar", [](Session& ss) { ss.Controls.SetDouble("RxSpinEdit6", ss.Controls.Slider("NoiseTrackbar").Position / 10.0, Origin::User); });
   on("DeringingThreshold", [](Session& ss) {
-    if (ss.Denoise.MaxRinging == 0) ComputeMaxRinging(ss);
+    if (ss.Wavelet.Denoise.MaxRinging == 0) ComputeMaxRinging(ss);
     Change_Layers(ss);
   });
   for (const char* n : {"Softthresh", "Dark_side", "Bright_side", "Waveletthresh", "WaveletthreshBright", "Showred",

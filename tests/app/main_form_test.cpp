@@ -302,21 +302,21 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   // The stack goes through the wavelet stage at once: the picture is there, unchanged at
   // weight 1; a layer slider sharpens it; Do All covers the whole image.
   QVERIFY(form.findChild<ImageView*>("Process_Image")->HasImage());
-  QCOMPARE(s.ProcessedImage.DisplayBitmap, s.Stack.StackImage.Display);
+  QCOMPARE(s.Finishing.ProcessedImage.DisplayBitmap, s.Stack.StackImage.Display);
   form.findChild<QSlider*>("Layer1Slider")->setValue(60);
   QTRY_COMPARE(form.findChild<QPushButton*>("Layer1button")->text(), QString("6.0"));
-  QVERIFY(s.ProcessedImage.DisplayBitmap != s.Stack.StackImage.Display);
+  QVERIFY(s.Finishing.ProcessedImage.DisplayBitmap != s.Stack.StackImage.Display);
   // Holding a layer button shows that layer (no blue anywhere); letting go brings the
   // picture back.
   auto* layerButton = form.findChild<QPushButton*>("Layer1button");
-  const Bitmap24 sharpened = s.ProcessedImage.DisplayBitmap;
+  const Bitmap24 sharpened = s.Finishing.ProcessedImage.DisplayBitmap;
   QTest::mousePress(layerButton, Qt::LeftButton);
-  QCOMPARE(s.ProcessedImage.DisplayBitmap.Pixel(50, 50)[0], 0);
+  QCOMPARE(s.Finishing.ProcessedImage.DisplayBitmap.Pixel(50, 50)[0], 0);
   QTest::mouseRelease(layerButton, Qt::LeftButton);
-  QCOMPARE(s.ProcessedImage.DisplayBitmap, sharpened);
+  QCOMPARE(s.Finishing.ProcessedImage.DisplayBitmap, sharpened);
   form.findChild<QPushButton*>("DoAll")->click();
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 6, 10000);
-  QVERIFY(s.ProcessedImage.FullyProcessed);
+  QVERIFY(s.Finishing.ProcessedImage.FullyProcessed);
   QCOMPARE(form.findChild<QLabel*>("StatusBartext2")->text(), QString("Do All done"));
   // Saving through the save commands of both pages.
   QVERIFY(!s.ResultSaved);

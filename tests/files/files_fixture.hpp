@@ -56,10 +56,10 @@ class SaveRun : public ::testing::Test {
   // picture made by the wavelet stage.
   void SetStack(int w, int h, bool colour, const std::function<float(int, int, int)>& value) {
     test::SetStackPlanes(s, w, h, colour, value);
-    s.Area.Width = std::min(s.AreaSize, w);
-    s.Area.Height = std::min(s.AreaSize, h);
-    s.Area.OriginX = s.Area.OriginY = 0;
-    s.LayersDirty = true;
+    s.Wavelet.Area.Width = std::min(s.Wavelet.AreaSize, w);
+    s.Wavelet.Area.Height = std::min(s.Wavelet.AreaSize, h);
+    s.Wavelet.Area.OriginX = s.Wavelet.Area.OriginY = 0;
+    s.Wavelet.LayersDirty = true;
     wavelet::Calc_Waveletlayers(s);
   }
 

@@ -53,10 +53,10 @@ TEST_F(SaveRun, AGreyPngHasTheGreenSamplesInEveryChannel) {
 
 TEST_F(SaveRun, ProcessedSavesAskForDoAllNameDefaultAndStamp) {
   SetStack(640, 480, false, [](int, int x, int y) { return static_cast<float>((x ^ y) & 255); });
-  s.ProcessedImage.FullyProcessed = false;
+  s.Finishing.ProcessedImage.FullyProcessed = false;
   host.Answer(kResultYes);  // Do All now
   EXPECT_EQ(SaveWaveletImage(s, {Path(""), kWaveletBmp, false}), std::vector<std::string>{Path("default.bmp")});
-  EXPECT_TRUE(s.ProcessedImage.FullyProcessed);
+  EXPECT_TRUE(s.Finishing.ProcessedImage.FullyProcessed);
   ASSERT_GE(host.Messages().size(), 1u);
   EXPECT_EQ(host.Messages()[0].Title, "Image not fully processed");
   EXPECT_EQ(host.Messages()[0].Text, "You have NOT used the DO ALL function, perform this now ?");
@@ -79,7 +79,7 @@ TEST_F(SaveRun, ProcessedSavesAskForDoAllNameDefaultAndStamp) {
   for (int y = 480; y < 580; ++y)
     for (int x = 0; x < 200; ++x) ink += stamped.Pixel(x, y)[1] < 128;
   EXPECT_GT(ink, 200);
-  EXPECT_EQ(stamped.Pixel(10, 10)[1], s.ProcessedImage.DisplayBitmap.Pixel(10, 10)[1]);
+  EXPECT_EQ(stamped.Pixel(10, 10)[1], s.Finishing.ProcessedImage.DisplayBitmap.Pixel(10, 10)[1]);
 
   // 16-bit TIFF and PNG of the processed image.
   SaveWaveletImage(s, {Path("sharp.TIF"), kWaveletTiff, true});

@@ -135,11 +135,11 @@ TEST_F(Road, ACancelledStackSaysHowManyFramesWereAddedAndIsNotDone) {
 TEST_F(Road, OpeningTheWaveletTabRecomputesDirtyLayersOnce) {
   OpenAndAlign();
   ASSERT_NO_THROW(LimitAndStack(*s, report));
-  ASSERT_TRUE(s->LayersDirty);
+  ASSERT_TRUE(s->Wavelet.LayersDirty);
   const TabPagesOutcome o = Change_TabPages(*s, kTabWavelet);
   EXPECT_EQ(o.Tab, kTabWavelet);
   EXPECT_TRUE(o.LayersRecomputed);
-  EXPECT_FALSE(s->LayersDirty);
+  EXPECT_FALSE(s->Wavelet.LayersDirty);
   EXPECT_FALSE(Change_TabPages(*s, kTabWavelet).LayersRecomputed);
 }
 

@@ -78,23 +78,23 @@ TEST(ImageDataSection, ClearKeepsSizesAndNewSectionsAreZero) {
 
 TEST(ImageDataSection, ProcessingAreaAndScrollPositions) {
   Session s;
-  s.AreaSize = 512;
+  s.Wavelet.AreaSize = 512;
   s.FrameW = 2000;
   s.FrameH = 600;
   s.CentreX = 1000;
   s.CentreY = 300;
   s.SetupImageDataSection(2000, 600);
-  EXPECT_EQ(s.Area.Width, 512);
-  EXPECT_EQ(s.Area.Height, 512);
-  EXPECT_EQ(s.Area.OriginX, (2000 - 512) / 2);
-  EXPECT_EQ(s.Area.OriginY, (600 - 512) / 2);
+  EXPECT_EQ(s.Wavelet.Area.Width, 512);
+  EXPECT_EQ(s.Wavelet.Area.Height, 512);
+  EXPECT_EQ(s.Wavelet.Area.OriginX, (2000 - 512) / 2);
+  EXPECT_EQ(s.Wavelet.Area.OriginY, (600 - 512) / 2);
   EXPECT_EQ(s.Scroll.RangeW, 2000);
   EXPECT_EQ(s.Scroll.PosX, 1000 - 408);
   EXPECT_EQ(s.Scroll.PosY, -1);  // 600 rows fit: not moved
   s.Controls.SetChecked("Drizzling", true);
   s.SetupImageDataSection(300, 200);
-  EXPECT_EQ(s.Area.Width, 300);
-  EXPECT_EQ(s.Area.OriginX, 0);
+  EXPECT_EQ(s.Wavelet.Area.Width, 300);
+  EXPECT_EQ(s.Wavelet.Area.OriginX, 0);
   EXPECT_EQ(s.Scroll.PosX, 2000 - 408);
 }
 

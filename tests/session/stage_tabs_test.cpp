@@ -33,14 +33,14 @@ TEST(StageTabs, WaveletBeforeStackingShowsAlignAndLeavesViewState) {
 TEST(StageTabs, StackAndWaveletTabsSetViewStateAndLeaveTheLayersToTheCaller) {
   Session s;
   s.StageReached = StagesOpen::All;
-  s.LayersDirty = true;
+  s.Wavelet.LayersDirty = true;
   s.Controls.SetIndex("CopyConvolveMethod", 0);
   EXPECT_EQ(SelectStageTab(s, kTabStack).Tab, kTabStack);
   EXPECT_EQ(s.ViewState, PreviewShows::Stack);
   TabPagesOutcome o = SelectStageTab(s, kTabWavelet);
   EXPECT_EQ(s.ViewState, PreviewShows::Wavelet);
   EXPECT_FALSE(o.LayersRecomputed);
-  EXPECT_TRUE(s.LayersDirty);
+  EXPECT_TRUE(s.Wavelet.LayersDirty);
   EXPECT_EQ(s.Controls.Index("ConvolveMethod"), 0);
   EXPECT_EQ(o.TabColours[0], kTabColourOpen);
   EXPECT_EQ(o.TabColours[2], kTabColourSelected);

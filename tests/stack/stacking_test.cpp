@@ -24,7 +24,7 @@ TEST_F(StackRun, IdenticalFramesStackToTheFrame) {
     for (int x = 0; x < 300; ++x) ASSERT_FLOAT_EQ(g(x, y), frame.at<std::uint8_t>(y, x)) << x << "," << y;
   EXPECT_FLOAT_EQ(s.Data.Coverage(150, 150), 4.0f);
   EXPECT_TRUE(s.StageReached == StagesOpen::All);
-  EXPECT_TRUE(s.LayersDirty);
+  EXPECT_TRUE(s.Wavelet.LayersDirty);
 }
 
 TEST_F(StackRun, SixteenBitVideoStacksAtFullDepth) {

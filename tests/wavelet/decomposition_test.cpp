@@ -8,7 +8,7 @@ namespace lumivane::wavelet {
 namespace {
 
 double DetailAt(Session& s, int layer, int c, int x, int y) {
-  return s.LayerSet.DetailLayers[static_cast<size_t>(layer)][static_cast<size_t>(c)](x - s.Area.OriginX, y - s.Area.OriginY);
+  return s.Wavelet.LayerSet.DetailLayers[static_cast<size_t>(layer)][static_cast<size_t>(c)](x - s.Wavelet.Area.OriginX, y - s.Wavelet.Area.OriginY);
 }
 
 TEST_F(WaveletRun, AConstantImageHasNoDetailInTheInterior) {
@@ -32,9 +32,9 @@ TEST_F(WaveletRun, ASingleBrightPixelGivesTheKernelsOwnLayerOneValues) {
   EXPECT_NEAR(DetailAt(s, 1, 1, 21, 19), -100 * 6.0 / 98, 1e-4);
   EXPECT_NEAR(DetailAt(s, 1, 1, 22, 20), 0.0, 1e-6);  // the outer ring is 0
   s.Controls.SetIndex("ConvolveMethod", 1);
-  s.LayersDirty = true;
+  s.Wavelet.LayersDirty = true;
   Calc_Waveletlayers(s);
-  const double t0 = s.WaveletKernels.GaussTap(1, 0), t1 = s.WaveletKernels.GaussTap(1, 1);
+  const double t0 = s.Wavelet.WaveletKernels.GaussTap(1, 0), t1 = s.Wavelet.WaveletKernels.GaussTap(1, 1);
   EXPECT_NEAR(DetailAt(s, 1, 1, 20, 20), 100 - 100 * t0 * t0, 1e-3);
   EXPECT_NEAR(DetailAt(s, 1, 1, 21, 21), -100 * t1 * t1, 1e-3);
 }
@@ -66,13 +66,13 @@ TEST_F(WaveletRun, OneOrTwoWorkersGiveTheSameLayers) {
   s.Controls.SetInt("Cores", 1);
   SetGaussian(s);
   const Image16 one = s.Data.Processed16;
-  const FloatPlane layer3 = s.LayerSet.DetailLayers[3][1];
+  const FloatPlane layer3 = s.Wavelet.LayerSet.DetailLayers[3][1];
   s.Controls.SetInt("Cores", 2);
-  s.LayersDirty = true;
+  s.Wavelet.LayersDirty = true;
   Calc_Waveletlayers(s);
   EXPECT_EQ(s.Data.Processed16, one);
   for (int y = 0; y < 260; ++y)
-    for (int x = 0; x < 300; ++x) ASSERT_EQ(s.LayerSet.DetailLayers[3][1](x, y), layer3(x, y));
+    for (int x = 0; x < 300; ++x) ASSERT_EQ(s.Wavelet.LayerSet.DetailLayers[3][1](x, y), layer3(x, y));
 }
 
 }  // namespace

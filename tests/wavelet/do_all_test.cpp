@@ -29,14 +29,14 @@ TEST_F(WaveletRun, DoAllEqualsOneAreaOverTheWholeImage) {
     SetAreaSize(512);
     Calc_Waveletlayers(s);
     const Image16 whole16 = s.Data.Processed16;
-    const Bitmap24 whole = s.ProcessedImage.DisplayBitmap;
+    const Bitmap24 whole = s.Finishing.ProcessedImage.DisplayBitmap;
 
     SetMoonStack(420, 300);
     SetAreaSize(c.dyadic ? 256 : 128);
     Calc_Waveletlayers(s);
-    s.ProcessedImage.FullyProcessed = false;
+    s.Finishing.ProcessedImage.FullyProcessed = false;
     ASSERT_TRUE(CALL_DOALL(s)) << c.what;
-    EXPECT_TRUE(s.ProcessedImage.FullyProcessed);
+    EXPECT_TRUE(s.Finishing.ProcessedImage.FullyProcessed);
     int differ = 0;
     for (int y = 0; y < 300; ++y)
       for (int x = 0; x < 420; ++x)
@@ -44,7 +44,7 @@ TEST_F(WaveletRun, DoAllEqualsOneAreaOverTheWholeImage) {
           if (s.Data.Processed16.Pixel(x, y)[ch] != whole16.Pixel(x, y)[ch] && ++differ < 5)
             ADD_FAILURE() << x << "," << y << " " << s.Data.Processed16.Pixel(x, y)[ch] << " vs " << whole16.Pixel(x, y)[ch];
     EXPECT_EQ(differ, 0) << c.what;
-    EXPECT_EQ(s.ProcessedImage.DisplayBitmap, whole) << c.what;
+    EXPECT_EQ(s.Finishing.ProcessedImage.DisplayBitmap, whole) << c.what;
   }
 }
 
@@ -53,7 +53,7 @@ TEST_F(WaveletRun, DoAllRefusesAnAreaTooSmallToTile) {
   SetAreaSize(16);
   Calc_Waveletlayers(s);
   EXPECT_FALSE(CALL_DOALL(s));
-  EXPECT_FALSE(s.ProcessedImage.FullyProcessed);
+  EXPECT_FALSE(s.Finishing.ProcessedImage.FullyProcessed);
   ASSERT_EQ(host.Messages().size(), 1u);
 }
 
@@ -74,12 +74,12 @@ TEST_F(WaveletRun, MovingTheAreaShowsTheStackOutsideItInBothPictures) {
   s.Controls.SetSliderPosition("Layer1Slider", 50);
   Calc_Waveletlayers(s);
   MoveProcessingArea(s, 60, 60);
-  EXPECT_EQ(s.Area.OriginX, 0);
+  EXPECT_EQ(s.Wavelet.Area.OriginX, 0);
   MoveProcessingArea(s, 200, 200);
-  EXPECT_EQ(s.Area.OriginX, 136);
+  EXPECT_EQ(s.Wavelet.Area.OriginX, 136);
   // The old area is the stack again, in the picture and in its 16-bit twin.
   EXPECT_EQ(s.Data.Processed16.Pixel(60, 60)[1], s.Data.Stack16.Pixel(60, 60)[1]);
-  EXPECT_EQ(s.ProcessedImage.DisplayBitmap.Pixel(60, 60)[1], s.Stack.StackImage.Display.Pixel(60, 60)[1]);
+  EXPECT_EQ(s.Finishing.ProcessedImage.DisplayBitmap.Pixel(60, 60)[1], s.Stack.StackImage.Display.Pixel(60, 60)[1]);
   int sharpened = 0;
   for (int y = 150; y < 250; ++y)
     for (int x = 150; x < 250; ++x) sharpened += s.Data.Processed16.Pixel(x, y)[1] != s.Data.Stack16.Pixel(x, y)[1];

@@ -36,11 +36,11 @@ class WaveletRun : public ::testing::Test {
   // A w x h stack whose channel c (0 red, 1 green, 2 blue) at (x, y) is value(c, x, y).
   void SetStack(int w, int h, bool colour, const std::function<float(int, int, int)>& value) {
     test::SetStackPlanes(s, w, h, colour, value);
-    s.Area.Width = std::min(s.AreaSize, w);
-    s.Area.Height = std::min(s.AreaSize, h);
-    s.Area.OriginX = (w - s.Area.Width) / 2;
-    s.Area.OriginY = (h - s.Area.Height) / 2;
-    s.LayersDirty = true;
+    s.Wavelet.Area.Width = std::min(s.Wavelet.AreaSize, w);
+    s.Wavelet.Area.Height = std::min(s.Wavelet.AreaSize, h);
+    s.Wavelet.Area.OriginX = (w - s.Wavelet.Area.Width) / 2;
+    s.Wavelet.Area.OriginY = (h - s.Wavelet.Area.Height) / 2;
+    s.Wavelet.LayersDirty = true;
   }
   void SetMoonStack(int w, int h, bool colour = false) {
     const cv::Mat m = Moon();
@@ -49,13 +49,13 @@ class WaveletRun : public ::testing::Test {
     });
   }
   void SetAreaSize(int size) {
-    s.AreaSize = size;
-    s.Area.Width = std::min(size, s.Data.StackSizeW);
-    s.Area.Height = std::min(size, s.Data.StackSizeH);
-    s.Area.OriginX = (s.Data.StackSizeW - s.Area.Width) / 2;
-    s.Area.OriginY = (s.Data.StackSizeH - s.Area.Height) / 2;
-    s.LayerSet.Allocate(size);
-    s.LayersDirty = true;
+    s.Wavelet.AreaSize = size;
+    s.Wavelet.Area.Width = std::min(size, s.Data.StackSizeW);
+    s.Wavelet.Area.Height = std::min(size, s.Data.StackSizeH);
+    s.Wavelet.Area.OriginX = (s.Data.StackSizeW - s.Wavelet.Area.Width) / 2;
+    s.Wavelet.Area.OriginY = (s.Data.StackSizeH - s.Wavelet.Area.Height) / 2;
+    s.Wavelet.LayerSet.Allocate(size);
+    s.Wavelet.LayersDirty = true;
   }
 
   Session s;
