@@ -17,6 +17,7 @@ const char* const kUsage =
     "  --quiet             no progress bar\n"
     "  --json              machine-readable output on stdout\n"
     "  --report FILE       write a JSON report of stage timings, counts and sizes\n"
+    "  --gamma-curve FILE  load a tone curve (\".lgs\") for the processed picture\n"
     "  --dark FILE         load a dark frame (BMP, PNG, FITS, the special .fitl) and subtract it\n"
     "  --flat FILE         load a flat field (BMP, PNG, FITS) and divide by it\n"
     "  --help              this text\n"
@@ -82,6 +83,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.Json = true;
     } else if (a == "--report") {
       cl.Report = value(i, a);
+    } else if (a == "--gamma-curve") {
+      cl.GammaCurve = value(i, a);
     } else if (a == "--dark") {
       cl.Dark = value(i, a);
     } else if (a == "--flat") {

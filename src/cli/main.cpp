@@ -12,6 +12,7 @@
 #include "cli/stack_commands.hpp"
 #include "cli/console_host.hpp"
 #include "cli/input_commands.hpp"
+#include "finish/gamma_tool.hpp"
 #include "lumivane_version.hpp"
 #include "pipeline/dark_flat.hpp"
 #include "platform/folders.hpp"
@@ -114,6 +115,8 @@ int Run(const cli::CommandLine& cl) {
     if (!(dark ? pipeline::LoadDarkFrame(session, file, entry) : pipeline::LoadFlatField(session, file, entry)))
       throw Error(std::string(dark ? "the dark frame " : "the flat field ") + file + " cannot be used");
   }
+
+  if (!cl.GammaCurve.empty()) finish::LoadGammaCurve(session, cl.GammaCurve);
 
   RunReport report;
   report.SetCommand(cl.Command);

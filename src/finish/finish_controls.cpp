@@ -12,6 +12,9 @@ namespace {
 void RegisterToneControls(Controls& c, const std::string& s) {
   c.AddDouble(s, "Gamma1spin", 0.1, 10.0, 1.0, 0.1, 2);
   c.Describe("Gamma1spin", "", "Changing the gamma-value will erase user specified curves");
+  // The curve is drawn with straight lines through its knots (the tables stay smooth).
+  c.AddCheck(s, "Linearspline", false);
+  c.Describe("Linearspline", "Linear", "");
   // Channel of the gamma and histogram tools; its item text is what the settings keep.
   c.AddChoice(s, "HistoChannel", {"RGB", "R", "G", "B"}, 0);
   c.AddDouble(s, "GammaHisto", 0.1, 4.0, 1.0, 0.1, 2);

@@ -4,6 +4,7 @@
 #include "align/align_install.hpp"
 #include "files/file_controls.hpp"
 #include "finish/finish_controls.hpp"
+#include "finish/gamma_tool.hpp"
 #include "input/debayer_controls.hpp"
 #include "input/input_controls.hpp"
 #include "pipeline/dark_flat.hpp"
@@ -34,6 +35,7 @@ void RegisterSubsystems(Session& s) {
   stack::InstallStacking(s);
   InstallDarkFlat(s);
   wavelet::InstallWavelets(s);
+  finish::InstallGammaTool(s);
 }
 
 std::unique_ptr<Session> MakeSession(const SessionSetup& setup) {

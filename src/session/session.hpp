@@ -25,6 +25,7 @@
 #include "session/stage_outcome.hpp"
 #include "session/align_types.hpp"
 #include "session/finish_types.hpp"
+#include "session/gamma_curve.hpp"
 #include "session/stack_types.hpp"
 #include "session/wavelet_types.hpp"
 #include "session/worker_slot.hpp"
@@ -128,6 +129,7 @@ struct FinishingState {
   ::lumivane::DisplayHistograms DisplayHistograms;
   ::lumivane::CropRect CropRect;
   ::lumivane::GammaLUT GammaLUT;  // also the pre-filter's preview gamma
+  GammaCurve Curve;               // the tone curve the master table is built from
   ::lumivane::StretchBounds StretchBounds;
   ::lumivane::RgbBalance RgbBalance;
   ::lumivane::RgbAlignment RgbAlignment;

@@ -167,6 +167,19 @@ TEST(Cli, PresetsLoadByNameFromTheWorkingFolderElseTheShippedOnes) {
   std::filesystem::remove_all(dir);
 }
 
+// --gamma-curve loads a tone curve before the run; one that cannot be used stops it.
+TEST(Cli, AGammaCurveThatCannotBeUsedStopsTheRunWithItsReason) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_lgs_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "ok.lgs") << "2\r\n0\r\n255\r\n255\r\n0\r\n";
+  std::ofstream(dir / "bad.lgs") << "2\r\n0\r\nx\r\n";
+  EXPECT_EQ(RunCli("--appdir " + dir.string() + " --gamma-curve " + (dir / "ok.lgs").string() + " settings").code, 0);
+  const Result bad = RunCli("--appdir " + dir.string() + " --gamma-curve " + (dir / "bad.lgs").string() + " settings");
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("line 3"), std::string::npos) << bad.err;
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Cli, WrongCommandLinesExitWithTwoAndAClearMessage) {
   struct Case { const char* args; const char* says; };
   const Case cases[] = {
