@@ -18,7 +18,7 @@
 namespace lumivane::cli {
 
 RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::string& command, bool points, bool index,
-                                           bool noAlign) {
+                                           bool noAlign, bool autoRgbAlign) {
   RecordingArguments r;
   const auto& a = cl.Arguments;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -34,6 +34,8 @@ RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::str
       r.Points = next("--points");
     } else if (noAlign && a[i] == "--no-align") {
       r.NoAlign = true;
+    } else if (autoRgbAlign && a[i] == "--auto-rgb-align") {
+      r.AutoRgbAlign = true;
     } else if (a[i] == "-o") {
       r.Out = next("-o");
     } else if (a[i].size() > 1 && a[i][0] == '-') {

@@ -18,10 +18,11 @@ struct RecordingArguments {
   std::vector<std::string> Files;
   std::string Out, Points;
   long long Index = 0;
-  bool NoAlign = false;  // stack: every frame unshifted
+  bool NoAlign = false;       // stack: every frame unshifted
+  bool AutoRgbAlign = false;  // process: estimate the red and blue shifts before sharpening
 };
 RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::string& command, bool points, bool index,
-                                           bool noAlign = false);
+                                           bool noAlign = false, bool autoRgbAlign = false);
 
 int PointsCommand(Session& s, const CommandLine& cl, RunReport& report);
 int AlignCommand(Session& s, const CommandLine& cl, RunReport& report);

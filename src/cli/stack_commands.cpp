@@ -5,6 +5,7 @@
 
 #include "cli/align_commands.hpp"
 #include "files/image_saving.hpp"
+#include "finish/rgb_align_tool.hpp"
 #include "input/source_kind.hpp"
 #include "platform/error.hpp"
 #include "session/run_report.hpp"
@@ -80,10 +81,20 @@ int StackCommand(Session& s, const CommandLine& cl, RunReport& report) {
 }
 
 int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
-  const RecordingArguments args = ParseRecordingArguments(cl, "process", true, false);
+  const RecordingArguments args = ParseRecordingArguments(cl, "process", true, false, false, true);
   const std::string& out = args.Out;
   const int entry = EntryFor("process", out, false);
   RunToStack(s, cl, args, report);
+  if (args.AutoRgbAlign) {
+    // Over the rectangle around the alignment points, as the tool's window proposes it.
+    finish::RectAroundPoints(s);
+    if (!finish::RGBShifterClick(s)) throw Error("--auto-rgb-align needs a colour stack");
+    const RgbAlignment& a = s.Finishing.RgbAlignment;
+    if (!cl.Quiet)
+      std::fprintf(stderr, "lumivane-cli: RGB alignment: red %d,%d blue %d,%d (RDXSpin %d, RdySpin %d, BDXspin %d, BDYSpin %d)\n",
+                   a.RedShift.dx, a.RedShift.dy, a.BlueShift.dx, a.BlueShift.dy, -a.RedShift.dx, a.RedShift.dy,
+                   -a.BlueShift.dx, a.BlueShift.dy);
+  }
   // The whole image sharpened with the wavelet controls as they stand (--set included).
   pipeline::SharpenWholeImage(s, report);
   {

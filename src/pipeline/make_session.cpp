@@ -5,6 +5,7 @@
 #include "files/file_controls.hpp"
 #include "finish/finish_controls.hpp"
 #include "finish/gamma_tool.hpp"
+#include "finish/rgb_align_tool.hpp"
 #include "input/debayer_controls.hpp"
 #include "input/input_controls.hpp"
 #include "pipeline/dark_flat.hpp"
@@ -36,6 +37,7 @@ void RegisterSubsystems(Session& s) {
   InstallDarkFlat(s);
   wavelet::InstallWavelets(s);
   finish::InstallGammaTool(s);
+  finish::InstallRgbAlignTool(s);
 }
 
 std::unique_ptr<Session> MakeSession(const SessionSetup& setup) {

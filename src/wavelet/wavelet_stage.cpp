@@ -139,6 +139,12 @@ void Change_Layers(Session& s) {
   DisplayPass(ViewOf(s), st, ReadDisplayInputs(s), UpdateRect(area, w, h, UpdateMargin(st, s.Wavelet.WaveletKernels)));
 }
 
+void PrepareWorkPlanes(Session& s) {
+  if (!HasStack(s)) return;
+  SetupWaveletBuffers(s);
+  PrepareChannels(ViewOf(s), ReadLayerSettings(s), WholeImage(s));
+}
+
 void Start_LayerCHange(Session& s) {
   Status(s, "layer setting changed");
   if (s.Controls.Checked("Autoprocessbox")) Change_Layers(s);

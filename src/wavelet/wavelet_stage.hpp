@@ -21,6 +21,11 @@ void SetupWaveletBuffers(Session& s);
 void Calc_Waveletlayers(Session& s);
 // Recombination and display pass of the area (see recombination.hpp).
 void Change_Layers(Session& s);
+
+// Fills the work planes from the stack again (with the red and blue shifts as they stand),
+// keeping the layers: a shift change shows at once, the layers follow at the next
+// decomposition.
+void PrepareWorkPlanes(Session& s);
 // A layer slider moved: captions, recombination when Autoprocessbox is on, and whether the
 // area now covers the whole image.
 void Start_LayerCHange(Session& s);

@@ -414,6 +414,21 @@ TEST(Cli, ABrokenFrameIsSkippedNamedAndReportedWithExitCode3) {
   std::filesystem::remove_all(dir);
 }
 
+// --auto-rgb-align works on a colour stack only; on a grey one the run stops with exit 1.
+TEST(Cli, AutomaticRgbAlignmentNeedsAColourStack) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_rgb_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto files = WriteFrameSet(dir, 6);
+  std::string args = "--quiet --appdir " + dir.string() + " --set MatrixEdgesetting=30 process --auto-rgb-align -o " +
+                     (dir / "out.png").string();
+  for (const auto& f : files) args += " " + f;
+  const Result r = RunCli(args);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("--auto-rgb-align needs a colour stack"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Cli, AnInterruptedRunStopsWithExitCode1AndSavesNothing) {
   const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_cancel_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

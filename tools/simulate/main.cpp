@@ -25,9 +25,12 @@ constexpr const char* kUsage =
     "                         [--blur MIN,MAX] [--shift-step PX] [--field-rms MIN,MAX]\n"
     "                         [--photons N] [--read-noise F] [--oversample K] [--size WxH]\n"
     "                         [--dark-current F] [--flat V] [--camera-seed S] [--scene light|dark|flat]\n"
+    "                         [--dispersion DX,DY]\n"
     "  --dark-current F: every pixel gains a fixed dark signal of about F x full scale, a few\n"
     "  hot pixels 5..20 times that; --flat V: vignetting, the corners get 1 - V of the light;\n"
-    "  --scene dark|flat: the same camera capped, or looking at an even field (half scale).\n";
+    "  --scene dark|flat: the same camera capped, or looking at an even field (half scale);\n"
+    "  --dispersion DX,DY (with --bayer): the red image moved by DX, DY pixels (y down), the blue\n"
+    "  one by -DX, -DY, as the atmosphere spreads a planet's colours; the reference is undispersed.\n";
 
 template <typename T>
 T Number(const std::string& opt, const std::string& text) {
@@ -44,6 +47,14 @@ void Range(const std::string& opt, const std::string& text, double& lo, double& 
   lo = Number<double>(opt, text.substr(0, comma));
   hi = Number<double>(opt, text.substr(comma + 1));
   if (lo > hi) throw Error(opt + ": MIN is above MAX");
+}
+
+// "DX,DY": two numbers.
+void Pair(const std::string& opt, const std::string& text, double& a, double& b) {
+  const auto comma = text.find(',');
+  if (comma == std::string::npos) throw Error(opt + " takes DX,DY");
+  a = Number<double>(opt, text.substr(0, comma));
+  b = Number<double>(opt, text.substr(comma + 1));
 }
 
 // "640x480": the frame size of --size.
@@ -124,6 +135,7 @@ int Run(int argc, char** argv) {
       else if (a == "--flat") spec.Camera.Vignetting = Number<double>(a, v);
       else if (a == "--camera-seed") spec.Camera.Seed = Number<std::uint64_t>(a, v);
       else if (a == "--scene") spec.Look = sim::ParseScene(v.c_str());
+      else if (a == "--dispersion") Pair(a, v, spec.DispersionX, spec.DispersionY);
       else throw Error("Unknown option " + a);
     } else if (input.empty()) {
       input = a;

@@ -1,10 +1,13 @@
 #include "recording.hpp"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <opencv2/imgproc.hpp>
 
 #include "avi_writer.hpp"
 #include "codecs/png_codec.hpp"
@@ -31,6 +34,18 @@ Image16 GreyImage16(const cv::Mat& samples) {
     for (int x = 0; x < samples.cols; ++x) o[3 * x] = o[3 * x + 1] = o[3 * x + 2] = in[x];
   }
   return img;
+}
+
+// The red image (B G R channel 2) moved by (dx, dy) pixels and the blue one (channel 0) by
+// (-dx, -dy), sampled bicubically; what moves in from outside repeats the border.
+void Disperse(cv::Mat& frame, double dx, double dy) {
+  std::vector<cv::Mat> ch;
+  cv::split(frame, ch);
+  const cv::Mat red = (cv::Mat_<double>(2, 3) << 1, 0, dx, 0, 1, dy);
+  const cv::Mat blue = (cv::Mat_<double>(2, 3) << 1, 0, -dx, 0, 1, -dy);
+  cv::warpAffine(ch[2], ch[2], red, ch[2].size(), cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+  cv::warpAffine(ch[0], ch[0], blue, ch[0].size(), cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+  cv::merge(ch, frame);
 }
 
 }  // namespace
@@ -61,6 +76,10 @@ void CheckSpec(const RecordingSpec& spec) {
   if (spec.Bayer != BayerPattern::None && kind != OutputKind::Ser)
     throw Error("--bayer needs a SER output (.ser): a Bayer mosaic is written as a SER only");
   if (kind == OutputKind::Y800Avi && p.Bits != 8) throw Error("--bits must be 8 for a Y800 AVI (.avi)");
+  if ((spec.DispersionX != 0 || spec.DispersionY != 0) && spec.Bayer == BayerPattern::None)
+    throw Error("--dispersion needs a colour recording (--bayer)");
+  if (!(std::fabs(spec.DispersionX) <= 50 && std::fabs(spec.DispersionY) <= 50))
+    throw Error("--dispersion must be within 50 pixels in each direction");
   const bool inputSize = spec.Width == 0 && spec.Height == 0;
   const auto side = [](int v) { return v >= 1 && v <= kMaxSide; };
   if (!inputSize && !(side(spec.Width) && side(spec.Height)))
@@ -93,6 +112,7 @@ RecordingResult WriteRecording(const cv::Mat& input, const RecordingSpec& spec, 
     const FrameTruth& t = r.Truth[static_cast<std::size_t>(n)];
     cv::Mat frame = spec.Look == Scene::Light ? RenderOptics(r.Reference, fine, p.Oversample, t)
                     : cv::Mat(r.Reference.size(), r.Reference.type(), cv::Scalar::all(spec.Look == Scene::Flat ? 0.5 : 0.0));
+    if (spec.DispersionX != 0 || spec.DispersionY != 0) Disperse(frame, spec.DispersionX, spec.DispersionY);
     if (bayer) frame = BayerMosaic(frame, spec.Bayer);
     if (camera) ApplyCamera(frame, dark, flat);
     AddNoise(frame, p, FrameNoiseSeed(p.Seed, n));

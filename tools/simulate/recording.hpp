@@ -39,6 +39,9 @@ struct RecordingSpec {
   // of the same camera shows only those).
   CameraModel Camera;
   Scene Look = Scene::Light;
+  // Atmospheric dispersion of a colour recording: every frame's red image moved by
+  // (DispersionX, DispersionY) pixels (y down), its blue image by the opposite.
+  double DispersionX = 0, DispersionY = 0;
 };
 
 struct RecordingResult {
@@ -53,7 +56,8 @@ struct RecordingResult {
 // Sees every frame as written: CV_16U samples, the mosaic for a Bayer recording.
 using FrameSink = std::function<void(int n, const cv::Mat& samples)>;
 
-// Checks that the output can take what is asked of it (a Bayer mosaic only in a SER, a Y800 AVI only
+// Checks that the output can take what is asked of it (a Bayer mosaic only in a SER, dispersion
+// only with one (within 50 pixels), a Y800 AVI only
 // 8 bits, 8 or 16 bits a sample, 1 .. 8 times oversampling, at least one frame, a frame
 // size of 1 .. 16384 on each side or 0 x 0); throws
 // Error saying what does not fit, naming the simulator's option.
