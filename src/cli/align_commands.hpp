@@ -20,6 +20,7 @@ struct RecordingArguments {
   long long Index = 0;
   bool NoAlign = false;       // stack: every frame unshifted
   bool AutoRgbAlign = false;  // process: estimate the red and blue shifts before sharpening
+  bool AutoBalance = false;   // process: balance the colours from the sharpened picture
 };
 RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::string& command, bool points, bool index,
                                            bool noAlign = false, bool autoRgbAlign = false);

@@ -5,6 +5,7 @@
 
 #include "cli/align_commands.hpp"
 #include "files/image_saving.hpp"
+#include "finish/colour_balance.hpp"
 #include "finish/rgb_align_tool.hpp"
 #include "input/source_kind.hpp"
 #include "platform/error.hpp"
@@ -97,6 +98,15 @@ int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
   }
   // The whole image sharpened with the wavelet controls as they stand (--set included).
   pipeline::SharpenWholeImage(s, report);
+  if (args.AutoBalance) {
+    if (!s.Controls.Checked("Colourstack")) throw Error("--auto-balance needs a colour stack");
+    // The factors from the sharpened picture's histograms, then the whole picture again.
+    finish::AutobalancebuttonClick(s);
+    pipeline::SharpenWholeImage(s, report);
+    if (!cl.Quiet)
+      std::fprintf(stderr, "lumivane-cli: colour balance: Rbalance %.3f, Gbalance %.3f, Bbalance %.3f\n",
+                   s.Controls.Double("Rbalance"), s.Controls.Double("Gbalance"), s.Controls.Double("Bbalance"));
+  }
   {
     RunReport::Timer t(report, "save");
     Saved(files::SaveWaveletImage(s, {out, entry, false}), out);

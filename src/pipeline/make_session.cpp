@@ -3,6 +3,7 @@
 #include "align/align_controls.hpp"
 #include "align/align_install.hpp"
 #include "files/file_controls.hpp"
+#include "finish/colour_balance.hpp"
 #include "finish/finish_controls.hpp"
 #include "finish/gamma_tool.hpp"
 #include "finish/rgb_align_tool.hpp"
@@ -38,6 +39,7 @@ void RegisterSubsystems(Session& s) {
   wavelet::InstallWavelets(s);
   finish::InstallGammaTool(s);
   finish::InstallRgbAlignTool(s);
+  finish::InstallColourBalance(s);
 }
 
 std::unique_ptr<Session> MakeSession(const SessionSetup& setup) {
