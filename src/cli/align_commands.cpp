@@ -38,6 +38,8 @@ RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::str
       r.AutoRgbAlign = true;
     } else if (autoRgbAlign && a[i] == "--auto-balance") {
       r.AutoBalance = true;
+    } else if (autoRgbAlign && a[i] == "--stretch") {
+      r.Stretch = true;
     } else if (a[i] == "-o") {
       r.Out = next("-o");
     } else if (a[i].size() > 1 && a[i][0] == '-') {

@@ -21,6 +21,7 @@ struct RecordingArguments {
   bool NoAlign = false;       // stack: every frame unshifted
   bool AutoRgbAlign = false;  // process: estimate the red and blue shifts before sharpening
   bool AutoBalance = false;   // process: balance the colours from the sharpened picture
+  bool Stretch = false;       // process: apply LovalSpin..Hivalspin as the Stretch button does
 };
 RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::string& command, bool points, bool index,
                                            bool noAlign = false, bool autoRgbAlign = false);

@@ -6,6 +6,7 @@
 #include "cli/align_commands.hpp"
 #include "files/image_saving.hpp"
 #include "finish/colour_balance.hpp"
+#include "finish/histogram_stretch.hpp"
 #include "finish/rgb_align_tool.hpp"
 #include "input/source_kind.hpp"
 #include "platform/error.hpp"
@@ -96,6 +97,9 @@ int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
                    a.RedShift.dx, a.RedShift.dy, a.BlueShift.dx, a.BlueShift.dy, -a.RedShift.dx, a.RedShift.dy,
                    -a.BlueShift.dx, a.BlueShift.dy);
   }
+  if (args.Stretch)
+    finish::ApplyStretch(s.Finishing.StretchBounds, finish::StretchEntryOf(s.Controls.Index("HistoChannel")),
+                         s.Controls.Int("LovalSpin"), s.Controls.Int("Hivalspin"));
   // The whole image sharpened with the wavelet controls as they stand (--set included).
   pipeline::SharpenWholeImage(s, report);
   if (args.AutoBalance) {

@@ -39,8 +39,10 @@ DisplayInputs ReadDisplayInputs(const Session& s) {
   in.Low = s.Stack.StackImage.StackLow;
   in.High = s.Stack.StackImage.StackHigh;
   for (int k = 0; k < 3; ++k) {
-    in.StretchLow[static_cast<size_t>(k)] = s.Finishing.StretchBounds.StretchLow[static_cast<size_t>(k + 1)];
-    in.StretchHigh[static_cast<size_t>(k)] = s.Finishing.StretchBounds.StretchHigh[static_cast<size_t>(k + 1)];
+    const float lo = s.Finishing.StretchBounds.StretchLow[static_cast<size_t>(k + 1)];
+    const float hi = s.Finishing.StretchBounds.StretchHigh[static_cast<size_t>(k + 1)];
+    in.StretchLow[static_cast<size_t>(k)] = lo;
+    in.StretchHigh[static_cast<size_t>(k)] = hi > lo ? hi : lo + 1;  // an empty range is one unit wide
   }
   const char* offsets[3] = {"RedSlider", "GreenSlider", "blueslider"};
   const char* factors[3] = {"Rbalance", "Gbalance", "Bbalance"};
