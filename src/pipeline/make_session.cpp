@@ -4,6 +4,7 @@
 #include "align/align_install.hpp"
 #include "files/file_controls.hpp"
 #include "finish/colour_balance.hpp"
+#include "finish/colour_tools.hpp"
 #include "finish/finish_controls.hpp"
 #include "finish/gamma_tool.hpp"
 #include "finish/rgb_align_tool.hpp"
@@ -40,6 +41,7 @@ void RegisterSubsystems(Session& s) {
   finish::InstallGammaTool(s);
   finish::InstallRgbAlignTool(s);
   finish::InstallColourBalance(s);
+  finish::InstallColourTools(s);
 }
 
 std::unique_ptr<Session> MakeSession(const SessionSetup& setup) {
