@@ -97,9 +97,7 @@ int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
                    a.RedShift.dx, a.RedShift.dy, a.BlueShift.dx, a.BlueShift.dy, -a.RedShift.dx, a.RedShift.dy,
                    -a.BlueShift.dx, a.BlueShift.dy);
   }
-  if (args.Stretch)
-    finish::ApplyStretch(s.Finishing.StretchBounds, finish::StretchEntryOf(s.Controls.Index("HistoChannel")),
-                         s.Controls.Int("LovalSpin"), s.Controls.Int("Hivalspin"));
+  if (args.Stretch) finish::ApplyPendingStretch(s);
   // The whole image sharpened with the wavelet controls as they stand (--set included).
   pipeline::SharpenWholeImage(s, report);
   if (args.AutoBalance) {

@@ -7,19 +7,6 @@
 
 namespace lumivane::finish {
 
-namespace {
-
-void SetCurve(Session& s, const std::vector<CurvePoint>& knots) {
-  GammaCurve& c = s.Finishing.Curve;
-  c.Clear();
-  for (const CurvePoint& k : knots) c.AddPoint(k.X, k.Y);
-  c.Interpolate = true;
-  c.ShowKnots = true;
-  c.Segments = s.Controls.Checked("Linearspline") ? c.Count() - 1 : 50;
-}
-
-}  // namespace
-
 void Gamma1spinChange(Session& s) {
   const double g = s.Controls.Double("Gamma1spin");
   if (!ApplyGammaValue(s.Finishing.GammaLUT, g, s.Controls.Index("HistoChannel"))) {
@@ -37,7 +24,7 @@ void Reset_Gamma(Session& s) {
 }
 
 void LoadGammaCurve(Session& s, const std::string& path) {
-  SetCurve(s, ReadGammaCurveFile(path));
+  SetEditedCurve(s.Finishing.Curve, ReadGammaCurveFile(path), s.Controls.Checked("Linearspline"));
   BuildGammaTables(s.Finishing.Curve, true, s.Finishing.GammaLUT);
   wavelet::Change_Layers(s);
 }

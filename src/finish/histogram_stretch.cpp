@@ -35,9 +35,13 @@ void ResetStretch(StretchBounds& b, int k) {
   b.StretchHigh[e] = b.HistoViewHigh[e] = 255.0f;
 }
 
-void StretchButtonClick(Session& s) {
+void ApplyPendingStretch(Session& s) {
   const Controls& c = s.Controls;
   ApplyStretch(s.Finishing.StretchBounds, StretchEntryOf(c.Index("HistoChannel")), c.Int("LovalSpin"), c.Int("Hivalspin"));
+}
+
+void StretchButtonClick(Session& s) {
+  ApplyPendingStretch(s);
   wavelet::Change_Layers(s);
 }
 

@@ -20,8 +20,11 @@ void ApplyStretch(StretchBounds& b, int k, double lo, double hi);
 // Entry k back to 0..255 and its view likewise; entry 4 resets every entry.
 void ResetStretch(StretchBounds& b, int k);
 
-// StretchButtonClick: LovalSpin..Hivalspin applied to the HistoChannel's entry, the picture
-// shown again.
+// The pending stretch LovalSpin..Hivalspin applied to the HistoChannel's entry, without a
+// repaint (the command line sharpens afterwards).
+void ApplyPendingStretch(Session& s);
+
+// StretchButtonClick: the pending stretch applied, the picture shown again.
 void StretchButtonClick(Session& s);
 
 // ResetHistoClick: the channel's stretch and view back to 0..255, the spins to 0 and 255,

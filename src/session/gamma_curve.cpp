@@ -137,14 +137,14 @@ CurvePoint GammaCurve::Evaluate(double t) const {
   return {static_cast<float>(x), static_cast<float>(y)};
 }
 
-void ResetGammaCurve(GammaCurve& curve, bool linear) {
+void SetEditedCurve(GammaCurve& curve, const std::vector<CurvePoint>& knots, bool linear) {
   curve.Clear();
-  curve.AddPoint(0, 255);
-  curve.AddPoint(128, 128);
-  curve.AddPoint(255, 0);
+  for (const CurvePoint& k : knots) curve.AddPoint(k.X, k.Y);
   curve.Interpolate = true;
   curve.ShowKnots = true;
   curve.Segments = linear ? curve.Count() - 1 : 50;
 }
+
+void ResetGammaCurve(GammaCurve& curve, bool linear) { SetEditedCurve(curve, {{0, 255}, {128, 128}, {255, 0}}, linear); }
 
 }  // namespace lumivane

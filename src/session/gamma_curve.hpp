@@ -46,6 +46,10 @@ class GammaCurve {
   mutable bool builtInterpolating_ = false;  // Interpolate as the control points were built
 };
 
+// The curve through `knots` as the gamma tool edits it: interpolating, knots shown, 50
+// segments (knots - 1 when drawn linear).
+void SetEditedCurve(GammaCurve& curve, const std::vector<CurvePoint>& knots, bool linear);
+
 // The curve the gamma tool starts with: the identity line through (0, 255), (128, 128) and
 // (255, 0), interpolating, knots shown, 50 segments (knots - 1 when drawn linear).
 void ResetGammaCurve(GammaCurve& curve, bool linear);
