@@ -41,6 +41,27 @@ void AutobalancebuttonClick(Session& s) {
   SetFactors(s, AutoBalanceFactors(s.Finishing.DisplayHistograms, w.R, w.G, w.B));
 }
 
+bool WhitePointClick(Session& s, int x, int y) {
+  const auto& p = s.Data.WaveletPlanes;
+  const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
+  if (p[0].Empty() || x < 0 || y < 0 || x >= w || y >= h) return false;
+  if (!(p[2](x, y) > 0) || !(p[0](x, y) > 0)) return false;
+  bool changed = false;
+  if (x > 2 && y > 2 && x < w - 3 && y < h - 3) {
+    double sum[3] = {0, 0, 0};
+    for (int c = 0; c < 3; ++c)
+      for (int v = y - 2; v <= y + 2; ++v)
+        for (int u = x - 2; u <= x + 2; ++u) sum[c] += p[static_cast<size_t>(c)](u, v);
+    if (sum[2] > 0 && sum[1] > 0 && sum[0] > 0) {
+      s.Controls.SetDouble(kFactors[0], sum[1] / sum[0], Origin::Replay);
+      s.Controls.SetDouble(kFactors[2], sum[1] / sum[2], Origin::Replay);
+      changed = true;
+    }
+  }
+  wavelet::Change_Layers(s);
+  return changed;
+}
+
 void ResetBalance(Session& s) {
   for (const char* n : kOffsets) s.Controls.SetSliderPosition(n, 0, Origin::Replay);
   SetFactors(s, {});

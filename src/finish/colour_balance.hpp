@@ -24,6 +24,12 @@ BalanceFactors AutoBalanceFactors(const DisplayHistograms& h, double wR, double 
 // written into the balance controls (clamped to their range), and the picture shown again.
 void AutobalancebuttonClick(Session& s);
 
+// The white point clicked at image pixel (x, y): where red and blue are above 0 there and the
+// pixel lies more than 2 pixels inside the image, Rbalance := sG / sR and Bbalance := sG / sB
+// from the work planes' sums over its 5 x 5 neighbourhood; the picture is shown again.
+// Returns whether the factors changed.
+bool WhitePointClick(Session& s, int x, int y);
+
 // resethisto1buttonClick: offsets 0, factors 1, the picture shown again.
 void ResetBalance(Session& s);
 

@@ -19,7 +19,22 @@ void WriteWeightCaptions(Controls& c);
 // also locks their sliders); then the picture is shown again.
 void ColourizingClick(Session& s);
 
-// Registers the handlers of the colour tools' controls.
+// "Reset HSL": hue, saturation and lightness back to 0, the picture shown again.
+void ResetHsl(Session& s);
+
+// Which colour controls the window lets the user change, from the colour mode.
+struct ColourEnabling {
+  bool Lrgb = false;            // LRGB on the Stack page: colour stacks only
+  bool RedBlueOffsets = false;  // RedSlider, blueslider: colour only
+  bool Colourizing = false;     // a monochrome picture only
+  bool Adjusters = true;        // hue, saturation, lightness: not while colourising
+  bool Mixers = true;           // the mixing sliders: not while the file's luminance is used
+  bool Mask = true;             // CreateMask: not in LRGB mode
+};
+ColourEnabling ColourEnablingOf(const Controls& c);
+
+// Registers the handlers of the colour tools' controls, including the mirrored pairs
+// (Colourstack / Colourprocess2, LRGB / LRGB2 / CreateLuminance, Redshow / Showred ...).
 void InstallColourTools(Session& s);
 
 }  // namespace lumivane::finish

@@ -1,6 +1,7 @@
 #include "finish/finish_controls.hpp"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "session/controls.hpp"
@@ -20,6 +21,11 @@ void RegisterToneControls(Controls& c, const std::string& s) {
   c.AddDouble(s, "GammaHisto", 0.1, 4.0, 1.0, 0.1, 2);
   c.AddInt(s, "LovalSpin", 0, 256, 0);
   c.AddInt(s, "Hivalspin", 0, 255, 255);
+  // Every marker change is applied at once while this is checked.
+  c.AddCheck(s, "Directstretch", false, "Direct");
+  c.AddCheck(s, "Log", false, "Log-based graph");
+  // Half-width of the averaging of the drawn histograms.
+  c.AddInt(s, "HistoSmoother", 1, 20, 7);
 
   // The two level boxes show contrast and brightness (the display pass's sliders, registered
   // with it) in percent and display units.
@@ -33,6 +39,15 @@ void RegisterColourControls(Controls& c, const std::string& s) {
   // Balance factors and offsets are the display pass's (registered with it).
   // Shift of the red and blue planes as seen on the screen: x to the right, y upwards.
   for (const char* name : {"RDXSpin", "RdySpin", "BDXspin", "BDYSpin"}) c.AddInt(s, name, -100, 100, 0);
+  c.AddCheck(s, "SHOW_RGBALIGN_AREA", false, "Show Area");
+  // A luminance synthesised from the mixed channels (mirrors LRGB2).
+  c.AddCheck(s, "CreateLuminance", false, "Create Luminance from RGB");
+  // The Finalize page's channel boxes, standing for Showred, Showgreen and Showblue.
+  for (auto [name, caption, colour] : {std::tuple{"Redshow", "Red", "red"}, std::tuple{"Greenshow", "Green", "green"},
+                                       std::tuple{"Blueshow", "Blue", "blue"}}) {
+    c.AddCheck(s, name, true, caption);
+    c.Describe(name, caption, std::string("When active, the ") + colour + " colour will be visible");
+  }
 }
 
 void RegisterGeometryControls(Controls& c, const std::string& s) {

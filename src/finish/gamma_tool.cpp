@@ -23,6 +23,11 @@ void Reset_Gamma(Session& s) {
   wavelet::Change_Layers(s);
 }
 
+void GammaCurveEdited(Session& s) {
+  BuildGammaTables(s.Finishing.Curve, false, s.Finishing.GammaLUT);
+  wavelet::Change_Layers(s);
+}
+
 void LoadGammaCurve(Session& s, const std::string& path) {
   SetEditedCurve(s.Finishing.Curve, ReadGammaCurveFile(path), s.Controls.Checked("Linearspline"));
   BuildGammaTables(s.Finishing.Curve, true, s.Finishing.GammaLUT);

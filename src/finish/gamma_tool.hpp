@@ -16,6 +16,10 @@ void Gamma1spinChange(Session& s);
 // Reset_Gamma: the identity curve, its tables normalised.
 void Reset_Gamma(Session& s);
 
+// The curve edited with the mouse and let go: its tables built (not normalised), the picture
+// shown again.
+void GammaCurveEdited(Session& s);
+
 // Loads the knots of an ".lgs" file as the curve and builds its tables (normalised). A file
 // that cannot be used throws Error and leaves the curve and the tables as they were.
 void LoadGammaCurve(Session& s, const std::string& path);

@@ -1,6 +1,11 @@
 #include "finish/histogram_stretch.hpp"
 
+#include <cmath>
+
+#include "finish/gamma_curve_edit.hpp"
 #include "finish/gamma_tables.hpp"
+#include "finish/histogram_display.hpp"
+#include "session/rounding.hpp"
 #include "session/session.hpp"
 #include "wavelet/wavelet_stage.hpp"
 
@@ -52,12 +57,39 @@ void ResetHistoClick(Session& s) {
   c.SetInt("LovalSpin", 0, Origin::Replay);
   c.SetInt("Hivalspin", 255, Origin::Replay);
   c.SetDouble("GammaHisto", 1.0, Origin::Replay);
+  const int middle = kMarkerScale / 2;
   if (StretchEntryOf(item) == StretchBounds::kAll) {
+    s.Finishing.MidpointPos.fill(middle);
     c.SetDouble("Gamma1spin", 1.0, Origin::Replay);
     for (int k = 0; k < kMasterLUT; ++k) PowerTable(s.Finishing.GammaLUT, k, 1.0);
   } else {
+    s.Finishing.MidpointPos[static_cast<size_t>(item - 1)] = middle;
     PowerTable(s.Finishing.GammaLUT, item - 1, 1.0);
   }
+  wavelet::Change_Layers(s);
+}
+
+void HistoChannelChange(Session& s) {
+  Controls& c = s.Controls;
+  const int k = StretchEntryOf(c.Index("HistoChannel"));
+  const StretchBounds& b = s.Finishing.StretchBounds;
+  c.SetInt("LovalSpin", RoundInt(b.StretchLow[static_cast<size_t>(k)]));
+  c.SetInt("Hivalspin", RoundInt(b.StretchHigh[static_cast<size_t>(k)]));
+  const double g = s.Finishing.GammaLUT.GammaValue[static_cast<size_t>(k - 1)];
+  c.SetDouble("GammaHisto", g);
+  if (std::abs(c.Double("Gamma1spin") - g) > 1e-6) c.SetDouble("Gamma1spin", g, Origin::User);
+}
+
+void MidpointGammaChange(Session& s, int lo, int mid, int hi) {
+  Controls& c = s.Controls;
+  const double x = GammaOfMidpoint(lo, mid, hi);
+  c.SetDouble("GammaHisto", x);
+  const int item = c.Index("HistoChannel");
+  if (StretchEntryOf(item) == StretchBounds::kAll) s.Finishing.MidpointPos.fill(mid);
+  else s.Finishing.MidpointPos[static_cast<size_t>(item - 1)] = mid;
+  c.SetDouble("Gamma1spin", x);
+  // As the typed gamma rebuilds them, from the value the box holds.
+  if (!ApplyGammaValue(s.Finishing.GammaLUT, c.Double("Gamma1spin"), item)) c.SetDouble("Gamma1spin", 1.0);
   wavelet::Change_Layers(s);
 }
 

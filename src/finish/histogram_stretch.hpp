@@ -31,4 +31,13 @@ void StretchButtonClick(Session& s);
 // GammaHisto 1 and the channel's gamma (all four tables for "RGB") back to power 1.
 void ResetHistoClick(Session& s);
 
+// HistoChannelChange: the spins show the chosen entry's stretch, Gamma1spin and GammaHisto its
+// table's gamma (a different value rebuilds that table as a power table).
+void HistoChannelChange(Session& s);
+
+// The midpoint marker let go at `mid` between the markers lo and hi (0..1024 scale): the gamma
+// (2 - 2 f)^1.1 goes into GammaHisto and Gamma1spin and the channel's tables (all four for
+// "RGB") are rebuilt as power tables, also when the value did not change.
+void MidpointGammaChange(Session& s, int lo, int mid, int hi);
+
 }  // namespace lumivane::finish

@@ -5,6 +5,7 @@
 #include "files/file_controls.hpp"
 #include "finish/colour_balance.hpp"
 #include "finish/colour_tools.hpp"
+#include "finish/contrast_brightness.hpp"
 #include "finish/finish_controls.hpp"
 #include "finish/gamma_tool.hpp"
 #include "finish/rgb_align_tool.hpp"
@@ -42,6 +43,7 @@ void RegisterSubsystems(Session& s) {
   finish::InstallRgbAlignTool(s);
   finish::InstallColourBalance(s);
   finish::InstallColourTools(s);
+  finish::InstallContrastBrightness(s);
 }
 
 std::unique_ptr<Session> MakeSession(const SessionSetup& setup) {

@@ -135,6 +135,9 @@ struct FinishingState {
   ::lumivane::RgbAlignment RgbAlignment;
   // The gamma panel's masking marker: 1000 off, 1001 masking active (Alt+A).
   int GammaMaskMarker = 1000;
+  // Where the histogram's gamma midpoint marker stood for red, green, blue and all (0..1024
+  // on the markers' scale).
+  std::array<int, 4> MidpointPos{512, 512, 512, 512};
 };
 
 class Session {

@@ -60,3 +60,24 @@ TEST_F(BalanceRun, AGreyTargetWithAColourCastComesOutGrey) {
 }
 
 }  // namespace lumivane::finish
+
+namespace lumivane::finish {
+
+TEST_F(BalanceRun, AWhitePointMakesItsNeighbourhoodGreyAndABlackPixelDoesNothing) {
+  SetStack(40, 30, true, [](int c, int, int) { return c == 0 ? 50.0f : c == 1 ? 100.0f : 40.0f; });
+  s.Controls.SetChecked("Colourstack", true);
+  wavelet::Calc_Waveletlayers(s);
+  ASSERT_TRUE(WhitePointClick(s, 20, 15));
+  EXPECT_NEAR(s.Controls.Double("Rbalance"), 2.0, 1e-3);
+  EXPECT_NEAR(s.Controls.Double("Bbalance"), 2.5, 1e-3);  // (blue 25 would ask 4, beyond the box's 3)
+  EXPECT_DOUBLE_EQ(s.Controls.Double("Gbalance"), 1.0);
+  ResetBalance(s);
+  EXPECT_FALSE(WhitePointClick(s, 1, 15));   // too near the border
+  EXPECT_FALSE(WhitePointClick(s, 99, 15));  // outside
+  SetStack(40, 30, true, [](int c, int, int) { return c == 2 ? 0.0f : 80.0f; });
+  wavelet::Calc_Waveletlayers(s);
+  EXPECT_FALSE(WhitePointClick(s, 20, 15));  // no blue there
+  EXPECT_DOUBLE_EQ(s.Controls.Double("Rbalance"), 1.0);
+}
+
+}  // namespace lumivane::finish

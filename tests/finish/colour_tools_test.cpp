@@ -53,3 +53,39 @@ TEST_F(ColourToolsRun, ColourisingZeroesTheAdjustmentsAndBlackAndWhiteGreysBothP
 }
 
 }  // namespace lumivane::finish
+
+namespace lumivane::finish {
+
+TEST_F(ColourToolsRun, TheMirroredBoxesShowOneStateAndTheEnablingFollowsTheMode) {
+  Controls& c = s.Controls;
+  c.SetChecked("Colourprocess2", true, Origin::User);
+  EXPECT_TRUE(c.Checked("Colourstack"));
+  ColourEnabling e = ColourEnablingOf(c);
+  EXPECT_TRUE(e.Lrgb && e.RedBlueOffsets && !e.Colourizing);
+  c.SetChecked("LRGB2", true, Origin::User);
+  EXPECT_TRUE(c.Checked("LRGB") && c.Checked("CreateLuminance"));
+  EXPECT_FALSE(ColourEnablingOf(c).Mask);
+  c.SetChecked("CreateLuminance", false, Origin::User);
+  EXPECT_FALSE(c.Checked("LRGB2") || c.Checked("LRGB"));
+  c.SetChecked("LumiChannelUse", true, Origin::User);
+  EXPECT_TRUE(c.Checked("LRGB2"));
+  EXPECT_FALSE(ColourEnablingOf(c).Mixers);
+  c.SetChecked("LumiChannelUse", false, Origin::User);
+  c.SetChecked("LRGB", true, Origin::User);
+  c.SetChecked("Colourstack", false, Origin::User);  // monochrome: no LRGB, colourising possible
+  EXPECT_FALSE(c.Checked("Colourprocess2") || c.Checked("LRGB"));
+  e = ColourEnablingOf(c);
+  EXPECT_TRUE(!e.Lrgb && !e.RedBlueOffsets && e.Colourizing && e.Adjusters);
+  c.SetChecked("Colourizing", true, Origin::User);
+  EXPECT_FALSE(ColourEnablingOf(c).Adjusters);
+  c.SetChecked("Redshow", false, Origin::User);
+  EXPECT_FALSE(c.Checked("Showred"));
+}
+
+TEST_F(ColourToolsRun, ResetHslZeroesTheThreeAdjustments) {
+  for (const char* n : {"HueSlider", "SaturationSlider", "Lightnessslider"}) s.Controls.SetSliderPosition(n, 33, Origin::User);
+  ResetHsl(s);
+  for (const char* n : {"HueSlider", "SaturationSlider", "Lightnessslider"}) EXPECT_EQ(s.Controls.Slider(n).Position, 0) << n;
+}
+
+}  // namespace lumivane::finish

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "finish/contrast_brightness.hpp"
+#include "finish/gamma_tool.hpp"
 #include "finish/histogram_stretch.hpp"
 #include "../wavelet/wavelet_fixture.hpp"
 
@@ -66,6 +68,65 @@ TEST_F(StretchRun, TwentyToTwoHundredMapsOntoTheFullRangeInBothPictures) {
   ResetHistoClick(s);
   EXPECT_EQ(s.Controls.Int("Hivalspin"), 255);
   EXPECT_EQ(s.Finishing.ProcessedImage.DisplayBitmap, before);
+}
+
+}  // namespace lumivane::finish
+
+namespace lumivane::finish {
+
+class ToneControlsRun : public wavelet::WaveletRun {
+ protected:
+  void SetUp() override {
+    WaveletRun::SetUp();
+    InstallGammaTool(s);
+    InstallContrastBrightness(s);
+  }
+};
+
+TEST_F(ToneControlsRun, TheChannelShowsItsOwnStretchAndGammaAndTheMidpointSetsGamma) {
+  s.Controls.SetIndex("HistoChannel", 2);  // "G"
+  s.Controls.SetInt("LovalSpin", 30);
+  s.Controls.SetInt("Hivalspin", 180);
+  ApplyPendingStretch(s);
+  s.Controls.SetDouble("Gamma1spin", 2.0, Origin::User);  // the green table alone
+  EXPECT_FLOAT_EQ(s.Finishing.GammaLUT.GammaValue[1], 2.0f);
+  EXPECT_FLOAT_EQ(s.Finishing.GammaLUT.GammaValue[0], 1.0f);
+  s.Controls.SetIndex("HistoChannel", 1, Origin::User);  // "R"
+  HistoChannelChange(s);
+  EXPECT_EQ(s.Controls.Int("LovalSpin"), 0);
+  EXPECT_EQ(s.Controls.Int("Hivalspin"), 255);
+  EXPECT_DOUBLE_EQ(s.Controls.Double("Gamma1spin"), 1.0);
+  s.Controls.SetIndex("HistoChannel", 2, Origin::User);
+  HistoChannelChange(s);
+  EXPECT_EQ(s.Controls.Int("LovalSpin"), 30);
+  EXPECT_EQ(s.Controls.Int("Hivalspin"), 180);
+  EXPECT_DOUBLE_EQ(s.Controls.Double("GammaHisto"), 2.0);
+  // The midpoint a quarter of the way between the markers: gamma 1.5^1.1 for green alone.
+  MidpointGammaChange(s, 0, 256, 1024);
+  const double g = std::pow(1.5, 1.1);
+  EXPECT_NEAR(s.Controls.Double("GammaHisto"), g, 0.01);
+  EXPECT_NEAR(s.Finishing.GammaLUT.GammaValue[1], s.Controls.Double("Gamma1spin"), 1e-6);
+  EXPECT_FLOAT_EQ(s.Finishing.GammaLUT.GammaValue[2], 1.0f);
+  EXPECT_EQ(s.Finishing.MidpointPos[1], 256);
+  EXPECT_EQ(s.Finishing.MidpointPos[0], 512);
+}
+
+TEST_F(ToneControlsRun, LevelBoxesAndSlidersStayInStepAndRepaint) {
+  SetMoonStack(120, 100);
+  wavelet::Calc_Waveletlayers(s);
+  const Bitmap24 before = s.Finishing.ProcessedImage.DisplayBitmap;
+  EXPECT_EQ(s.Controls.Int("Contrastlevel"), 100);
+  s.Controls.SetSliderPosition("ContrastSlider", 500, Origin::User);
+  EXPECT_EQ(s.Controls.Int("Contrastlevel"), 200);
+  EXPECT_NE(s.Finishing.ProcessedImage.DisplayBitmap, before);
+  s.Controls.SetInt("Contrastlevel", 100, Origin::User);
+  EXPECT_EQ(s.Controls.Slider("ContrastSlider").Position, 250);
+  EXPECT_EQ(s.Finishing.ProcessedImage.DisplayBitmap, before);
+  s.Controls.SetInt("Brightnesslevel", -20, Origin::User);
+  EXPECT_EQ(s.Controls.Slider("Brightnessslider").Position, -80);
+  s.Controls.SetSliderPosition("Brightnessslider", 42, Origin::User);
+  EXPECT_EQ(s.Controls.Int("Brightnesslevel"), 10);  // 10.5 rounds to even
+  EXPECT_GT(s.Finishing.ProcessedImage.DisplayBitmap.Pixel(60, 50)[1], before.Pixel(60, 50)[1]);
 }
 
 }  // namespace lumivane::finish
