@@ -1257,5 +1257,231 @@
             <source>How sub-pixel stacking samples between pixels: bilinear, or bicubic (sharper)</source>
             <translation>Wie das Subpixel-Stacken zwischen den Pixeln abtastet: bilinear oder bikubisch (schärfer)</translation>
         </message>
+        <message>
+            <source>Contrast and brightness</source>
+            <translation>Kontrast und Helligkeit</translation>
+        </message>
+        <message>
+            <source>Contrast %</source>
+            <translation>Kontrast %</translation>
+        </message>
+        <message>
+            <source>Brightness</source>
+            <translation>Helligkeit</translation>
+        </message>
+        <message>
+            <source>Hold contrast, brightness and gamma</source>
+            <translation>Kontrast, Helligkeit und Gamma behalten</translation>
+        </message>
+        <message>
+            <source>Right-click sets 0</source>
+            <translation>Rechtsklick setzt 0</translation>
+        </message>
+        <message>
+            <source>Reset HSL</source>
+            <translation>HSL zurücksetzen</translation>
+        </message>
+        <message>
+            <source>Colourize B/W</source>
+            <translation>S/W einfärben</translation>
+        </message>
+        <message>
+            <source>Create B/W image</source>
+            <translation>S/W-Bild erzeugen</translation>
+        </message>
+        <message>
+            <source>When active, the red colour will be visible</source>
+            <translation>Wenn aktiv, ist die rote Farbe sichtbar</translation>
+        </message>
+        <message>
+            <source>Red</source>
+            <translation>Rot</translation>
+        </message>
+        <message>
+            <source>When active, the green colour will be visible</source>
+            <translation>Wenn aktiv, ist die grüne Farbe sichtbar</translation>
+        </message>
+        <message>
+            <source>Green</source>
+            <translation>Grün</translation>
+        </message>
+        <message>
+            <source>When active, the blue colour will be visible</source>
+            <translation>Wenn aktiv, ist die blaue Farbe sichtbar</translation>
+        </message>
+        <message>
+            <source>Blue</source>
+            <translation>Blau</translation>
+        </message>
+        <message>
+            <source>Tools</source>
+            <translation>Werkzeuge</translation>
+        </message>
+        <message>
+            <source>Colour Mixing</source>
+            <translation>Farbmischung</translation>
+        </message>
+        <message>
+            <source>Load a tone curve (.lgs)</source>
+            <translation>Tonkurve laden (.lgs)</translation>
+        </message>
+        <message>
+            <source>Load</source>
+            <translation>Laden</translation>
+        </message>
+        <message>
+            <source>Save the tone curve (.lgs)</source>
+            <translation>Tonkurve speichern (.lgs)</translation>
+        </message>
+        <message>
+            <source>The straight line: no change</source>
+            <translation>Die Gerade: keine Änderung</translation>
+        </message>
+        <message>
+            <source>Drag a knot; right-click adds one, Ctrl+click removes one, double-click resets</source>
+            <translation>Knoten ziehen; Rechtsklick fügt einen hinzu, Strg+Klick entfernt einen, Doppelklick setzt zurück</translation>
+        </message>
+        <message>
+            <source>Changing the gamma-value will erase user specified curves</source>
+            <translation>Eine Änderung des Gammawerts löscht selbst gezeichnete Kurven</translation>
+        </message>
+        <message>
+            <source>Channel</source>
+            <translation>Kanal</translation>
+        </message>
+        <message>
+            <source>This shows a histogram of the processed image</source>
+            <translation>Histogramm des bearbeiteten Bildes</translation>
+        </message>
+        <message>
+            <source>Log-based graph</source>
+            <translation>Logarithmische Darstellung</translation>
+        </message>
+        <message>
+            <source>Low</source>
+            <translation>Tief</translation>
+        </message>
+        <message>
+            <source>High</source>
+            <translation>Hoch</translation>
+        </message>
+        <message>
+            <source>Direct</source>
+            <translation>Direkt</translation>
+        </message>
+        <message>
+            <source>Stretch the range between the markers to the full range</source>
+            <translation>Den Bereich zwischen den Markern auf den vollen Bereich strecken</translation>
+        </message>
+        <message>
+            <source>The channel's stretch and gamma back to none</source>
+            <translation>Streckung und Gamma des Kanals zurücksetzen</translation>
+        </message>
+        <message>
+            <source>RESET</source>
+            <translation>ZURÜCKSETZEN</translation>
+        </message>
+        <message>
+            <source>Smoothing</source>
+            <translation>Glättung</translation>
+        </message>
+        <message>
+            <source>The gamma of the midpoint marker (drag the triangle)</source>
+            <translation>Gamma des Mittelpunkt-Markers (Dreieck ziehen)</translation>
+        </message>
+        <message>
+            <source>Factor</source>
+            <translation>Faktor</translation>
+        </message>
+        <message>
+            <source>Offset</source>
+            <translation>Versatz</translation>
+        </message>
+        <message>
+            <source>Balance the colours from the histograms</source>
+            <translation>Farben aus den Histogrammen abgleichen</translation>
+        </message>
+        <message>
+            <source>Auto
+balance</source>
+            <translation>Auto-
+abgleich</translation>
+        </message>
+        <message>
+            <source>Offsets 0, factors 1</source>
+            <translation>Versatz 0, Faktoren 1</translation>
+        </message>
+        <message>
+            <source>Alt+click on the picture takes that spot as white.</source>
+            <translation>Alt+Klick ins Bild nimmt diese Stelle als Weiß.</translation>
+        </message>
+        <message>
+            <source>RGB Alignment Tool</source>
+            <translation>RGB-Ausrichtung</translation>
+        </message>
+        <message>
+            <source>x</source>
+            <translation>x</translation>
+        </message>
+        <message>
+            <source>y</source>
+            <translation>y</translation>
+        </message>
+        <message>
+            <source>Up</source>
+            <translation>Auf</translation>
+        </message>
+        <message>
+            <source>Lt</source>
+            <translation>Li</translation>
+        </message>
+        <message>
+            <source>Rt</source>
+            <translation>Re</translation>
+        </message>
+        <message>
+            <source>Dn</source>
+            <translation>Ab</translation>
+        </message>
+        <message>
+            <source>Find the red and blue shifts that match green inside the area</source>
+            <translation>Die Verschiebungen von Rot und Blau finden, die im Bereich zu Grün passen</translation>
+        </message>
+        <message>
+            <source>No shifts</source>
+            <translation>Keine Verschiebung</translation>
+        </message>
+        <message>
+            <source>Show Area</source>
+            <translation>Bereich zeigen</translation>
+        </message>
+        <message>
+            <source>LRGB</source>
+            <translation>LRGB</translation>
+        </message>
+        <message>
+            <source>Create Luminance from RGB</source>
+            <translation>Luminanz aus RGB erzeugen</translation>
+        </message>
+        <message>
+            <source>Use Luminance (file)</source>
+            <translation>Luminanz (Datei) verwenden</translation>
+        </message>
+        <message>
+            <source>RGB</source>
+            <translation>RGB</translation>
+        </message>
+        <message>
+            <source>R</source>
+            <translation>R</translation>
+        </message>
+        <message>
+            <source>G</source>
+            <translation>G</translation>
+        </message>
+        <message>
+            <source>B</source>
+            <translation>B</translation>
+        </message>
     </context>
 </TS>

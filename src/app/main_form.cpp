@@ -29,6 +29,7 @@
 #include "app/save_controller.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "app/wavelet_controller.hpp"
+#include "app/finish_controller.hpp"
 #include "pipeline/make_session.hpp"
 #include "pipeline/tab_pages.hpp"
 #include "pipeline/working_folder.hpp"
@@ -120,13 +121,19 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   align_ = new AlignController(*this, *session_, Loaded_Image, *points_);
   connect(points_, &PointsController::PointsChanged, align_, &AlignController::Refresh);
   wavelet_ = new WaveletController(*this, *session_);
+  new FinishController(*this, *session_, *wavelet_);
   saver_ = new SaveController(*this, *session_);
 
   // Toggles re-apply the panels of the tab that is shown.
   session_->Controls.Observe([this](const std::string& name, Origin) {
     for (const auto& r : kPanelRules)
       if (r.toggle && name == r.toggle) {
-        QMetaObject::invokeMethod(this, [this] { ApplyPanels(session_->SelectedTab); }, Qt::QueuedConnection);
+        const char* panel = r.panel;
+        QMetaObject::invokeMethod(this, [this, panel, name] {
+          ApplyPanels(session_->SelectedTab);
+          // A panel just switched on comes to the front of the panels sharing its place.
+          if (QDockWidget* d = Panel(panel); d && session_->Controls.Checked(name) && !d->isHidden()) d->raise();
+        }, Qt::QueuedConnection);
         return;
       }
   });

@@ -23,9 +23,11 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <tuple>
 
 #include "app/align_panels.hpp"
+#include "app/finish_panels.hpp"
 #include "app/wavelet_panels.hpp"
 #include "app/main_form.hpp"
 #include "app/named_widget.hpp"
@@ -52,13 +54,6 @@ QGroupBox* RadioGroup(const char* name, const char* title, std::initializer_list
 QSlider* Slider(const char* name) {
   auto* s = Named(new QSlider(Qt::Horizontal), name);
   return s;
-}
-
-QWidget* Placeholder(const char* text) {
-  auto* l = new QLabel(text);
-  l->setAlignment(Qt::AlignCenter);
-  l->setWordWrap(true);
-  return l;
 }
 
 }  // namespace
@@ -327,11 +322,16 @@ void TMainForm::BuildPages() {
   PageControl1->addTab(wavelet, "Wavelet");
 
   auto* finalize = Named(new QWidget, "TabSheet5");
-  auto* finalizeLayout = new QVBoxLayout(finalize);
-  finalizeLayout->addWidget(Placeholder("Finishing tools work on the sharpened image"), 1);
+  auto* finalizeLayout = new QHBoxLayout(finalize);
+  QLayout* finalControls = BuildFinalizeControls();
   auto* finalSave = Named(new QPushButton("Save"), "SaveFinalButton");
   finalSave->setToolTip("Save the sharpened and finished image");
-  finalizeLayout->addWidget(finalSave, 0, Qt::AlignLeft);
+  finalControls->addWidget(finalSave);
+  static_cast<QVBoxLayout*>(finalControls)->addStretch(1);
+  finalizeLayout->addWidget(SideColumn(finalControls));
+  auto* finalView = Named(new ImageView, "Final_Image");
+  finalView->SetPlaceholder("Finishing tools work on the sharpened image");
+  finalizeLayout->addWidget(finalView, 1);
   PageControl1->addTab(finalize, "Finalize");
 
   auto* about = Named(new QWidget, "Tabsheet6");
@@ -389,17 +389,24 @@ void TMainForm::BuildStatusBar() {
 void TMainForm::BuildPanels() {
   // The panels that exist; a stage's other panels arrive with their tools, and until then
   // the buttons and boxes that would show them are hidden.
-  const std::tuple<const char*, const char*, QWidget* (*)()> panels[] = {
+  Session& s = *session_;
+  const std::tuple<const char*, const char*, std::function<QWidget*()>> panels[] = {
       {"MultiAlign_Panel", "Alignment points", BuildPointsPanel},
       {"Filter_Panel", "Prefilter", BuildPrefilterPanel},
       {"AdvAlign_panel", "Advanced", BuildAdvancedAlignPanel},
       {"WaveletSection_panel", "Wavelet layers", BuildWaveletLayersPanel},
       {"WaveletFilter_Panel", "Wavelet filter", BuildWaveletFilterPanel},
-      {"Layer1Filterpanel", "Layer 1 denoise", BuildDenoisePanel}};
+      {"Layer1Filterpanel", "Layer 1 denoise", BuildDenoisePanel},
+      {"Gamma_Panel", "Gamma", [&s] { return BuildGammaPanel(s); }},
+      {"Histogram_Panel", "Histogram", BuildHistogramPanel},
+      {"HistoRGB_Panel", "RGB Balance", BuildBalancePanel},
+      {"RGBAlign_Panel", "RGB Alignment Tool", BuildRgbAlignPanel},
+      {"LRGBMix_panel1", "Colour Mixing", BuildColourMixPanel}};
   setDockNestingEnabled(true);
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
   QDockWidget* firstOfTab[kStageTabCount] = {};
-  const int tabOf[] = {kTabAlign, kTabAlign, kTabAlign, kTabWavelet, kTabWavelet, kTabWavelet};
+  const int tabOf[] = {kTabAlign, kTabAlign, kTabAlign, kTabWavelet, kTabWavelet, kTabWavelet,
+                       kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet};
   int i = 0;
   for (const auto& [name, title, build] : panels) {
     auto* dock = Named(new QDockWidget(title, this), name);
@@ -412,9 +419,8 @@ void TMainForm::BuildPanels() {
     dock->hide();
     panels_[name] = dock;
   }
-  for (const char* toggle : {"ShowFramelist1", "ShowGraphbox1", "RGBAlignButton", "Showcomparingpanel",
-                             "ZoomWaveletbutton", "Gammaspeedbutton1", "Histogramspeedbutton1", "RGBbalancespeedbutton",
-                             "CreateMask", "FlipandRotateButton", "LineGraphButton", "LRGBMixing"})
+  for (const char* toggle : {"ShowFramelist1", "ShowGraphbox1", "Showcomparingpanel", "ZoomWaveletbutton", "CreateMask",
+                             "FlipandRotateButton", "LineGraphButton"})
     if (QWidget* w = findChild<QWidget*>(toggle)) w->hide();
   for (QLayout* l : findChildren<QLayout*>()) l->invalidate();  // sizes measured before the hiding
 }

@@ -5,11 +5,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include "app/image_view.hpp"
 #include "app/main_form.hpp"
 #include "app/preview_view.hpp"
+#include "finish/colour_balance.hpp"
 #include "session/session.hpp"
 #include "session/stage_tabs.hpp"
 #include "wavelet/wavelet_controls.hpp"
@@ -24,7 +26,20 @@ const QString kDoAll = "Do All";
 constexpr const char* kLayerButtons[6] = {"Layer1button", "layer2button", "layer3button",
                                           "layer4button", "layer5button", "layer6button"};
 
+// What the display pass reads besides the layers (the finishing tools' own controls are
+// recognised by their subsystem).
+bool DisplayControl(const std::string& name) {
+  static const char* names[] = {"ContrastSlider", "Brightnessslider", "Rbalance", "Gbalance", "Bbalance", "RedSlider",
+                                "GreenSlider", "blueslider", "HueSlider", "SaturationSlider", "Lightnessslider",
+                                "RedLRGBSlider", "GreenLRGBSlider", "BLueLRGBSlider", "Colourizing", "CreateBW",
+                                "LumiChannelUse", "LRGB2", "MaskUsed"};
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
+}
+
 bool WaveletControl(const std::string& name) {
+  if (DisplayControl(name)) return true;
   for (const char* n : wavelet::kLayerSliderNames)
     if (name == n) return true;
   static const char* others[] = {"Showprocessingarea", "ProcessViewfull", "Waveletscheme", "LevelStep", "Multiplicant",
@@ -42,6 +57,11 @@ bool WaveletControl(const std::string& name) {
 WaveletController::WaveletController(TMainForm& form, Session& session)
     : QObject(&form), form_(form), s_(session), repaint_(new QTimer(this)) {
   picture_ = form.findChild<ImageView*>("Process_Image");
+  final_ = form.findChild<ImageView*>("Final_Image");
+  if (final_)
+    connect(final_, &ImageView::LeftClicked, this, [this](QPointF at) {
+      if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) PictureClicked(at);  // a white point only
+    });
   if (picture_) {
     connect(picture_, &ImageView::LeftClicked, this, &WaveletController::PictureClicked);
     connect(picture_, &ImageView::Hovered, this, &WaveletController::PictureHovered);
@@ -94,7 +114,7 @@ WaveletController::WaveletController(TMainForm& form, Session& session)
   repaint_->setInterval(0);
   connect(repaint_, &QTimer::timeout, this, &WaveletController::Show);
   s_.Controls.Observe([this](const std::string& name, Origin) {
-    if (WaveletControl(name)) QMetaObject::invokeMethod(repaint_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    if (WaveletControl(name) || (s_.Controls.Has(name) && s_.Controls.Info(name).Subsystem == "finish")) QMetaObject::invokeMethod(repaint_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
   });
   connect(&form, &TMainForm::StageFinished, this, &WaveletController::StageDone);
   Captions();
@@ -156,12 +176,28 @@ void WaveletController::Show() {
     p.drawText(QPoint(std::max(s_.Wavelet.Area.OriginX, 0) + 5, std::max(s_.Wavelet.Area.OriginY, 0) + 14),
                "Red=decreasing , Green=increasing (*when layer is enhanced*)");
   }
+  if (s_.Controls.Checked("SHOW_RGBALIGN_AREA") && s_.Controls.Checked("RGBAlignButton")) {
+    // The area the RGB estimate compares.
+    const RgbAlignArea& r = s_.Finishing.RgbAlignment.RGBAlignRect;
+    QPainter p(&image);
+    p.setPen(QPen(Qt::yellow, 1, Qt::DashLine));
+    p.drawRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
+  }
   picture_->SetImage(image);
+  if (final_) final_->SetImage(image);
+  emit Shown();
 }
 
 void WaveletController::PictureClicked(QPointF at) {
   if (form_.StageRunning() || s_.Finishing.ProcessedImage.DisplayBitmap.Empty()) return;
   const auto [x, y] = wavelet::ImagePixelOfView(s_, static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
+  // Alt+click with the balance window open: a white point.
+  if ((QGuiApplication::keyboardModifiers() & Qt::AltModifier) && s_.Controls.Checked("RGBbalancespeedbutton") &&
+      !(s_.Controls.Has("Showalignpoints") && s_.Controls.Checked("Showalignpoints"))) {
+    finish::WhitePointClick(s_, x, y);
+    Show();
+    return;
+  }
   wavelet::MoveProcessingArea(s_, x, y);
   Show();
 }

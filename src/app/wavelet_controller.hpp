@@ -22,8 +22,12 @@ class WaveletController : public QObject {
   // Decomposes (when the layers are dirty), recombines and shows; after a stack.
   void Process();
   void DoAllClick();
-  // Shows the processed picture (with the area's corner marks when asked for).
+  // Shows the processed picture (with the area's corner marks when asked for) on the Wavelet
+  // and the Finalize page.
   void Show();
+
+ signals:
+  void Shown();  // the picture and its display histograms are new
 
  private:
   void StageDone(const QString& name, bool succeeded);
@@ -35,6 +39,7 @@ class WaveletController : public QObject {
   TMainForm& form_;
   Session& s_;
   ImageView* picture_ = nullptr;
+  ImageView* final_ = nullptr;  // the Finalize page's view of the same picture
   QTimer* repaint_ = nullptr;
   bool previewing_ = false;  // a layer button is held: the picture shows that layer
 };

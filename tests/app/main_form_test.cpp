@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSpinBox>
+#include <QDoubleSpinBox>
+#include <cmath>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -28,6 +30,8 @@
 #include "codecs/bmp_writer.hpp"
 #include "session/frame_jobs.hpp"
 #include "session/session.hpp"
+#include "support/test_stack.hpp"
+#include "wavelet/wavelet_stage.hpp"
 
 using namespace lumivane;
 
@@ -76,6 +80,7 @@ class MainFormTest : public QObject {
   void openingShowsFrameZeroAndTheSliderStepsThroughFrames();
   void pointsArePlacedEditedAndListed();
   void alignAndLimitOpenTheStackPage();
+  void finishingPanelsChangeThePictureAtOnce();
   void screenshot();
 };
 
@@ -413,6 +418,119 @@ void MainFormTest::dockPanelsComeBackWhereTheyWere() {
   again.tLayoutsClick("Planets");
   QCOMPARE(again.dockWidgetArea(again.findChild<QDockWidget*>("WaveletSection_panel")), Qt::LeftDockWidgetArea);
 }
+
+namespace {
+
+// A colour stack with a cast and detail, as stacking would leave it, shown on the Wavelet page.
+void ShowColourStack(TMainForm& form) {
+  Session& s = form.session();
+  test::SetStackPlanes(s, 160, 120, true, [](int c, int x, int y) {
+    return static_cast<float>((60 + 40 * std::sin(x * 0.2) * std::cos(y * 0.15) + x / 2.0) * (c == 1 ? 1.0 : c == 0 ? 0.8 : 0.6));
+  });
+  s.Controls.SetChecked("Colourprocess2", true);
+  s.Wavelet.AreaSize = 256;  // one area over the whole picture
+  s.Wavelet.LayerSet.Allocate(256);
+  s.Wavelet.Area = {0, 0, 160, 120};
+  s.StageReached = StagesOpen::All;
+  s.Wavelet.LayersDirty = true;
+  emit form.StageFinished("Stack", true);  // the picture is processed and shown
+  form.Tab_pagesChange(kTabWavelet);
+}
+
+}  // namespace
+
+void MainFormTest::finishingPanelsChangeThePictureAtOnce() {
+  TMainForm form;
+  form.resize(1400, 900);
+  form.show();
+  ShowColourStack(form);
+  Session& s = form.session();
+  auto* view = form.findChild<ImageView*>("Process_Image");
+  QVERIFY(view->HasImage());
+  QImage last = view->Image().copy();
+  // The picture shown differs from the one before (in the event loop's time).
+#define EXPECT_REPAINT()                   \
+  do {                                     \
+    QTRY_VERIFY(view->Image() != last);    \
+    last = view->Image().copy();           \
+  } while (false)
+  // Each tool button opens its panel; a control in it changes the picture.
+  struct Tool {
+    const char* button;
+    const char* panel;
+  };
+  for (const Tool& t : {Tool{"Gammaspeedbutton1", "Gamma_Panel"}, Tool{"Histogramspeedbutton1", "Histogram_Panel"},
+                        Tool{"RGBbalancespeedbutton", "HistoRGB_Panel"}, Tool{"RGBAlignButton", "RGBAlign_Panel"},
+                        Tool{"LRGBMixing", "LRGBMix_panel1"}}) {
+    form.findChild<QToolButton*>(t.button)->click();
+    QTRY_VERIFY2(!form.findChild<QDockWidget*>(t.panel)->isHidden(), t.panel);
+  }
+  form.findChild<QDoubleSpinBox*>("Gamma1spin")->setValue(2.0);
+  EXPECT_REPAINT();
+  QVERIFY(std::fabs(s.Finishing.GammaLUT[1][16250] - 0.5) < 1e-3);
+  // A knot dragged in the graph: the tables follow when it is let go.
+  auto* graph = form.findChild<QWidget*>("GammaSplineGraph");
+  QTest::mousePress(graph, Qt::LeftButton, {}, QPoint(132, 132));
+  QTest::mouseMove(graph, QPoint(132, 80));
+  QTest::mouseRelease(graph, Qt::LeftButton, {}, QPoint(132, 80));
+  QCOMPARE(s.Finishing.Curve.Point(2).Y, 76.0f);
+  QVERIFY(s.Finishing.GammaLUT[1][32500] > 0.65);
+  EXPECT_REPAINT();
+  form.findChild<QPushButton*>("SpTBXItem18")->click();  // the gamma reset
+  EXPECT_REPAINT();
+  form.findChild<QSpinBox*>("LovalSpin")->setValue(20);
+  form.findChild<QSpinBox*>("Hivalspin")->setValue(200);
+  form.findChild<QPushButton*>("stretchbutton")->click();
+  QCOMPARE(s.Finishing.StretchBounds.StretchLow[1], 20.0f);
+  EXPECT_REPAINT();
+  form.findChild<QPushButton*>("ResetHisto")->click();
+  EXPECT_REPAINT();
+  form.findChild<QPushButton*>("Autobalancebutton")->click();
+  QVERIFY(s.Controls.Double("Bbalance") > 1.3);  // blue was weak
+  EXPECT_REPAINT();
+  form.findChild<QToolButton*>("ltl")->click();  // red one pixel to the left
+  QCOMPARE(s.Controls.Int("RDXSpin"), -1);
+  QCOMPARE(s.Finishing.RgbAlignment.RedShift.dx, 1);
+  EXPECT_REPAINT();
+  form.findChild<QSlider*>("RedLRGBSlider")->setValue(800);
+  QTRY_VERIFY(form.findChild<QCheckBox*>("Showred")->text().startsWith("Red"));
+  // The Finalize page shows the same picture with its own controls.
+  form.findChild<QToolButton*>("FinalizeButton")->click();
+  auto* finalView = form.findChild<ImageView*>("Final_Image");
+  QVERIFY(finalView->HasImage());
+  form.findChild<QSlider*>("ContrastSlider")->setValue(500);
+  QTRY_COMPARE(form.findChild<QSpinBox*>("Contrastlevel")->value(), 200);
+  EXPECT_REPAINT();
+  QCOMPARE(finalView->Image(), view->Image());
+  QVERIFY(!form.findChild<QCheckBox*>("Colourizing")->isEnabled());  // a colour picture
+  form.findChild<QSlider*>("HueSlider")->setValue(30);
+  QTRY_COMPARE(form.findChild<QLabel*>("Huelabel")->text(), QString("Hue :30"));
+  EXPECT_REPAINT();
+  form.findChild<QPushButton*>("SpTBXButton2")->click();
+  QCOMPARE(s.Controls.Slider("HueSlider").Position, 0);
+  form.findChild<QCheckBox*>("Colourprocess2")->click();  // monochrome: colourising possible
+  QTRY_VERIFY(form.findChild<QCheckBox*>("Colourizing")->isEnabled());
+  QVERIFY(!form.findChild<QCheckBox*>("Colourstack")->isChecked());
+  const QString out = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_FINALIZE"));
+  if (!out.isEmpty()) {
+    form.findChild<QCheckBox*>("Colourprocess2")->click();
+    const QStringList size = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_SIZE")).split('x');
+    if (size.size() == 2) form.resize(size[0].toInt(), size[1].toInt());
+    form.Tab_pagesChange(kTabWavelet);
+    QTest::qWait(200);
+    QVERIFY(form.grab().save(out + "-wavelet.png"));
+    for (const char* panel : {"Gamma_Panel", "Histogram_Panel", "HistoRGB_Panel", "RGBAlign_Panel"}) {
+      form.findChild<QDockWidget*>(panel)->raise();
+      QTest::qWait(100);
+      QVERIFY(form.findChild<QDockWidget*>(panel)->grab().save(out + "-" + panel + ".png"));
+    }
+    form.findChild<QToolButton*>("FinalizeButton")->click();
+    QTest::qWait(200);
+    QVERIFY(form.grab().save(out + "-finalize.png"));
+  }
+}
+
+#undef EXPECT_REPAINT
 
 void MainFormTest::screenshot() {
   TMainForm form;
