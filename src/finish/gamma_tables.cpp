@@ -39,7 +39,12 @@ void PowerTable(GammaLUT& lut, int k, double e) {
 bool ApplyGammaValue(GammaLUT& lut, double g, int channelItem) {
   if (!(g > 0)) return false;
   if (channelItem <= 0 || channelItem > 3) {
-    for (int k = 0; k < kGammaTables; ++k) PowerTable(lut, k, 1.0 / g);
+    // Four equal tables: one worked out, three copied.
+    PowerTable(lut, 0, 1.0 / g);
+    for (int k = 1; k < kGammaTables; ++k) {
+      lut[k] = lut[0];
+      lut.GammaValue[static_cast<size_t>(k)] = lut.GammaValue[0];
+    }
   } else {
     PowerTable(lut, channelItem - 1, 1.0 / g);
   }

@@ -1,7 +1,9 @@
 // What the display pass reads from the finishing controls, with the neutral value of every
 // control that is not there; and the HSV conversions of the colour tools.
 #pragma once
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace lumivane {
 class Controls;
@@ -25,9 +27,35 @@ struct Hsv {
   double H, S, V;
 };
 // H -1 for grey (max - min below 1e-5, V then R); otherwise H in [0, 1), ties of the
-// maximum to red, then green.
-Hsv RgbToHsv(double r, double g, double b);
+// maximum to red, then green. Inline: the display pass converts every pixel.
+inline Hsv RgbToHsv(double r, double g, double b) {
+  const double mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+  const double delta = mx - mn;
+  if (delta < 1e-5) return {-1.0, 0.0, r};
+  double h;
+  if (mx == r) h = (g - b) / delta;
+  else if (mx == g) h = (b - r) / delta + 2;
+  else h = (r - g) / delta + 4;
+  h /= 6;
+  if (h < 0) h += 1;
+  return {h, delta / mx, mx};
+}
+
 // H below 0 gives grey V; H is used as given otherwise (1.0 is red, as 0.0).
-std::array<double, 3> HsvToRgb(double h, double s, double v);
+inline std::array<double, 3> HsvToRgb(double h, double s, double v) {
+  if (h < 0) return {v, v, v};
+  if (h >= 1) h -= std::floor(h);  // a full turn is red again
+  const int i = static_cast<int>(std::floor(6 * h));
+  const double f = 6 * h - i;
+  const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  switch (i) {
+    case 0: return {v, t, p};
+    case 1: return {q, v, p};
+    case 2: return {p, v, t};
+    case 3: return {p, q, v};
+    case 4: return {t, p, v};
+    default: return {v, p, q};
+  }
+}
 
 }  // namespace lumivane::wavelet
