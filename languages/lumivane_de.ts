@@ -1483,5 +1483,13 @@ abgleich</translation>
             <source>B</source>
             <translation>B</translation>
         </message>
+        <message>
+            <source>Sub-pixel shifts</source>
+            <translation>Subpixel-Verschiebung</translation>
+        </message>
+        <message>
+            <source>The estimate finds the shifts to a tenth of a pixel; red and blue are interpolated</source>
+            <translation>Die Schätzung findet die Verschiebungen auf ein Zehntel Pixel; Rot und Blau werden interpoliert</translation>
+        </message>
     </context>
 </TS>

@@ -148,6 +148,7 @@ QWidget* BuildRgbAlignPanel() {
   buttons->addStretch(1);
   layout->addLayout(buttons);
   layout->addWidget(Named(new QCheckBox("Show Area"), "SHOW_RGBALIGN_AREA"));
+  layout->addWidget(Named(new QCheckBox("Sub-pixel shifts"), "RGBSubpixelShift"));
   layout->addStretch(1);
   return body;
 }

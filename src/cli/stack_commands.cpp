@@ -96,6 +96,9 @@ int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
       std::fprintf(stderr, "lumivane-cli: RGB alignment: red %d,%d blue %d,%d (RDXSpin %d, RdySpin %d, BDXspin %d, BDYSpin %d)\n",
                    a.RedShift.dx, a.RedShift.dy, a.BlueShift.dx, a.BlueShift.dy, -a.RedShift.dx, a.RedShift.dy,
                    -a.BlueShift.dx, a.BlueShift.dy);
+    if (!cl.Quiet && s.Controls.Checked("RGBSubpixelShift"))
+      std::fprintf(stderr, "lumivane-cli: RGB alignment to sub-pixels: red %.2f,%.2f blue %.2f,%.2f\n", a.RedShift.dx + a.RedFineX,
+                   a.RedShift.dy + a.RedFineY, a.BlueShift.dx + a.BlueFineX, a.BlueShift.dy + a.BlueFineY);
   }
   if (args.Stretch) finish::ApplyPendingStretch(s);
   // The whole image sharpened with the wavelet controls as they stand (--set included).

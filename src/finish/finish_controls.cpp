@@ -40,6 +40,10 @@ void RegisterColourControls(Controls& c, const std::string& s) {
   // Shift of the red and blue planes as seen on the screen: x to the right, y upwards.
   for (const char* name : {"RDXSpin", "RdySpin", "BDXspin", "BDYSpin"}) c.AddInt(s, name, -100, 100, 0);
   c.AddCheck(s, "SHOW_RGBALIGN_AREA", false, "Show Area");
+  // The estimate finds the shifts to a fraction of a pixel and the planes are interpolated.
+  c.AddCheck(s, "RGBSubpixelShift", false, "Sub-pixel shifts");
+  c.Describe("RGBSubpixelShift", "Sub-pixel shifts",
+             "The estimate finds the shifts to a tenth of a pixel; red and blue are interpolated");
   // A luminance synthesised from the mixed channels (mirrors LRGB2).
   c.AddCheck(s, "CreateLuminance", false, "Create Luminance from RGB");
   // The Finalize page's channel boxes, standing for Showred, Showgreen and Showblue.

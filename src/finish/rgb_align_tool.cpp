@@ -59,6 +59,14 @@ bool RGBShifterClick(Session& s) {
   host.SetStatusText(kStatusActivity, "Search Blue ");
   const ChannelShift blue = EstimateChannelShift(d.StackPlanes[1], d.StackPlanes[2], w, h, win, step);
   if (s.CancelRequested) return false;
+  RgbAlignment& a = s.Finishing.RgbAlignment;
+  a.ResetFine();
+  if (s.Controls.Has("RGBSubpixelShift") && s.Controls.Checked("RGBSubpixelShift")) {
+    const FineShift r = RefineChannelShift(d.StackPlanes[1], d.StackPlanes[0], w, h, win, red);
+    const FineShift b = RefineChannelShift(d.StackPlanes[1], d.StackPlanes[2], w, h, win, blue);
+    a.RedFineX = r.dx - red.dx, a.RedFineY = r.dy - red.dy;
+    a.BlueFineX = b.dx - blue.dx, a.BlueFineY = b.dy - blue.dy;
+  }
   host.SetProgress(100, 100);
   host.SetStatusText(kStatusActivity, "RGB ALIGNMENT done ");
   Controls& c = s.Controls;
@@ -74,8 +82,15 @@ bool RGBShifterClick(Session& s) {
 void InstallRgbAlignTool(Session& s) {
   for (const char* name : kShiftSpins)
     s.Controls.OnChange(name, [&s](Origin o) {
-      if (o != Origin::Replay) ShiftsFromSpins(s);
+      if (o == Origin::Replay) return;
+      s.Finishing.RgbAlignment.ResetFine();  // edited by hand: whole pixels
+      ShiftsFromSpins(s);
     });
+  s.Controls.OnChange("RGBSubpixelShift", [&s](Origin) {
+    s.Wavelet.LayersDirty = true;
+    wavelet::PrepareWorkPlanes(s);
+    wavelet::Change_Layers(s);
+  });
 }
 
 }  // namespace lumivane::finish

@@ -27,4 +27,13 @@ RgbSearchWindow SearchWindowOf(const RgbAlignArea& rect, int w, int h);
 ChannelShift EstimateChannelShift(const FloatPlane& fixed, const FloatPlane& moved, int w, int h, const RgbSearchWindow& win,
                                   const std::function<bool(int)>& step = {});
 
+// The shift to a fraction of a pixel, starting from the whole one: the moved plane resampled
+// (bilinear) and the least squared difference approached by Gauss-Newton steps over the
+// same window; at most a pixel from the whole shift, which a featureless window keeps.
+struct FineShift {
+  double dx = 0, dy = 0;
+};
+FineShift RefineChannelShift(const FloatPlane& fixed, const FloatPlane& moved, int w, int h, const RgbSearchWindow& win,
+                             ChannelShift whole);
+
 }  // namespace lumivane::finish

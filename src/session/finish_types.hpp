@@ -84,8 +84,12 @@ struct RgbAlignment {
   ChannelShift RedShift;
   ChannelShift BlueShift;
   RgbAlignArea RGBAlignRect;
+  // With sub-pixel shifts (RGBSubpixelShift) the estimate's remainders, -0.5..0.5 pixels,
+  // added to the whole shifts; a shift edited by hand is whole again.
+  double RedFineX = 0, RedFineY = 0, BlueFineX = 0, BlueFineY = 0;
 
-  void ResetShifts() { RedShift = ChannelShift{}; BlueShift = ChannelShift{}; }
+  void ResetFine() { RedFineX = RedFineY = BlueFineX = BlueFineY = 0; }
+  void ResetShifts() { RedShift = ChannelShift{}; BlueShift = ChannelShift{}; ResetFine(); }
 };
 
 }  // namespace lumivane

@@ -1,6 +1,7 @@
 #include "wavelet/decomposition.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/system_info.hpp"
@@ -34,6 +35,7 @@ LayerSettings ReadLayerSettings(const Controls& c) {
   st.ColourStack = c.Checked("Colourstack");
   st.LrgbStack = st.ColourStack && c.Checked("LRGB2");
   st.LuminanceFile = st.LrgbStack && c.Checked("LumiChannelUse");
+  st.SubpixelShifts = c.Has("RGBSubpixelShift") && c.Checked("RGBSubpixelShift");
   st.Show = ReadChannelSwitches(c);
   st.Weights = ReadLumWeights(c);
   st.Denoise = c.Checked("Denoisethreshold");
@@ -96,7 +98,16 @@ void PrepareChannels(const WaveletView& s, const LayerSettings& st, const AreaRe
   const ChannelSwitches show = st.Show;
   const LumWeights lw = st.Weights;
   const bool lumiFile = st.LuminanceFile;
-  const bool unshifted = rs.dx == 0 && rs.dy == 0 && bs.dx == 0 && bs.dy == 0;
+  const RgbAlignment& fine = s.RgbAlignment;
+  const bool subpixel = st.SubpixelShifts && (fine.RedFineX != 0 || fine.RedFineY != 0 || fine.BlueFineX != 0 || fine.BlueFineY != 0);
+  const bool unshifted = rs.dx == 0 && rs.dy == 0 && bs.dx == 0 && bs.dy == 0 && !subpixel;
+  // A plane at a fractional position, bilinear; 0 where any of the four pixels lies outside.
+  auto sample = [&](const FloatPlane& p, double fx, double fy) {
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    if (!inside(x0, y0) || !inside(x0 + 1, y0 + 1)) return inside(x0, y0) && fx == x0 && fy == y0 ? p(x0, y0) : 0.0f;
+    const double ax = fx - x0, ay = fy - y0;
+    return static_cast<float>((1 - ay) * ((1 - ax) * p(x0, y0) + ax * p(x0 + 1, y0)) + ay * ((1 - ax) * p(x0, y0 + 1) + ax * p(x0 + 1, y0 + 1)));
+  };
   for (int y = region.y0; y <= region.y1; ++y) {
     float* g = work[1].Row(y);
     if (!colour || (!lrgb && unshifted)) {
@@ -119,6 +130,10 @@ void PrepareChannels(const WaveletView& s, const LayerSettings& st, const AreaRe
         if (show.Red && inside(rx, ry)) v += lw.R * R(rx, ry);
         if (show.Blue && inside(bx, by)) v += lw.B * B(bx, by);
         g[x] = static_cast<float>(v);
+      } else if (subpixel) {
+        g[x] = G(x, y);
+        work[0](x, y) = sample(R, rx + fine.RedFineX, ry + fine.RedFineY);
+        work[2](x, y) = sample(B, bx + fine.BlueFineX, by + fine.BlueFineY);
       } else {
         g[x] = G(x, y);
         work[0](x, y) = inside(rx, ry) ? R(rx, ry) : 0.0f;

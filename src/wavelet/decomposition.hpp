@@ -32,6 +32,7 @@ struct LayerSettings {
   int Threads = 1;
   // Channels: a colour stack, LRGB (luminance in plane 1), the luminance file's plane.
   bool ColourStack = false, LrgbStack = false, LuminanceFile = false;
+  bool SubpixelShifts = false;  // the red and blue planes take the shifts' fractions too
   ChannelSwitches Show;
   LumWeights Weights;
   // Recombination: layer-1 denoise (soft or hard), deringing of either side with its

@@ -95,3 +95,32 @@ TEST_F(RgbAlignRun, AGreyStackHasNothingToAlign) {
 }
 
 }  // namespace lumivane::finish
+
+namespace lumivane::finish {
+
+// The sub-pixel estimate on planes moved by exactly known fractions (no camera between).
+TEST(RgbShiftEstimate, SubpixelShiftsOfASmoothPlaneAreFoundToAFewHundredths) {
+  const int w = 120, h = 100;
+  auto scene = [](double x, double y) { return 100 + 50 * std::sin(x * 0.21) * std::cos(y * 0.17) + 30 * std::sin((x + y) * 0.09); };
+  struct Case {
+    double dx, dy;
+  };
+  for (const Case& c : {Case{0.4, 0}, Case{-2.3, 1.7}, Case{3, -0.5}, Case{0, 0}}) {
+    FloatPlane green, red;
+    green.Allocate(w, h, 2);
+    red.Allocate(w, h, 2);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        green(x, y) = static_cast<float>(scene(x, y));
+        red(x, y) = static_cast<float>(scene(x - c.dx, y - c.dy));  // red moved by (dx, dy)
+      }
+    const RgbSearchWindow win{60, 50, 15, 12};
+    const ChannelShift whole = EstimateChannelShift(green, red, w, h, win);
+    EXPECT_EQ(whole.dx, static_cast<int>(std::lround(c.dx))) << c.dx;
+    const FineShift fine = RefineChannelShift(green, red, w, h, win, whole);
+    EXPECT_NEAR(fine.dx, c.dx, 0.03) << c.dx << "," << c.dy;
+    EXPECT_NEAR(fine.dy, c.dy, 0.03) << c.dx << "," << c.dy;
+  }
+}
+
+}  // namespace lumivane::finish
