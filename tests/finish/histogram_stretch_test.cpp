@@ -127,6 +127,10 @@ TEST_F(ToneControlsRun, LevelBoxesAndSlidersStayInStepAndRepaint) {
   s.Controls.SetSliderPosition("Brightnessslider", 42, Origin::User);
   EXPECT_EQ(s.Controls.Int("Brightnesslevel"), 10);  // 10.5 rounds to even
   EXPECT_GT(s.Finishing.ProcessedImage.DisplayBitmap.Pixel(60, 50)[1], before.Pixel(60, 50)[1]);
+  // The 16-bit picture follows the screen's (its samples are display units x 255).
+  for (int y = 10; y < 90; y += 7)
+    for (int x = 10; x < 110; x += 7)
+      EXPECT_NEAR(s.Data.Processed16.Pixel(x, y)[1] / 255.0, s.Finishing.ProcessedImage.DisplayBitmap.Pixel(x, y)[1], 0.51);
 }
 
 }  // namespace lumivane::finish
