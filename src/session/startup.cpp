@@ -71,6 +71,7 @@ void initializesettings(Session& s) {
   for (const char* n : {"Rbalance", "Gbalance", "Bbalance"}) set(n, 1.0);
   for (const char* n : {"RedSlider", "GreenSlider", "blueslider"}) set(n, 0);
   for (const char* n : {"RDXSpin", "RdySpin", "BDXspin", "BDYSpin"}) set(n, 0);
+  s.Finishing.RgbAlignment.ResetShifts();  // what the spins stand for
   s.CentreX = s.CentreY = 0;
   s.Finishing.StretchBounds = {};
   s.Recording.LuminanceFrameLoaded = false;
@@ -83,7 +84,12 @@ void initializesettings(Session& s) {
   if (!(c.Has("HoldContrastBrightness") && c.Checked("HoldContrastBrightness"))) {
     set("ContrastSlider", 250);
     set("Brightnessslider", 0);
+    set("Contrastlevel", 100);
+    set("Brightnesslevel", 0);
     set("Gamma1spin", 1.0);
+    // The tables follow the gamma box (a gamma or curve of the last picture must not stay
+    // in force behind a box that says 1).
+    s.Finishing.GammaLUT.SetIdentity();
   }
   for (const char* n : {"ShowLayer1", "Showlayer2", "Showlayer3", "Showlayer4", "Showlayer5", "Showlayer6"}) set(n, 1);
   s.Wavelet.Area.OriginX = s.Wavelet.Area.OriginY = 0;

@@ -336,6 +336,8 @@ TEST_F(Registered, ANewSessionResetsTheFinishingAndWaveletControls) {
   c.SetSliderPosition("Layer5slider", 300);
   c.SetChecked("Showlayer3", false);
   c.SetDouble("Gamma1spin", 2.2);
+  s.Finishing.GammaLUT[1][32500] = 0.7;  // as the gamma tool leaves them
+  s.Finishing.RgbAlignment.RedShift = {0, 7};
   initializesettings(s);
   EXPECT_EQ(c.Index("ComboBox2"), 0);
   EXPECT_DOUBLE_EQ(c.Double("RxSpinEdit4"), 0);
@@ -345,15 +347,19 @@ TEST_F(Registered, ANewSessionResetsTheFinishingAndWaveletControls) {
   for (const char* n : wavelet::kLayerSliderNames) EXPECT_EQ(c.Slider(n).Position, 10) << n;
   for (const char* n : wavelet::kShowLayerNames) EXPECT_TRUE(c.Checked(n)) << n;
   EXPECT_DOUBLE_EQ(c.Double("Gamma1spin"), 1.0);
+  EXPECT_DOUBLE_EQ(s.Finishing.GammaLUT[1][32500], 0.5);  // the tables say what the box says
+  EXPECT_EQ(s.Finishing.RgbAlignment.RedShift.dy, 0);
 
   // Held weights and gamma survive the reset.
   c.SetChecked("HoldWavelets", true);
   c.SetChecked("HoldContrastBrightness", true);
   c.SetSliderPosition("Layer1Slider", 55);
   c.SetDouble("Gamma1spin", 1.8);
+  s.Finishing.GammaLUT[1][32500] = 0.7;
   initializesettings(s);
   EXPECT_EQ(c.Slider("Layer1Slider").Position, 55);
   EXPECT_DOUBLE_EQ(c.Double("Gamma1spin"), 1.8);
+  EXPECT_DOUBLE_EQ(s.Finishing.GammaLUT[1][32500], 0.7);
 }
 
 }  // namespace
