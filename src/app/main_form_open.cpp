@@ -48,9 +48,9 @@ void TMainForm::STARTFILESELECTION() {
 void TMainForm::OpenCommandLineFiles(const QStringList& files) {
   if (files.isEmpty()) return;
   const std::string ext = input::LowerExtension(files.front().toStdString());
-  if (files.size() == 1 && (ext == ".lsp" || ext == ".lfl")) {
+  if (files.size() == 1 && ext == ".lsp") {
     CALLMessagedlg(*session_, kApplicationTitle,
-                   "Projects and frame lists cannot be loaded by this version yet: " + files.front().toStdString());
+                   "Projects cannot be loaded by this version yet: " + files.front().toStdString());
     return;
   }
   QStringList absolute;

@@ -87,7 +87,7 @@ int PointsCommand(Session& s, const CommandLine& cl, RunReport& report) {
 
 pipeline::RoadRequest RoadRequestOf(const CommandLine& cl, const RecordingArguments& args) {
   if (args.Files.empty()) throw UsageError("name the recording to open");
-  pipeline::RoadRequest r{args.Files, args.Points, std::nullopt};
+  pipeline::RoadRequest r{args.Files, args.Points, std::nullopt, cl.Frames};
   // A number of points asked for on the command line wins over the share kept in the settings.
   for (const auto& [name, value] : cl.Sets)
     if (ToLower(name) == "noalignpoints") r.PointCount = value;

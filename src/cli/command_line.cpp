@@ -18,6 +18,8 @@ const char* const kUsage =
     "  --json              machine-readable output on stdout\n"
     "  --report FILE       write a JSON report of stage timings, counts and sizes\n"
     "  --gamma-curve FILE  load a tone curve (\".lgs\") for the processed picture\n"
+    "  --frames LIST       align and stack only these frames: ranges such as 0-99,120, or an\n"
+    "                      .lfl frame list naming frames of an image set\n"
     "  --dark FILE         load a dark frame (BMP, PNG, FITS, the special .fitl) and subtract it\n"
     "  --flat FILE         load a flat field (BMP, PNG, FITS) and divide by it\n"
     "  --help              this text\n"
@@ -90,6 +92,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.Report = value(i, a);
     } else if (a == "--gamma-curve") {
       cl.GammaCurve = value(i, a);
+    } else if (a == "--frames") {
+      cl.Frames = value(i, a);
     } else if (a == "--dark") {
       cl.Dark = value(i, a);
     } else if (a == "--flat") {

@@ -24,6 +24,7 @@ struct CommandLine {
   bool Help = false;
   std::optional<std::string> Report;
   std::string Dark, Flat;  // --dark FILE, --flat FILE: loaded and used
+  std::string Frames;      // --frames LIST: ranges or an ".lfl" frame list
   std::string GammaCurve;  // --gamma-curve FILE.lgs: the tone curve of the processed picture
   std::string Command;
   std::vector<std::string> Arguments;

@@ -10,6 +10,7 @@
 
 #include "codecs/bmp_writer.hpp"
 #include "codecs/fits_reader.hpp"
+#include "input/frame_list_file.hpp"
 #include "input/input_controls.hpp"
 #include "input/colour_test.hpp"
 #include "input/ser_reader.hpp"
@@ -437,6 +438,57 @@ std::string FrameListItemText(const Session& s, int n) {
   return "Frame" + digits.substr(digits.size() - 5);
 }
 
+namespace {
+
+// The kind of a listed frame, from its extension.
+SourceKind KindOfListedFile(const std::string& path) {
+  const std::string ext = LowerExtension(path);
+  if (ext == ".jpg" || ext == ".jpeg") return SourceKind::Jpeg;
+  if (ext == ".fit" || ext == ".fts" || ext == ".fits") return SourceKind::Fits;
+  if (ext == ".tif" || ext == ".tiff") return SourceKind::Tiff;
+  if (ext == ".ser") return SourceKind::Ser;
+  if (ext == ".png") return SourceKind::Png;
+  if (IsRawExtension(path)) return SourceKind::Raw;
+  return SourceKind::Bmp;
+}
+
+// A frame list: its frames in the list's order, of the first frame's kind. A listed file
+// that is missing stays a frame (reading it reads nothing); the first must be there.
+bool OpenFrameList(Session& s, const std::string& path) {
+  std::vector<std::string> names;
+  try {
+    names = ReadFrameListFile(path);
+  } catch (const Error& e) {
+    CALLMessagedlg(s, "Open error", e.what());
+    return false;
+  }
+  if (names.size() > static_cast<size_t>(kFileNameSlots)) {
+    CALLMessagedlg(s, "Warning", "The frame list names " + std::to_string(names.size()) + " frames; the first " +
+                                     std::to_string(kFileNameSlots) + " are opened");
+    names.resize(static_cast<size_t>(kFileNameSlots));
+  }
+  const SourceKind kind = KindOfListedFile(names.front());
+  if (kind == SourceKind::Ser) {
+    CALLMessagedlg(s, "Open error", NamingFile("A frame list names still images, not SER recordings", path));
+    return false;
+  }
+  if (!fs::is_regular_file(names.front())) {
+    CALLMessagedlg(s, "Missing file", "non existing file :" + names.front());
+    return false;
+  }
+  if (!ProbeOrSay(s, kind, names.front(), false)) return false;
+  ResetForOpening(s);
+  try {
+    return OpenImageSet(s, kind, names, false);
+  } catch (const Error& e) {
+    CALLMessagedlg(s, "Open error", NamingFile(e.what(), names.front()));
+    s.AlignState = AlignStage::Closed;
+    return false;
+  }
+}
+
+}  // namespace
+
 bool OpenFiles(Session& s, const OpenRequest& request) {
   if (request.Files.empty()) return false;
   std::vector<std::string> files = request.Files;
@@ -456,10 +508,7 @@ bool OpenFiles(Session& s, const OpenRequest& request) {
     CALLMessagedlg(s, "Warning", "Unknown file type: " + files.front());
     return false;
   }
-  if (filter == kFilterFrameList) {
-    CALLMessagedlg(s, "Warning", "Frame list files are not available in this version");
-    return false;
-  }
+  if (filter == kFilterFrameList) return OpenFrameList(s, files.front());
   const SourceKind kind = filter == kFilterVideo ? SourceKind::Video : KindOfFilter(filter);
   std::vector<std::string> accepted;
   for (const auto& f : files)

@@ -3,6 +3,8 @@
 #include "align/frame_alignment.hpp"
 #include "align/lap_file.hpp"
 #include "align/point_placement.hpp"
+#include "input/frame_list_file.hpp"
+#include "input/source_kind.hpp"
 #include "pipeline/open_recording.hpp"
 #include "platform/error.hpp"
 #include "stack/stack_slider.hpp"
@@ -26,6 +28,11 @@ void OpenForRoad(Session& s, const RoadRequest& request, RunReport& report) {
     if (!OpenRecording(s, {request.Files, 0})) throw Error(OpenFailureText(s, request.Files.front()));
   }
   ThrowIfCancelled(s, "Opening");
+  if (!request.Frames.empty()) {
+    const bool list = input::LowerExtension(request.Frames) == ".lfl";
+    input::UseOnlyFrames(s, list ? input::FramesOfList(s, input::ReadFrameListFile(request.Frames))
+                                 : input::FramesOfRanges(request.Frames, s.Frames.FrameCount));
+  }
 }
 
 void OpenAndPlacePoints(Session& s, const RoadRequest& request, RunReport& report) {

@@ -18,6 +18,9 @@ struct RoadRequest {
   // A NoAlignpoints value given for this run: wins over the share a loaded file or the
   // settings keep.
   std::optional<std::string> PointCount;
+  // Only these frames are aligned and stacked: ranges such as "0-99,120", or an ".lfl" frame
+  // list naming frames of an image set. Empty: every frame.
+  std::string Frames;
 };
 
 // How a run ended, as the command line's exit code: everything asked for was done; the

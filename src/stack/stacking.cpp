@@ -68,7 +68,9 @@ std::vector<int> FramesToStack(const FrameList& frameList, bool sortedView, bool
   tag = std::clamp(tag, 0, frames - 1);
   std::vector<int> list;
   if (noAlignment) {
-    for (int f = 0; f <= frames - 1; ++f) list.push_back(f);
+    // Every frame, but for those left out (--frames, the frame list's boxes).
+    for (int f = 0; f <= frames - 1; ++f)
+      if (f >= static_cast<int>(frameList.Entries.size()) || !frameList.Entries[static_cast<size_t>(f)].Excluded) list.push_back(f);
   } else {
     for (int r = 0; r <= std::min(tag, frames - 1); ++r) {
       const int f = align::FrameAtRank(frameList, sortedView, r);

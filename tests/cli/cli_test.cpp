@@ -111,6 +111,18 @@ TEST(Cli, NoAlignStacksEveryFrameUnshiftedIntoAMaster) {
   ASSERT_EQ(master.Width, 48);
   EXPECT_FLOAT_EQ(master.Samples(3, 3), 20 * 128);
   EXPECT_FLOAT_EQ(master.Samples(7, 5), 250 * 128);
+  // Only the frames asked for, by ranges or by a frame list (which names stills only).
+  const Result some = RunCli(app + "--yes --frames 0,2 stack --no-align " + rec + " -o " + out);
+  EXPECT_EQ(some.code, 0) << some.err;
+  EXPECT_NE(some.out.find("stacked 2 of 3 frames unshifted"), std::string::npos) << some.out;
+  EXPECT_FLOAT_EQ(lumivane::codecs::ReadFITS(out).Samples(3, 3), 20 * 128);  // (10 + 30) / 2
+  const Result beyond = RunCli(app + "--yes --frames 0-5 stack --no-align " + rec + " -o " + out);
+  EXPECT_EQ(beyond.code, 1);
+  EXPECT_NE(beyond.err.find("beyond the recording's 3 frames"), std::string::npos) << beyond.err;
+  std::ofstream(dir / "pick.lfl") << "a.bmp\n";
+  const Result listed = RunCli(app + "--yes --frames " + (dir / "pick.lfl").string() + " stack --no-align " + rec + " -o " + out);
+  EXPECT_EQ(listed.code, 1);
+  EXPECT_NE(listed.err.find("selects frames of an image set"), std::string::npos) << listed.err;
   EXPECT_EQ(RunCli(app + "stack --no-align --points p.lap " + rec + " -o " + out).code, 2);
   EXPECT_EQ(RunCli(app + "align --no-align " + rec).code, 2);
   std::filesystem::remove_all(dir);
