@@ -22,7 +22,7 @@ fi
 build=$1
 seconds=$2
 shift 2
-all=(ser dib avi fits bmp png tiff jpeg lap ini)
+all=(ser dib avi fits bmp png tiff jpeg lap lfl ini)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 testdata=${LUMIVANE_TESTDATA:-../shared/data}

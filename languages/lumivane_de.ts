@@ -1491,5 +1491,25 @@ abgleich</translation>
             <source>The estimate finds the shifts to a tenth of a pixel; red and blue are interpolated</source>
             <translation>Die Schätzung findet die Verschiebungen auf ein Zehntel Pixel; Rot und Blau werden interpoliert</translation>
         </message>
+        <message>
+            <source>Ticked frames are aligned and stacked; R, G, B, L tag a frame's colour channel, X clears it</source>
+            <translation>Angehakte Bilder werden ausgerichtet und gestackt; R, G, B, L markieren den Farbkanal eines Bildes, X löscht ihn</translation>
+        </message>
+        <message>
+            <source>Add</source>
+            <translation>Hinzufügen</translation>
+        </message>
+        <message>
+            <source>Sort</source>
+            <translation>Sortieren</translation>
+        </message>
+        <message>
+            <source>Check none</source>
+            <translation>Keines anhaken</translation>
+        </message>
+        <message>
+            <source>%1 of %2 frames used</source>
+            <translation>%1 von %2 Bildern verwendet</translation>
+        </message>
     </context>
 </TS>

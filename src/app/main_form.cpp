@@ -30,6 +30,7 @@
 #include "app/stage_tab_bar.hpp"
 #include "app/wavelet_controller.hpp"
 #include "app/finish_controller.hpp"
+#include "app/frame_list_controller.hpp"
 #include "pipeline/make_session.hpp"
 #include "pipeline/tab_pages.hpp"
 #include "pipeline/working_folder.hpp"
@@ -122,6 +123,7 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   connect(points_, &PointsController::PointsChanged, align_, &AlignController::Refresh);
   wavelet_ = new WaveletController(*this, *session_);
   new FinishController(*this, *session_, *wavelet_);
+  new FrameListController(*this, *session_);
   saver_ = new SaveController(*this, *session_);
 
   // Toggles re-apply the panels of the tab that is shown.

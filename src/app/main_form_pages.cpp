@@ -28,6 +28,7 @@
 
 #include "app/align_panels.hpp"
 #include "app/finish_panels.hpp"
+#include "app/frame_list_controller.hpp"
 #include "app/wavelet_panels.hpp"
 #include "app/main_form.hpp"
 #include "app/named_widget.hpp"
@@ -394,6 +395,7 @@ void TMainForm::BuildPanels() {
       {"MultiAlign_Panel", "Alignment points", BuildPointsPanel},
       {"Filter_Panel", "Prefilter", BuildPrefilterPanel},
       {"AdvAlign_panel", "Advanced", BuildAdvancedAlignPanel},
+      {"Framelist_Panel", "Frame list", BuildFrameListPanel},
       {"WaveletSection_panel", "Wavelet layers", BuildWaveletLayersPanel},
       {"WaveletFilter_Panel", "Wavelet filter", BuildWaveletFilterPanel},
       {"Layer1Filterpanel", "Layer 1 denoise", BuildDenoisePanel},
@@ -405,7 +407,7 @@ void TMainForm::BuildPanels() {
   setDockNestingEnabled(true);
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
   QDockWidget* firstOfTab[kStageTabCount] = {};
-  const int tabOf[] = {kTabAlign, kTabAlign, kTabAlign, kTabWavelet, kTabWavelet, kTabWavelet,
+  const int tabOf[] = {kTabAlign, kTabAlign, kTabAlign, kTabAlign, kTabWavelet, kTabWavelet, kTabWavelet,
                        kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet};
   int i = 0;
   for (const auto& [name, title, build] : panels) {
@@ -419,7 +421,7 @@ void TMainForm::BuildPanels() {
     dock->hide();
     panels_[name] = dock;
   }
-  for (const char* toggle : {"ShowFramelist1", "ShowGraphbox1", "Showcomparingpanel", "ZoomWaveletbutton", "CreateMask",
+  for (const char* toggle : {"ShowGraphbox1", "Showcomparingpanel", "ZoomWaveletbutton", "CreateMask",
                              "FlipandRotateButton", "LineGraphButton"})
     if (QWidget* w = findChild<QWidget*>(toggle)) w->hide();
   for (QLayout* l : findChildren<QLayout*>()) l->invalidate();  // sizes measured before the hiding

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "app/control_binder.hpp"
+#include "app/frame_list_controller.hpp"
 #include "app/main_form.hpp"
 #include "app/image_view.hpp"
 #include "app/preview_view.hpp"
@@ -81,6 +83,7 @@ class MainFormTest : public QObject {
   void pointsArePlacedEditedAndListed();
   void alignAndLimitOpenTheStackPage();
   void finishingPanelsChangeThePictureAtOnce();
+  void frameListTicksTagsSavesAndOpensFrames();
   void screenshot();
 };
 
@@ -338,6 +341,58 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
            qPrintable(said));
   QVERIFY(form.saver().SaveStackAs(dir + "/stack", 1));
   QVERIFY(QFileInfo::exists(dir + "/stack.bmp"));
+  QDir(dir).removeRecursively();
+}
+
+void MainFormTest::frameListTicksTagsSavesAndOpensFrames() {
+  const QString dir = QDir::tempPath() + "/lv_gui_list_" + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(dir);
+  QStringList files;
+  for (int shift = 0; shift < 4; ++shift) files << CrossFrame(dir, shift);
+  TMainForm form;
+  form.show();
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  form.OpenFiles(files, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+  Session& s = form.session();
+  s.Controls.SetChecked("ShowFramelist1", true, Origin::User);
+  auto* list = form.findChild<QListWidget*>("Selected_FramesChecklist");
+  QTRY_VERIFY(list->isVisible());
+  QCOMPARE(list->count(), 4);
+  QCOMPARE(list->item(1)->text(), QString("cross1.bmp"));
+  list->item(1)->setCheckState(Qt::Unchecked);  // the user unticks frame 1
+  QVERIFY(s.Frames.Entries[1].Excluded);
+  QCOMPARE(form.findChild<QLabel*>("FramelistCount")->text(), QString("3 of 4 frames used"));
+  // R on the selected item tags it red.
+  list->setCurrentRow(2);
+  QTest::keyClick(list, Qt::Key_R);
+  QCOMPARE(list->item(2)->text(), QString("*R*cross2.bmp"));
+  QCOMPARE(int(s.Frames.FrameChannelTag[2]), 0);
+  // Space on the preview slider leaves out the frame shown (frame 0).
+  auto* slider = form.findChild<QSlider*>("PreviewSlider");
+  slider->setFocus();
+  QTest::keyClick(slider, Qt::Key_Space);
+  QVERIFY(s.Frames.Entries[0].Excluded);
+  QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
+  // The used frames saved as a list open again as a recording of two frames.
+  FrameListController* controller = form.findChild<FrameListController*>();
+  QVERIFY(controller);
+  QVERIFY(controller->SaveList(dir + "/two.lfl"));
+  form.OpenFiles({dir + "/two.lfl"}, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+  QCOMPARE(s.Frames.FrameCount, 2);
+  QTRY_COMPARE(list->count(), 2);
+  QCOMPARE(list->item(0)->text(), QString("cross2.bmp"));
+  form.findChild<QPushButton*>("Setnoneframelistbutton")->click();
+  QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+  const QString shot = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_FRAMELIST"));
+  if (!shot.isEmpty()) {
+    const QStringList size = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_SIZE")).split('x');
+    if (size.size() == 2) form.resize(size[0].toInt(), size[1].toInt());
+    list->item(0)->setCheckState(Qt::Checked);
+    QTest::qWait(200);
+    QVERIFY(form.grab().save(shot));
+  }
   QDir(dir).removeRecursively();
 }
 

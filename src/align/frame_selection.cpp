@@ -1,0 +1,77 @@
+#include "align/frame_selection.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "align/frame_limit.hpp"
+#include "input/open_recording.hpp"
+#include "session/session.hpp"
+
+namespace lumivane::align {
+
+namespace {
+
+constexpr const char* kTagPrefixes[] = {"*R*", "*G*", "*B*", "*L*"};
+
+std::string Lower(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+int FrameAtListPosition(const Session& s, int p) { return align::FrameAtPosition(s, p); }
+
+bool FrameUsed(const Session& s, int p) { return s.Frames.Ticked(FrameAtListPosition(s, p)); }
+
+void SetFrameUsed(Session& s, int p, bool used) {
+  const int f = FrameAtListPosition(s, p);
+  if (f >= 0 && f < static_cast<int>(s.Frames.Entries.size())) s.Frames.Entries[static_cast<size_t>(f)].Excluded = used ? 0 : 1;
+}
+
+int UsedFrameCount(const Session& s, int upTo) {
+  const int last = upTo < 0 ? s.Frames.FrameCount - 1 : std::min(upTo, s.Frames.FrameCount - 1);
+  int n = 0;
+  for (int p = 0; p <= last; ++p) n += FrameUsed(s, p) ? 1 : 0;
+  return n;
+}
+
+void CheckNone(Session& s) {
+  for (int f = 0; f < s.Frames.FrameCount && f < static_cast<int>(s.Frames.Entries.size()); ++f)
+    s.Frames.Entries[static_cast<size_t>(f)].Excluded = 1;
+}
+
+bool TagFrameByKey(Session& s, int p, char key) {
+  int tag;
+  switch (std::toupper(static_cast<unsigned char>(key))) {
+    case 'R': tag = 0; break;
+    case 'G': tag = 1; break;
+    case 'B': tag = 2; break;
+    case 'L': tag = 3; break;
+    case 'X': tag = kTagNone; break;
+    default: return false;
+  }
+  // The tag belongs to the item's position, as the list shows it.
+  if (p < 0 || p >= static_cast<int>(s.Frames.FrameChannelTag.size())) return false;
+  s.Frames.FrameChannelTag[static_cast<size_t>(p)] = static_cast<std::uint8_t>(tag);
+  return true;
+}
+
+std::string CheckListItemText(const Session& s, int p) {
+  const std::string name = input::FrameListItemText(s, FrameAtListPosition(s, p));
+  const int tag = p >= 0 && p < static_cast<int>(s.Frames.FrameChannelTag.size()) ? s.Frames.FrameChannelTag[static_cast<size_t>(p)] : kTagNone;
+  return tag >= 0 && tag <= 3 ? kTagPrefixes[tag] + name : name;
+}
+
+bool SortFramelist(Session& s) {
+  if (!s.Recording.IndexedSource || s.Recording.Source == SourceKind::Video || s.Recording.Source == SourceKind::Ser) return false;
+  const int n = std::min(s.Frames.FrameCount, static_cast<int>(s.Frames.FrameFileNames.size()));
+  auto first = s.Frames.FrameFileNames.begin();
+  std::stable_sort(first, first + n, [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
+  for (int f = 0; f < n && f < static_cast<int>(s.Frames.Entries.size()); ++f) s.Frames.Entries[static_cast<size_t>(f)].Excluded = 0;
+  s.Alignment.QualitySortedView = false;
+  return true;
+}
+
+}  // namespace lumivane::align

@@ -1,0 +1,197 @@
+#include "app/frame_list_controller.hpp"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "align/frame_selection.hpp"
+#include "app/language.hpp"
+#include "app/main_form.hpp"
+#include "app/named_widget.hpp"
+#include "input/frame_list_file.hpp"
+#include "input/source_kind.hpp"
+#include "platform/folders.hpp"
+#include "session/session.hpp"
+
+namespace lumivane {
+
+namespace {
+
+constexpr const char* kListButtons[] = {"SaveFramelistbutton", "Loadframelistbutton", "Addframelistbutton",
+                                        "SortFramelistbutton"};
+
+bool StillImages(const Session& s) {
+  return s.Recording.IndexedSource && s.Recording.Source != SourceKind::Video && s.Recording.Source != SourceKind::Ser;
+}
+
+}  // namespace
+
+QWidget* BuildFrameListPanel() {
+  auto* body = new QWidget;
+  auto* layout = new QVBoxLayout(body);
+  auto* list = Named(new QListWidget, "Selected_FramesChecklist");
+  list->setUniformItemSizes(true);
+  list->setToolTip("Ticked frames are aligned and stacked; R, G, B, L tag a frame's colour channel, X clears it");
+  layout->addWidget(list, 1);
+  auto* count = Named(new QLabel, "FramelistCount");
+  MarkProgramText(count);
+  layout->addWidget(count);
+  auto* files = new QHBoxLayout;
+  files->addWidget(Named(new QPushButton("Save"), "SaveFramelistbutton"));
+  files->addWidget(Named(new QPushButton("Load"), "Loadframelistbutton"));
+  files->addWidget(Named(new QPushButton("Add"), "Addframelistbutton"));
+  layout->addLayout(files);
+  auto* edit = new QHBoxLayout;
+  edit->addWidget(Named(new QPushButton("Sort"), "SortFramelistbutton"));
+  edit->addWidget(Named(new QPushButton("Check none"), "Setnoneframelistbutton"));
+  layout->addLayout(edit);
+  return body;
+}
+
+FrameListController::FrameListController(TMainForm& form, Session& session)
+    : QObject(&form), form_(form), s_(session), list_(form.findChild<QListWidget*>("Selected_FramesChecklist")) {
+  auto button = [&](const char* name, void (FrameListController::*slot)()) {
+    if (auto* b = form.findChild<QPushButton*>(name)) connect(b, &QPushButton::clicked, this, slot);
+  };
+  button("SaveFramelistbutton", &FrameListController::SaveClick);
+  button("Loadframelistbutton", &FrameListController::LoadClick);
+  button("Addframelistbutton", &FrameListController::AddClick);
+  button("SortFramelistbutton", &FrameListController::SortClick);
+  button("Setnoneframelistbutton", &FrameListController::CheckNoneClick);
+  if (list_) {
+    connect(list_, &QListWidget::itemChanged, this, &FrameListController::ItemChanged);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+      if (!form_.StageRunning()) s_.Controls.SetSliderPosition("PreviewSlider", list_->row(item), Origin::User);
+    });
+    list_->installEventFilter(this);
+  }
+  if (auto* slider = form.findChild<QSlider*>("PreviewSlider")) slider->installEventFilter(this);
+  connect(&form, &TMainForm::StageFinished, this, [this](const QString& name, bool) {
+    if (name == "Open" || name == "Align" || name == "Limit") Refresh();
+  });
+}
+
+void FrameListController::Refresh() {
+  if (!list_) return;
+  filling_ = true;
+  list_->clear();
+  const bool open = s_.AlignState >= AlignStage::Opened;
+  const int count = open ? s_.Frames.FrameCount : 0;
+  for (int p = 0; p < count; ++p) {
+    auto* item = new QListWidgetItem(QString::fromStdString(align::CheckListItemText(s_, p)), list_);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(align::FrameUsed(s_, p) ? Qt::Checked : Qt::Unchecked);
+  }
+  filling_ = false;
+  // The file buttons are for image sets.
+  for (const char* name : kListButtons)
+    if (auto* b = form_.findChild<QPushButton*>(name)) b->setVisible(!open || StillImages(s_) || std::string(name) == "Loadframelistbutton");
+  ShowCount();
+}
+
+void FrameListController::ShowCount() {
+  if (auto* l = form_.findChild<QLabel*>("FramelistCount"))
+    l->setText(Tr("%1 of %2 frames used").arg(align::UsedFrameCount(s_)).arg(s_.AlignState >= AlignStage::Opened ? s_.Frames.FrameCount : 0));
+}
+
+void FrameListController::ItemChanged(QListWidgetItem* item) {
+  if (filling_ || form_.StageRunning()) return;
+  align::SetFrameUsed(s_, list_->row(item), item->checkState() == Qt::Checked);
+  ShowCount();
+}
+
+bool FrameListController::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || form_.StageRunning() || s_.AlignState < AlignStage::Opened) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (watched == list_ && list_->currentRow() >= 0 && !key->text().isEmpty()) {
+    const int p = list_->currentRow();
+    if (!align::TagFrameByKey(s_, p, key->text().at(0).toLatin1())) return false;
+    list_->currentItem()->setText(QString::fromStdString(align::CheckListItemText(s_, p)));
+    return true;
+  }
+  // Space on the preview slider: the frame shown used or not, until the frames are aligned.
+  if (watched != list_ && key->key() == Qt::Key_Space && s_.AlignState < AlignStage::Aligned) {
+    const int p = s_.Controls.Slider("PreviewSlider").Position;
+    align::SetFrameUsed(s_, p, !align::FrameUsed(s_, p));
+    if (list_ && p < list_->count()) {
+      filling_ = true;
+      list_->item(p)->setCheckState(align::FrameUsed(s_, p) ? Qt::Checked : Qt::Unchecked);
+      filling_ = false;
+    }
+    ShowCount();
+    return true;
+  }
+  return false;
+}
+
+bool FrameListController::SaveList(const QString& path) {
+  try {
+    input::WriteFrameListFile(path.toStdString(), input::UsedFrameNames(s_));
+    return true;
+  } catch (const std::exception& e) {
+    CALLMessagedlg(s_, s_.Frames.FrameCount > 0 ? "Save" : "Empty framelist", e.what());
+    return false;
+  }
+}
+
+void FrameListController::SaveClick() {
+  if (form_.StageRunning()) return;
+  if (s_.AlignState < AlignStage::Opened || s_.Frames.FrameCount == 0) {
+    CALLMessagedlg(s_, "Empty framelist", "Empty list cannot be saved");
+    return;
+  }
+  QString path = QFileDialog::getSaveFileName(&form_, Tr("Save"), QString(), "Lumivane Frame list (*.lfl)", nullptr,
+                                              QFileDialog::DontConfirmOverwrite);
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += ".lfl";
+  if (QFileInfo::exists(path) &&
+      CALLMessagedlg(s_, "File exists", " Overwrite existing file ?", "", false, kButtonsYesNo) != kResultYes)
+    return;
+  SaveList(path);
+}
+
+void FrameListController::LoadClick() {
+  if (form_.StageRunning()) return;
+  const QString path = QFileDialog::getOpenFileName(&form_, Tr("Load"), QString(), "Lumivane Framelist (*.lfl)");
+  if (!path.isEmpty()) form_.OpenFiles({path}, input::kFilterFrameList);
+}
+
+void FrameListController::AddClick() {
+  if (form_.StageRunning() || !StillImages(s_)) return;
+  const QString path = QFileDialog::getOpenFileName(&form_, Tr("Add"), QString(), "Lumivane Framelist (*.lfl)");
+  if (path.isEmpty()) return;
+  // The frames open again with the list's after them, as one list.
+  try {
+    std::vector<std::string> names(s_.Frames.FrameFileNames.begin(), s_.Frames.FrameFileNames.begin() + s_.Frames.FrameCount);
+    for (const std::string& n : input::ReadFrameListFile(path.toStdString())) names.push_back(n);
+    QDir().mkpath(QString::fromStdString(platform::CacheFolder()));
+    const std::string joined = platform::CacheFolder() + "/added.lfl";
+    input::WriteFrameListFile(joined, names);
+    form_.OpenFiles({QString::fromStdString(joined)}, input::kFilterFrameList);
+  } catch (const std::exception& e) {
+    CALLMessagedlg(s_, "Add", e.what());
+  }
+}
+
+void FrameListController::SortClick() {
+  if (form_.StageRunning() || !align::SortFramelist(s_)) return;
+  Refresh();
+  s_.Controls.SetSliderPosition("PreviewSlider", 0, Origin::User);
+  form_.ShowFrame(0);
+}
+
+void FrameListController::CheckNoneClick() {
+  if (form_.StageRunning() || s_.AlignState < AlignStage::Opened) return;
+  align::CheckNone(s_);
+  Refresh();
+}
+
+}  // namespace lumivane

@@ -1,0 +1,46 @@
+// The frame list panel: every frame with its check box (used or left out of alignment and
+// stacking), the channel-tag keys R, G, B, L and X, a click that shows the frame, and the
+// frame list files (Save, Load, Add), Sort and "Check none". Space on the preview slider
+// ticks or unticks the frame shown until the frames are aligned.
+#pragma once
+#include <QObject>
+
+class QListWidget;
+class QListWidgetItem;
+
+namespace lumivane {
+
+class Session;
+class TMainForm;
+
+// The panel's widgets, for the dock.
+QWidget* BuildFrameListPanel();
+
+class FrameListController : public QObject {
+  Q_OBJECT
+ public:
+  FrameListController(TMainForm& form, Session& session);
+
+  // The list again from the session (after opening, aligning, sorting).
+  void Refresh();
+  bool SaveList(const QString& path);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ItemChanged(QListWidgetItem* item);
+  void SaveClick();
+  void LoadClick();
+  void AddClick();
+  void SortClick();
+  void CheckNoneClick();
+  void ShowCount();
+
+  TMainForm& form_;
+  Session& s_;
+  QListWidget* list_ = nullptr;
+  bool filling_ = false;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,62 @@
+// Choosing frames by hand: used or left out through the quality order, counts, tags, sorting.
+#include "align/frame_selection.hpp"
+
+#include <gtest/gtest.h>
+
+#include "session/session.hpp"
+
+namespace lumivane::align {
+
+namespace {
+
+void ImageSet(Session& s, std::vector<std::string> names) {
+  s.Frames.FrameCount = static_cast<int>(names.size());
+  s.Frames.ResizeEntries(s.Frames.FrameCount + 1);
+  for (size_t i = 0; i < names.size(); ++i) s.Frames.FrameFileNames[i] = names[i];
+  s.Recording.IndexedSource = true;
+  s.Recording.Source = SourceKind::Bmp;
+}
+
+}  // namespace
+
+TEST(FrameSelection, BoxesFollowTheQualityOrderAndCount) {
+  Session s;
+  ImageSet(s, {"/a/f0.bmp", "/a/f1.bmp", "/a/f2.bmp", "/a/f3.bmp", "/a/f4.bmp"});
+  SetFrameUsed(s, 4, false);  // position 4 is frame 4 before sorting
+  EXPECT_TRUE(s.Frames.Entries[4].Excluded);
+  EXPECT_EQ(UsedFrameCount(s), 4);
+  // Sorted by quality: position 0 is the best frame, 3.
+  for (int r = 0; r < 5; ++r) s.Frames.QualityOrder[static_cast<size_t>(r)].Frame = (3 + r) % 5;
+  s.Alignment.QualitySortedView = true;
+  EXPECT_EQ(FrameAtListPosition(s, 0), 3);
+  EXPECT_FALSE(FrameUsed(s, 1));  // frame 4
+  SetFrameUsed(s, 0, false);
+  EXPECT_TRUE(s.Frames.Entries[3].Excluded);
+  EXPECT_EQ(UsedFrameCount(s, 1), 0);  // positions 0 and 1: frames 3 and 4
+  EXPECT_EQ(CheckListItemText(s, 0), "f3.bmp");
+  CheckNone(s);
+  EXPECT_EQ(UsedFrameCount(s), 0);
+}
+
+TEST(FrameSelection, TagKeysPrefixTheItemAndSortingIgnoresCase) {
+  Session s;
+  ImageSet(s, {"/a/c.bmp", "/a/b.bmp", "/a/A.bmp"});
+  EXPECT_TRUE(TagFrameByKey(s, 1, 'r'));
+  EXPECT_EQ(CheckListItemText(s, 1), "*R*b.bmp");
+  EXPECT_TRUE(TagFrameByKey(s, 1, 'G'));  // the red prefix gives way
+  EXPECT_EQ(CheckListItemText(s, 1), "*G*b.bmp");
+  EXPECT_EQ(s.Frames.FrameChannelTag[1], 1);
+  EXPECT_TRUE(TagFrameByKey(s, 1, 'X'));
+  EXPECT_EQ(CheckListItemText(s, 1), "b.bmp");
+  EXPECT_FALSE(TagFrameByKey(s, 1, 'Q'));
+  s.Frames.Entries[2].Excluded = 1;
+  ASSERT_TRUE(SortFramelist(s));
+  EXPECT_EQ(s.Frames.FrameFileNames[0], "/a/A.bmp");
+  EXPECT_EQ(s.Frames.FrameFileNames[1], "/a/b.bmp");
+  EXPECT_EQ(s.Frames.FrameFileNames[2], "/a/c.bmp");
+  EXPECT_EQ(UsedFrameCount(s), 3);
+  s.Recording.Source = SourceKind::Ser;
+  EXPECT_FALSE(SortFramelist(s));
+}
+
+}  // namespace lumivane::align
