@@ -268,13 +268,20 @@ QString CrossFrame(const QString& dir, int shift) {
   codecs::WriteBMP(file.toStdString(), b);
   return file;
 }
-}  // namespace
 
-void MainFormTest::alignAndLimitOpenTheStackPage() {
-  const QString dir = QDir::tempPath() + "/lv_gui_align_" + QString::number(QCoreApplication::applicationPid());
+// Four cross frames, each moved 1 pixel further right, in a folder of the test's own.
+QStringList CrossFrames(const char* test) {
+  const QString dir = QDir::tempPath() + "/lv_gui_" + test + "_" + QString::number(QCoreApplication::applicationPid());
   QDir().mkpath(dir);
   QStringList files;
   for (int shift = 0; shift < 4; ++shift) files << CrossFrame(dir, shift);
+  return files;
+}
+}  // namespace
+
+void MainFormTest::alignAndLimitOpenTheStackPage() {
+  const QStringList files = CrossFrames("align");
+  const QString dir = QFileInfo(files.front()).absolutePath();
   TMainForm form;
   form.show();
   QSignalSpy finished(&form, &TMainForm::StageFinished);
@@ -345,10 +352,8 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
 }
 
 void MainFormTest::frameListTicksTagsSavesAndOpensFrames() {
-  const QString dir = QDir::tempPath() + "/lv_gui_list_" + QString::number(QCoreApplication::applicationPid());
-  QDir().mkpath(dir);
-  QStringList files;
-  for (int shift = 0; shift < 4; ++shift) files << CrossFrame(dir, shift);
+  const QStringList files = CrossFrames("list");
+  const QString dir = QFileInfo(files.front()).absolutePath();
   TMainForm form;
   form.show();
   QSignalSpy finished(&form, &TMainForm::StageFinished);
