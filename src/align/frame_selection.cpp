@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "align/frame_limit.hpp"
 #include "input/open_recording.hpp"
@@ -62,6 +63,21 @@ std::string CheckListItemText(const Session& s, int p) {
   const std::string name = input::FrameListItemText(s, FrameAtListPosition(s, p));
   const int tag = p >= 0 && p < static_cast<int>(s.Frames.FrameChannelTag.size()) ? s.Frames.FrameChannelTag[static_cast<size_t>(p)] : kTagNone;
   return tag >= 0 && tag <= 3 ? kTagPrefixes[tag] + name : name;
+}
+
+std::string PreviewCaption(const Session& s, int p) {
+  const int count = s.Frames.FrameCount;
+  const std::string frame = "Frame (" + std::to_string(FrameAtListPosition(s, p) + 1) + ")";
+  std::string quality;
+  const auto& order = s.Frames.QualityOrder;
+  if (s.Alignment.QualitySortedView && p >= 0 && p < static_cast<int>(order.size()) && !order.empty()) {
+    char q[32];
+    std::snprintf(q, sizeof q, "%.1f", order[static_cast<size_t>(p)].Quality / (order[0].Quality + 0.01) * 100);
+    quality = std::string(" [Low quality ") + q + " %]";
+  }
+  if (s.ViewState == PreviewShows::Limited)
+    return frame + " : " + " (stacksize " + std::to_string(UsedFrameCount(s, p)) + " / " + std::to_string(count) + ")" + quality;
+  return frame + ": " + std::to_string(p + 1) + "/" + std::to_string(count) + quality;
 }
 
 bool SortFramelist(Session& s) {

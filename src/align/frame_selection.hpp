@@ -32,6 +32,11 @@ bool TagFrameByKey(Session& s, int p, char key);
 // frame's file name (or "Frame00001" for videos).
 std::string CheckListItemText(const Session& s, int p);
 
+// The preview's caption at position p: "Frame (n): p/count", after aligning with
+// " [Low quality q %]" (the frame's quality as a percentage of the best one's), after the
+// limit "Frame (n) : " with " (stacksize k / count)" (used frames up to p) before it.
+std::string PreviewCaption(const Session& s, int p);
+
 // SortFramelist: the image set's files in the locale's case-insensitive order, every frame
 // used again. Videos and SER recordings stay as they are (returns false).
 bool SortFramelist(Session& s);

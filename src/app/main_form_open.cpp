@@ -14,6 +14,8 @@
 #include <QTabWidget>
 
 #include "app/main_form.hpp"
+
+#include "align/frame_selection.hpp"
 #include "align/prefilter.hpp"
 #include "app/image_view.hpp"
 #include "app/language.hpp"
@@ -106,14 +108,7 @@ void TMainForm::ShowPicture() {
   const Bitmap24& b = session_->Work.Bitmap;
   if (session_->AlignState < AlignStage::Opened || b.Empty()) return;
   Loaded_Image->SetPicture(b);
-  const int pos = session_->Controls.Slider("PreviewSlider").Position;
-  if (session_->Alignment.QualitySortedView)
-    FrameLabel->setText(Tr("Rank %1 / %2: frame %3")
-                            .arg(pos + 1)
-                            .arg(session_->Frames.FrameCount)
-                            .arg(align::FrameAtPosition(*session_, pos) + 1));
-  else
-    FrameLabel->setText(Tr("Frame %1 / %2").arg(pos + 1).arg(session_->Frames.FrameCount));
+  FrameLabel->setText(QString::fromStdString(align::PreviewCaption(*session_, session_->Controls.Slider("PreviewSlider").Position)));
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

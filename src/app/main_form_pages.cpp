@@ -225,7 +225,7 @@ void TMainForm::BuildPages() {
   sliderRow->addWidget(Slider("PreviewSlider"), 1);
   FrameLabel = Named(new QLabel, "FrameLabel");
   MarkProgramText(FrameLabel);
-  FrameLabel->setMinimumWidth(FrameLabel->fontMetrics().horizontalAdvance("Rank 00000 / 00000: frame 00000"));
+  FrameLabel->setMinimumWidth(FrameLabel->fontMetrics().horizontalAdvance("Frame (00000): 00000/00000 [Low quality 100.0 %]"));
   sliderRow->addWidget(FrameLabel);
   preview->addLayout(sliderRow);
   alignLayout->addLayout(preview, 1);

@@ -34,6 +34,15 @@ TEST(FrameSelection, BoxesFollowTheQualityOrderAndCount) {
   EXPECT_TRUE(s.Frames.Entries[3].Excluded);
   EXPECT_EQ(UsedFrameCount(s, 1), 0);  // positions 0 and 1: frames 3 and 4
   EXPECT_EQ(CheckListItemText(s, 0), "f3.bmp");
+  // The preview's caption: the real frame number, the rank, the quality against the best.
+  s.Frames.QualityOrder[0].Quality = 10.0f;
+  s.Frames.QualityOrder[2].Quality = 7.0f;
+  EXPECT_EQ(PreviewCaption(s, 2), "Frame (1): 3/5 [Low quality 69.9 %]");
+  s.ViewState = PreviewShows::Limited;
+  EXPECT_EQ(PreviewCaption(s, 2), "Frame (1) :  (stacksize 1 / 5) [Low quality 69.9 %]");
+  s.Alignment.QualitySortedView = false;
+  s.ViewState = PreviewShows::Frames;
+  EXPECT_EQ(PreviewCaption(s, 2), "Frame (3): 3/5");
   CheckNone(s);
   EXPECT_EQ(UsedFrameCount(s), 0);
 }

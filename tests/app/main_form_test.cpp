@@ -242,10 +242,10 @@ void MainFormTest::openingShowsFrameZeroAndTheSliderStepsThroughFrames() {
   QTRY_COMPARE(form.findChild<QSlider*>("PreviewSlider")->maximum(), 2);
   QVERIFY(form.windowTitle().startsWith("Lumivane processing BMP: "));
   QVERIFY(form.findChild<PreviewView*>("Loaded_Image")->HasPicture());
-  QCOMPARE(form.findChild<QLabel*>("FrameLabel")->text(), QString("Frame 1 / 3"));
+  QCOMPARE(form.findChild<QLabel*>("FrameLabel")->text(), QString("Frame (1): 1/3"));
   form.findChild<QSlider*>("PreviewSlider")->setValue(2);  // as the user drags it
   QCOMPARE(form.session().Work.Bitmap.Pixel(0, 0)[0], 120);
-  QCOMPARE(form.findChild<QLabel*>("FrameLabel")->text(), QString("Frame 3 / 3"));
+  QCOMPARE(form.findChild<QLabel*>("FrameLabel")->text(), QString("Frame (3): 3/3"));
   QDir(dir).removeRecursively();
 }
 
@@ -299,7 +299,7 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 10000);
   QCOMPARE(s.AlignState, AlignStage::Aligned);
   QCOMPARE(s.Alignment.FramePointResults(3, 1).ShiftX, 3);
-  QVERIFY(form.findChild<QLabel*>("FrameLabel")->text().startsWith("Rank "));
+  QVERIFY(form.findChild<QLabel*>("FrameLabel")->text().contains(" [Low quality "));
   auto* limit = form.findChild<QPushButton*>("SetLimitButton");
   QTRY_VERIFY(limit->isEnabled());
   limit->click();

@@ -320,7 +320,7 @@ void WindowTest::germanTranslatesEveryTextAndEnglishComesBack() {
   for (const QString& t : english)
     if (german.translate("Lumivane", t.toUtf8().constData()).isEmpty()) missing << t;
   // The texts the window makes as it goes.
-  for (const char* t : {"Frame %1 / %2", "Rank %1 / %2: frame %3", "Alignpoints: %1", "Alignpoints: %1 of %2 placed",
+  for (const char* t : {"Alignpoints: %1", "Alignpoints: %1 of %2 placed",
                         "Alignpointfiles: %1", "%1 of %2 frames used"})
     if (german.translate("Lumivane", t).isEmpty()) missing << t;
   const QString dump = QString::fromLocal8Bit(qgetenv("LUMIVANE_DUMP_TEXTS"));
