@@ -1511,5 +1511,13 @@ abgleich</translation>
             <source>%1 of %2 frames used</source>
             <translation>%1 von %2 Bildern verwendet</translation>
         </message>
+        <message>
+            <source>Play the recording from the frame shown</source>
+            <translation>Die Aufnahme ab dem gezeigten Bild abspielen</translation>
+        </message>
+        <message>
+            <source>Green: the frame is used; red: left out; lime: the best frame of the scan. A click copies the picture</source>
+            <translation>Grün: das Bild wird verwendet; rot: ausgelassen; hellgrün: das beste Bild der Suche. Ein Klick kopiert das Bild</translation>
+        </message>
     </context>
 </TS>

@@ -80,6 +80,11 @@ std::string PreviewCaption(const Session& s, int p) {
   return frame + ": " + std::to_string(p + 1) + "/" + std::to_string(count) + quality;
 }
 
+unsigned FrameSignColour(const Session& s, int p) {
+  if (FrameAtListPosition(s, p) == s.ScanBestFrame) return 0x00FF00;
+  return FrameUsed(s, p) ? 0x008000 : 0xFF0000;
+}
+
 bool SortFramelist(Session& s) {
   if (!s.Recording.IndexedSource || s.Recording.Source == SourceKind::Video || s.Recording.Source == SourceKind::Ser) return false;
   const int n = std::min(s.Frames.FrameCount, static_cast<int>(s.Frames.FrameFileNames.size()));

@@ -37,6 +37,10 @@ std::string CheckListItemText(const Session& s, int p);
 // limit "Frame (n) : " with " (stacksize k / count)" (used frames up to p) before it.
 std::string PreviewCaption(const Session& s, int p);
 
+// The frame sign's colour (0xRRGGBB) at position p: green used, red left out, lime for the
+// best frame of the frame scan.
+unsigned FrameSignColour(const Session& s, int p);
+
 // SortFramelist: the image set's files in the locale's case-insensitive order, every frame
 // used again. Videos and SER recordings stay as they are (returns false).
 bool SortFramelist(Session& s);

@@ -9,6 +9,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -16,6 +20,7 @@
 #include "app/language.hpp"
 #include "app/main_form.hpp"
 #include "app/named_widget.hpp"
+#include "app/preview_view.hpp"
 #include "input/frame_list_file.hpp"
 #include "input/source_kind.hpp"
 #include "platform/folders.hpp"
@@ -74,6 +79,11 @@ FrameListController::FrameListController(TMainForm& form, Session& session)
     list_->installEventFilter(this);
   }
   if (auto* slider = form.findChild<QSlider*>("PreviewSlider")) slider->installEventFilter(this);
+  player_ = new QTimer(this);
+  player_->setInterval(30);
+  connect(player_, &QTimer::timeout, this, &FrameListController::PlayStep);
+  if (auto* play = form.findChild<QToolButton*>("Play_sequence")) connect(play, &QToolButton::toggled, this, &FrameListController::PlayClick);
+  if (auto* sign = form.findChild<QToolButton*>("UseFramesign")) connect(sign, &QToolButton::clicked, this, &FrameListController::CopyPicture);
   connect(&form, &TMainForm::StageFinished, this, [this](const QString& name, bool) {
     if (name == "Open" || name == "Align" || name == "Limit") Refresh();
   });
@@ -106,6 +116,7 @@ void FrameListController::ItemChanged(QListWidgetItem* item) {
   if (filling_ || form_.StageRunning()) return;
   align::SetFrameUsed(s_, list_->row(item), item->checkState() == Qt::Checked);
   ShowCount();
+  form_.ShowPicture();
 }
 
 bool FrameListController::eventFilter(QObject* watched, QEvent* event) {
@@ -127,6 +138,7 @@ bool FrameListController::eventFilter(QObject* watched, QEvent* event) {
       filling_ = false;
     }
     ShowCount();
+    form_.ShowPicture();
     return true;
   }
   return false;
@@ -186,6 +198,34 @@ void FrameListController::SortClick() {
   Refresh();
   s_.Controls.SetSliderPosition("PreviewSlider", 0, Origin::User);
   form_.ShowFrame(0);
+}
+
+void FrameListController::PlayClick(bool on) {
+  auto* play = form_.findChild<QToolButton*>("Play_sequence");
+  // A recording of two frames or fewer has nothing to play.
+  if (on && (form_.StageRunning() || s_.AlignState < AlignStage::Opened || s_.Frames.FrameCount <= 2)) {
+    QSignalBlocker block(play);
+    play->setChecked(false);
+    return;
+  }
+  play->setText(on ? "=" : ">>");
+  if (on) player_->start();
+  else player_->stop();
+}
+
+void FrameListController::PlayStep() {
+  const SliderState slider = s_.Controls.Slider("PreviewSlider");
+  if (form_.StageRunning() || slider.Position >= slider.Max) {
+    if (auto* play = form_.findChild<QToolButton*>("Play_sequence")) play->setChecked(false);
+    return;
+  }
+  s_.Controls.SetSliderPosition("PreviewSlider", slider.Position + 1, Origin::User);
+}
+
+void FrameListController::CopyPicture() {
+  if (s_.AlignState < AlignStage::Opened || s_.Work.Bitmap.Empty()) return;
+  QGuiApplication::clipboard()->setImage(ToQImage(s_.Work.Bitmap));
+  s_.host().ShowInfoPanel(1, "Image copied to clipboard", 10);
 }
 
 void FrameListController::CheckNoneClick() {

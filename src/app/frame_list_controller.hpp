@@ -1,12 +1,14 @@
 // The frame list panel: every frame with its check box (used or left out of alignment and
 // stacking), the channel-tag keys R, G, B, L and X, a click that shows the frame, and the
 // frame list files (Save, Load, Add), Sort and "Check none". Space on the preview slider
-// ticks or unticks the frame shown until the frames are aligned.
+// ticks or unticks the frame shown until the frames are aligned; ">>" plays the recording
+// from the frame shown; a click on the frame sign copies the picture.
 #pragma once
 #include <QObject>
 
 class QListWidget;
 class QListWidgetItem;
+class QTimer;
 
 namespace lumivane {
 
@@ -36,11 +38,15 @@ class FrameListController : public QObject {
   void SortClick();
   void CheckNoneClick();
   void ShowCount();
+  void PlayClick(bool on);
+  void PlayStep();
+  void CopyPicture();
 
   TMainForm& form_;
   Session& s_;
   QListWidget* list_ = nullptr;
   bool filling_ = false;
+  QTimer* player_ = nullptr;
 };
 
 }  // namespace lumivane

@@ -108,7 +108,10 @@ void TMainForm::ShowPicture() {
   const Bitmap24& b = session_->Work.Bitmap;
   if (session_->AlignState < AlignStage::Opened || b.Empty()) return;
   Loaded_Image->SetPicture(b);
-  FrameLabel->setText(QString::fromStdString(align::PreviewCaption(*session_, session_->Controls.Slider("PreviewSlider").Position)));
+  const int pos = session_->Controls.Slider("PreviewSlider").Position;
+  FrameLabel->setText(QString::fromStdString(align::PreviewCaption(*session_, pos)));
+  if (auto* sign = findChild<QWidget*>("UseFramesign"))
+    sign->setStyleSheet(QString("background-color: #%1; border: 1px solid gray;").arg(align::FrameSignColour(*session_, pos), 6, 16, QChar('0')));
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -222,7 +222,17 @@ void TMainForm::BuildPages() {
   clip->hide();
   preview->addWidget(clip, 0, Qt::AlignLeft);
   auto* sliderRow = new QHBoxLayout;
+  auto* play = Named(new QToolButton, "Play_sequence");
+  play->setText(">>");
+  play->setCheckable(true);
+  play->setToolTip("Play the recording from the frame shown");
+  sliderRow->addWidget(play);
   sliderRow->addWidget(Slider("PreviewSlider"), 1);
+  auto* sign = Named(new QToolButton, "UseFramesign");
+  sign->setFixedSize(18, 18);
+  sign->setAutoRaise(true);
+  sign->setToolTip("Green: the frame is used; red: left out; lime: the best frame of the scan. A click copies the picture");
+  sliderRow->addWidget(sign);
   FrameLabel = Named(new QLabel, "FrameLabel");
   MarkProgramText(FrameLabel);
   FrameLabel->setMinimumWidth(FrameLabel->fontMetrics().horizontalAdvance("Frame (00000): 00000/00000 [Low quality 100.0 %]"));

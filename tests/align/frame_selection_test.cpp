@@ -43,6 +43,10 @@ TEST(FrameSelection, BoxesFollowTheQualityOrderAndCount) {
   s.Alignment.QualitySortedView = false;
   s.ViewState = PreviewShows::Frames;
   EXPECT_EQ(PreviewCaption(s, 2), "Frame (3): 3/5");
+  s.ScanBestFrame = 3;
+  EXPECT_EQ(FrameSignColour(s, 3), 0x00FF00u);
+  EXPECT_EQ(FrameSignColour(s, 4), 0xFF0000u);  // frame 4, left out
+  EXPECT_EQ(FrameSignColour(s, 0), 0x008000u);
   CheckNone(s);
   EXPECT_EQ(UsedFrameCount(s), 0);
 }

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -373,12 +375,28 @@ void MainFormTest::frameListTicksTagsSavesAndOpensFrames() {
   QTest::keyClick(list, Qt::Key_R);
   QCOMPARE(list->item(2)->text(), QString("*R*cross2.bmp"));
   QCOMPARE(int(s.Frames.FrameChannelTag[2]), 0);
+  QTest::keyClick(list, Qt::Key_X);  // and X takes it off again (a tagged set reads as colour)
+  QCOMPARE(list->item(2)->text(), QString("cross2.bmp"));
   // Space on the preview slider leaves out the frame shown (frame 0).
   auto* slider = form.findChild<QSlider*>("PreviewSlider");
   slider->setFocus();
   QTest::keyClick(slider, Qt::Key_Space);
   QVERIFY(s.Frames.Entries[0].Excluded);
   QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
+  auto* sign = form.findChild<QToolButton*>("UseFramesign");
+  QVERIFY(sign->styleSheet().contains("#00ff00"));  // frame 0 stands for the scan's best until a scan
+  slider->setValue(1);  // frame 1, unticked above
+  QVERIFY(sign->styleSheet().contains("#ff0000"));
+  sign->click();  // copies the picture shown
+  QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(240, 160));
+  // ">>" plays to the last frame and stops.
+  auto* play = form.findChild<QToolButton*>("Play_sequence");
+  play->click();
+  QCOMPARE(play->text(), QString("="));
+  QTRY_COMPARE(slider->value(), 3);
+  QTRY_COMPARE(play->text(), QString(">>"));
+  QVERIFY(!play->isChecked());
+
   // The used frames saved as a list open again as a recording of two frames.
   FrameListController* controller = form.findChild<FrameListController*>();
   QVERIFY(controller);
