@@ -1519,5 +1519,25 @@ abgleich</translation>
             <source>Green: the frame is used; red: left out; lime: the best frame of the scan. A click copies the picture</source>
             <translation>Grün: das Bild wird verwendet; rot: ausgelassen; hellgrün: das beste Bild der Suche. Ein Klick kopiert das Bild</translation>
         </message>
+        <message>
+            <source>The graph appears after aligning (3 frames or more)</source>
+            <translation>Die Grafik erscheint nach dem Ausrichten (ab 3 Bildern)</translation>
+        </message>
+        <message>
+            <source>frames by quality:  quality (red, right)  difference (green, left)</source>
+            <translation>Bilder nach Qualität:  Qualität (rot, rechts)  Abweichung (grün, links)</translation>
+        </message>
+        <message>
+            <source>frames by quality</source>
+            <translation>Bilder nach Qualität</translation>
+        </message>
+        <message>
+            <source>difference</source>
+            <translation>Abweichung</translation>
+        </message>
+        <message>
+            <source>quality</source>
+            <translation>Qualität</translation>
+        </message>
     </context>
 </TS>

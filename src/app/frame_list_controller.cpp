@@ -21,6 +21,7 @@
 #include "app/main_form.hpp"
 #include "app/named_widget.hpp"
 #include "app/preview_view.hpp"
+#include "app/registration_graph_view.hpp"
 #include "input/frame_list_file.hpp"
 #include "input/source_kind.hpp"
 #include "platform/folders.hpp"
@@ -86,6 +87,7 @@ FrameListController::FrameListController(TMainForm& form, Session& session)
   if (auto* sign = form.findChild<QToolButton*>("UseFramesign")) connect(sign, &QToolButton::clicked, this, &FrameListController::CopyPicture);
   connect(&form, &TMainForm::StageFinished, this, [this](const QString& name, bool) {
     if (name == "Open" || name == "Align" || name == "Limit") Refresh();
+    if (auto* graph = form_.findChild<RegistrationGraphView*>("AlignPage_chart")) graph->Refresh();
   });
 }
 

@@ -29,6 +29,7 @@
 #include "app/align_panels.hpp"
 #include "app/finish_panels.hpp"
 #include "app/frame_list_controller.hpp"
+#include "app/registration_graph_view.hpp"
 #include "app/wavelet_panels.hpp"
 #include "app/main_form.hpp"
 #include "app/named_widget.hpp"
@@ -228,6 +229,7 @@ void TMainForm::BuildPages() {
   play->setToolTip("Play the recording from the frame shown");
   sliderRow->addWidget(play);
   sliderRow->addWidget(Slider("PreviewSlider"), 1);
+  sliderRow->itemAt(sliderRow->count() - 1)->widget()->setMinimumWidth(120);
   auto* sign = Named(new QToolButton, "UseFramesign");
   sign->setFixedSize(18, 18);
   sign->setAutoRaise(true);
@@ -235,7 +237,7 @@ void TMainForm::BuildPages() {
   sliderRow->addWidget(sign);
   FrameLabel = Named(new QLabel, "FrameLabel");
   MarkProgramText(FrameLabel);
-  FrameLabel->setMinimumWidth(FrameLabel->fontMetrics().horizontalAdvance("Frame (00000): 00000/00000 [Low quality 100.0 %]"));
+  FrameLabel->setMinimumWidth(FrameLabel->fontMetrics().horizontalAdvance("Frame (00000): 00000/00000"));
   sliderRow->addWidget(FrameLabel);
   preview->addLayout(sliderRow);
   alignLayout->addLayout(preview, 1);
@@ -406,6 +408,7 @@ void TMainForm::BuildPanels() {
       {"Filter_Panel", "Prefilter", BuildPrefilterPanel},
       {"AdvAlign_panel", "Advanced", BuildAdvancedAlignPanel},
       {"Framelist_Panel", "Frame list", BuildFrameListPanel},
+      {"Registergraph_Panel", "Registration graph", [&s] { return BuildRegistrationPanel(s); }},
       {"WaveletSection_panel", "Wavelet layers", BuildWaveletLayersPanel},
       {"WaveletFilter_Panel", "Wavelet filter", BuildWaveletFilterPanel},
       {"Layer1Filterpanel", "Layer 1 denoise", BuildDenoisePanel},
@@ -417,7 +420,7 @@ void TMainForm::BuildPanels() {
   setDockNestingEnabled(true);
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
   QDockWidget* firstOfTab[kStageTabCount] = {};
-  const int tabOf[] = {kTabAlign, kTabAlign, kTabAlign, kTabAlign, kTabWavelet, kTabWavelet, kTabWavelet,
+  const int tabOf[] = {kTabAlign, kTabAlign, kTabAlign, kTabAlign, kTabAlign, kTabWavelet, kTabWavelet, kTabWavelet,
                        kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet};
   int i = 0;
   for (const auto& [name, title, build] : panels) {
@@ -431,7 +434,7 @@ void TMainForm::BuildPanels() {
     dock->hide();
     panels_[name] = dock;
   }
-  for (const char* toggle : {"ShowGraphbox1", "Showcomparingpanel", "ZoomWaveletbutton", "CreateMask",
+  for (const char* toggle : {"Showcomparingpanel", "ZoomWaveletbutton", "CreateMask",
                              "FlipandRotateButton", "LineGraphButton"})
     if (QWidget* w = findChild<QWidget*>(toggle)) w->hide();
   for (QLayout* l : findChildren<QLayout*>()) l->invalidate();  // sizes measured before the hiding

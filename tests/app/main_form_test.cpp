@@ -25,6 +25,7 @@
 
 #include "app/control_binder.hpp"
 #include "app/frame_list_controller.hpp"
+#include "app/registration_graph_view.hpp"
 #include "app/main_form.hpp"
 #include "app/image_view.hpp"
 #include "app/preview_view.hpp"
@@ -302,6 +303,12 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   QCOMPARE(s.AlignState, AlignStage::Aligned);
   QCOMPARE(s.Alignment.FramePointResults(3, 1).ShiftX, 3);
   QVERIFY(form.findChild<QLabel*>("FrameLabel")->text().contains(" [Low quality "));
+  // The registration graph: every frame by quality, the best at 1.
+  s.Controls.SetChecked("ShowGraphbox1", true, Origin::User);
+  auto* graph = form.findChild<RegistrationGraphView*>("AlignPage_chart");
+  QTRY_VERIFY(graph->isVisible());
+  QCOMPARE(graph->Series().Quality.size(), size_t(4));
+  QCOMPARE(graph->Series().Quality.front(), 1.0);
   auto* limit = form.findChild<QPushButton*>("SetLimitButton");
   QTRY_VERIFY(limit->isEnabled());
   limit->click();
@@ -641,6 +648,10 @@ void MainFormTest::screenshot() {
     form.findChild<QPushButton*>("AlignButton")->click();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 20000);
     QCOMPARE(form.session().AlignState, AlignStage::Aligned);
+    form.session().Controls.SetChecked("ShowGraphbox1", true, Origin::User);
+    form.session().Controls.SetChecked("ShowFramelist1", true, Origin::User);
+    QTest::qWait(100);
+    form.findChild<QDockWidget*>("Registergraph_Panel")->raise();
     form.session().ResultSaved = true;
   }
   const QString out = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT"));

@@ -130,7 +130,7 @@ void WindowTest::openingEveryDockKeepsTheWindowSize() {
   // No panel is a stand-in that shows only its own name.
   for (QDockWidget* dock : form.findChildren<QDockWidget*>())
     QVERIFY2(dock->widget()->findChildren<QWidget*>().size() > 3, qPrintable(dock->objectName()));
-  for (const char* hidden : {"ZoomWaveletbutton", "ShowGraphbox1"})
+  for (const char* hidden : {"ZoomWaveletbutton", "Showcomparingpanel"})
     QVERIFY2(!form.findChild<QWidget*>(hidden)->isVisibleTo(&form), hidden);
 }
 
@@ -321,7 +321,8 @@ void WindowTest::germanTranslatesEveryTextAndEnglishComesBack() {
     if (german.translate("Lumivane", t.toUtf8().constData()).isEmpty()) missing << t;
   // The texts the window makes as it goes.
   for (const char* t : {"Alignpoints: %1", "Alignpoints: %1 of %2 placed",
-                        "Alignpointfiles: %1", "%1 of %2 frames used"})
+                        "Alignpointfiles: %1", "%1 of %2 frames used", "The graph appears after aligning (3 frames or more)",
+                        "frames by quality", "difference", "quality"})
     if (german.translate("Lumivane", t).isEmpty()) missing << t;
   const QString dump = QString::fromLocal8Bit(qgetenv("LUMIVANE_DUMP_TEXTS"));
   if (!dump.isEmpty()) {
