@@ -1539,5 +1539,25 @@ abgleich</translation>
             <source>quality</source>
             <translation>Qualität</translation>
         </message>
+        <message>
+            <source>Load Referenceframe...</source>
+            <translation>Referenzbild laden...</translation>
+        </message>
+        <message>
+            <source>Load an image to use as a referenceframe (needs to be the same size as the original)</source>
+            <translation>Ein Bild als Referenzbild laden (muss so groß wie die Bilder der Aufnahme sein)</translation>
+        </message>
+        <message>
+            <source>USe Referenceframe</source>
+            <translation>Referenzbild verwenden</translation>
+        </message>
+        <message>
+            <source>Use a loaded referenceframe during alignment</source>
+            <translation>Beim Ausrichten ein geladenes Referenzbild verwenden</translation>
+        </message>
+        <message>
+            <source>Reference:</source>
+            <translation>Referenz:</translation>
+        </message>
     </context>
 </TS>

@@ -8,6 +8,7 @@
 #include "align/frame_limit.hpp"
 #include "align/point_coords.hpp"
 #include "align/prefilter.hpp"
+#include "align/reference_frame.hpp"
 #include "input/frame_reader.hpp"
 #include "session/plane_mat.hpp"
 #include "session/session.hpp"
@@ -112,9 +113,13 @@ void EstimateAlignpoints(Session& s) {
   // Placement shows the frames in their own order again.
   const int frame = std::clamp(PreviewFrameIndex(s), 0, s.Frames.FrameCount - 1);
   s.Alignment.QualitySortedView = false;
-  s.Controls.SetSliderPosition("PreviewSlider", frame);
-  ReadPreviewFrame(s, frame);
-  s.Unfiltered_Reference_Image = s.UntouchedLoaded;
+  const int position = s.Controls.Slider("PreviewSlider").Position;
+  // A loaded reference in use stands for the frame at position 0 and stays the reference.
+  if (!ShowReferenceAtPosition(s, position)) {
+    s.Controls.SetSliderPosition("PreviewSlider", frame);
+    ReadPreviewFrame(s, frame);
+    s.Unfiltered_Reference_Image = s.UntouchedLoaded;
+  }
   s.Filtered_Reference_Image = s.Work.Bitmap;
   s.Alignment.ReferenceFrame = frame;
   const int max = CreateLK_Alignpoints(s);

@@ -86,6 +86,10 @@ class TMainForm : public QMainWindow {
   void ClipboardFrontClick();
   // Load Darkframe / Load Flatfield: the file dialog, then the file into the session.
   void LoadDarkFlatClick(bool dark);
+  // A reference image for alignment (BMP, PNG, JPEG of the frames' size); its use switch.
+  void LoadReferenceClick();
+  bool LoadReferenceFile(const QString& path);
+  void UseReferenceClick(bool on);
   // do_noalign on the open recording, then the stack's save dialog: a master dark or flat.
   void CreateDarkFlatClick(bool dark);
   // The dark / flat menu's items and Rawdark as the loaded files and the switches stand.
@@ -159,6 +163,7 @@ class TMainForm : public QMainWindow {
   std::pair<QMenu*, QMenu*> lookMenus_{};
 
   std::map<std::string, QDockWidget*> panels_;
+  QString referenceName_;  // the loaded reference's file name, empty when none is loaded
   std::map<std::string, bool> stackPanelsShown_;
   std::thread engine_;
   std::atomic<bool> running_{false};

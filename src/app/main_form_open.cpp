@@ -17,6 +17,7 @@
 
 #include "align/frame_selection.hpp"
 #include "align/prefilter.hpp"
+#include "align/reference_frame.hpp"
 #include "app/image_view.hpp"
 #include "app/language.hpp"
 #include "app/open_filters.hpp"
@@ -86,6 +87,8 @@ void TMainForm::RunOpen(std::function<void(Session&)> open) {
 }
 
 void TMainForm::RecordingOpened() {
+  referenceName_.clear();  // opening ends the use of a loaded reference
+  RefreshDarkFlat();
   if (session_->AlignState >= AlignStage::Opened) setWindowTitle(QString::fromStdString(session_->WindowCaption));
   RefreshActiveOptions();
   ApplyTabOutcome(pipeline::Change_TabPages(*session_, session_->SelectedTab));
@@ -97,7 +100,7 @@ void TMainForm::RecordingOpened() {
 void TMainForm::ShowFrame(int n) {
   if (running_ || session_->AlignState < AlignStage::Opened) return;
   try {
-    align::ReadPreviewFrame(*session_, align::FrameAtPosition(*session_, n));
+    if (!align::ShowReferenceAtPosition(*session_, n)) align::ReadPreviewFrame(*session_, align::FrameAtPosition(*session_, n));
   } catch (const std::exception& e) {
     CALLMessagedlg(*session_, "Frame error", e.what());
   }
@@ -173,8 +176,37 @@ void TMainForm::RefreshDarkFlat() {
     }
   }
   if (auto* raw = findChild<QWidget*>("Rawdark")) raw->setEnabled(darkLoaded);
-  if (auto* menu = findChild<QMenu*>("FlatDarkReferenceMenu")) menu->menuAction()->setChecked(session_->DarkFlat.MenuTicked);
+  if (auto* use = findChild<QAction*>("UseReference")) {
+    const Bitmap24& r = session_->Unfiltered_Reference_Image;
+    use->setEnabled(!running_ && session_->AlignState >= AlignStage::Opened && r.Width() == session_->FrameW &&
+                    r.Height() == session_->FrameH && !referenceName_.isEmpty());
+    use->setChecked(session_->UseReferenceActive);
+    use->setText(session_->UseReferenceActive || !referenceName_.isEmpty() ? Tr("Reference:") + referenceName_ : QString("USe Referenceframe"));
+  }
+  if (auto* menu = findChild<QMenu*>("FlatDarkReferenceMenu"))
+    menu->menuAction()->setChecked(session_->DarkFlat.MenuTicked || session_->UseReferenceActive);
   RefreshActiveOptions();
+}
+
+void TMainForm::LoadReferenceClick() {
+  if (running_ || session_->AlignState < AlignStage::Opened) return;
+  const QString path = QFileDialog::getOpenFileName(this, "Load Referenceframe", QString(), "Bitmaps (*.bmp);;PNG (*.png);;JPG (*.jpg *.jpeg)");
+  if (!path.isEmpty()) LoadReferenceFile(path);
+}
+
+bool TMainForm::LoadReferenceFile(const QString& path) {
+  const bool used = align::LoadReferenceFrame(*session_, path.toStdString());
+  referenceName_ = used ? QFileInfo(path).fileName() : QString();
+  RefreshDarkFlat();
+  ShowFrame(session_->Controls.Slider("PreviewSlider").Position);
+  return used;
+}
+
+void TMainForm::UseReferenceClick(bool on) {
+  if (running_) return;
+  align::UseReferenceFrame(*session_, on);
+  RefreshDarkFlat();
+  ShowFrame(session_->Controls.Slider("PreviewSlider").Position);
 }
 
 void TMainForm::ClipboardFrontClick() {

@@ -145,6 +145,16 @@ void TMainForm::BuildPages() {
   darkFlat->addAction("Create Darkframe", this, [this] { CreateDarkFlatClick(true); })->setObjectName("CreateDarkframe1");
   darkFlat->addAction("Create Flatfield", this, [this] { CreateDarkFlatClick(false); })->setObjectName("CreateFlatfield1");
   darkFlat->addSeparator();
+  QAction* loadReference = darkFlat->addAction("Load Referenceframe...", this, [this] { LoadReferenceClick(); });
+  loadReference->setObjectName("LoadReference");
+  loadReference->setToolTip("Load an image to use as a referenceframe (needs to be the same size as the original) ");
+  QAction* useReference = darkFlat->addAction("USe Referenceframe");
+  useReference->setObjectName("UseReference");
+  useReference->setCheckable(true);
+  useReference->setEnabled(false);
+  useReference->setToolTip("Use a loaded referenceframe during alignment");
+  connect(useReference, &QAction::triggered, this, [this](bool on) { UseReferenceClick(on); });
+  darkFlat->addSeparator();
   // The switches as menu items, beside their check boxes on the pages.
   for (const auto& [control, caption] : {std::pair{"UseDarkframe", "Use Darkframe"}, std::pair{"UseFlatfield", "Use Flatfield"},
                                          std::pair{"Rawdark", "Use Raw-Darkframe"}}) {

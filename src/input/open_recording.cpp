@@ -84,6 +84,7 @@ std::string NamingFile(const std::string& message, const std::string& file) {
 // What opening resets before it reads the new recording.
 void ResetForOpening(Session& s) {
   s.AlignState = AlignStage::Opened;
+  s.UseReferenceActive = false;
   s.AlignPoints.Clear();
   for (auto& slot : s.Slots) {
     slot.RawPlane.Allocate(2, 2);

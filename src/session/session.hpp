@@ -214,6 +214,9 @@ class Session {
   bool SlotPictureNeeded = true;  // false while a stack reads only the slots' raw samples
   bool SlotKeepsSerBits = false;  // KeepSerBits, as the running stack read it
   bool SuppressPreprocessing = false;
+  // A loaded reference image stands for frame 0 in the preview (and so for the reference of
+  // an alignment started there); cleared when a recording is opened.
+  bool UseReferenceActive = false;
   int ScanBestFrame = 0;
   bool ResultSaved = false;
   std::atomic<bool> CancelRequested{false};

@@ -87,6 +87,7 @@ class MainFormTest : public QObject {
   void alignAndLimitOpenTheStackPage();
   void finishingPanelsChangeThePictureAtOnce();
   void frameListTicksTagsSavesAndOpensFrames();
+  void aLoadedReferenceIsWhatTheFramesAreAlignedTo();
   void screenshot();
 };
 
@@ -424,6 +425,36 @@ void MainFormTest::frameListTicksTagsSavesAndOpensFrames() {
     QVERIFY(form.grab().save(shot));
   }
   QDir(dir).removeRecursively();
+}
+
+void MainFormTest::aLoadedReferenceIsWhatTheFramesAreAlignedTo() {
+  const QStringList files = CrossFrames("reference");
+  TMainForm form;
+  form.show();
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  form.OpenFiles(files, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+  Session& s = form.session();
+  // The last frame as the reference: position 0 shows it, and alignment follows every frame
+  // against it.
+  QVERIFY(form.LoadReferenceFile(files.back()));
+  auto* use = form.findChild<QAction*>("UseReference");
+  QVERIFY(use->isChecked());
+  QCOMPARE(use->text(), QString("Reference:cross3.bmp"));
+  QCOMPARE(form.findChild<QLabel*>("StatusBartext2")->text(), QString("REFERENCEFRAME"));
+  form.findChild<QPushButton*>("NewestimateAlignpoints")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+  s.Controls.SetInt("NoAlignpoints", s.AlignPoints.PlacedCount, Origin::User);
+  auto* align = form.findChild<QPushButton*>("AlignButton");
+  QTRY_VERIFY(align->isEnabled());
+  align->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 10000);
+  QCOMPARE(s.Alignment.FramePointResults(3, 1).ShiftX, 0);
+  QCOMPARE(s.Alignment.FramePointResults(0, 1).ShiftX, -3);
+  // Switched off, position 0 is frame 0 again.
+  use->trigger();
+  QVERIFY(!s.UseReferenceActive);
+  QDir(QFileInfo(files.front()).absolutePath()).removeRecursively();
 }
 
 void MainFormTest::pointsArePlacedEditedAndListed() {
