@@ -184,11 +184,7 @@ void do_noalign(Session& s) {
   const int count = s.Frames.FrameCount;
   s.AlignPoints.Use(1);
   s.AlignPoints.EnableAll();
-  // Frames the user left out stay out of the stack.
-  std::vector<std::uint8_t> excluded;
-  for (const FrameEntry& e : s.Frames.Entries) excluded.push_back(e.Excluded);
   s.Frames.ResizeEntries(count + 1);
-  for (size_t f = 0; f < excluded.size() && f < s.Frames.Entries.size(); ++f) s.Frames.Entries[f].Excluded = excluded[f];
   s.Alignment.FramePointResults.Resize(count + 1, 2);
   s.NoAlignment = true;
 }

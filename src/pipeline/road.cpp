@@ -75,7 +75,12 @@ void StackWithoutAlignment(Session& s, RunReport& report) {
   ThrowIfCancelled(s, "The run");
   if (s.AlignState < AlignStage::Opened || s.Frames.FrameCount < 1) throw Error("Open a recording first");
   RunReport::Timer t(report, "stack");
+  // The no-alignment stack takes every frame of the recording, except those this run was
+  // told to leave out (--frames).
+  std::vector<std::uint8_t> excluded;
+  for (const FrameEntry& e : s.Frames.Entries) excluded.push_back(e.Excluded);
   align::do_noalign(s);
+  for (size_t f = 0; f < excluded.size() && f < s.Frames.Entries.size(); ++f) s.Frames.Entries[f].Excluded = excluded[f];
   stack::Start_Stacking(s);
   ThrowIfCancelled(s, "Stacking");
   if (s.AlignState < AlignStage::Stacked) throw Error("Nothing was stacked");
