@@ -61,7 +61,7 @@ bool TagFrameByKey(Session& s, int p, char key) {
 
 std::string CheckListItemText(const Session& s, int p) {
   const std::string name = input::FrameListItemText(s, FrameAtListPosition(s, p));
-  const int tag = p >= 0 && p < static_cast<int>(s.Frames.FrameChannelTag.size()) ? s.Frames.FrameChannelTag[static_cast<size_t>(p)] : kTagNone;
+  const int tag = p >= 0 && p < static_cast<int>(s.Frames.FrameChannelTag.size()) ? s.Frames.FrameChannelTag[static_cast<size_t>(p)] : static_cast<int>(kTagNone);
   return tag >= 0 && tag <= 3 ? kTagPrefixes[tag] + name : name;
 }
 

@@ -46,7 +46,7 @@ class BayerTruth : public ::testing::TestWithParam<BayerCase> {
     auto s = MakeSession({dir.string(), &host, false, 2});
     s->Controls.SetInt("MatrixEdgesetting", 30);
     RunReport report;
-    OpenAndPlacePoints(*s, {rec.Files, "", std::nullopt}, report);
+    OpenAndPlacePoints(*s, {rec.Files, "", std::nullopt, ""}, report);
     choose(*s);
     AlignFrames(*s, report);
     LimitAndStack(*s, report);

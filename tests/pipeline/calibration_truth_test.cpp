@@ -54,7 +54,7 @@ class CalibrationTruth : public ::testing::Test {
     auto s = NewSession();
     if (!dark.empty()) EXPECT_TRUE(LoadDarkFrame(*s, dark, kDarkFlatSpecialFits));
     RunReport report;
-    OpenForRoad(*s, {{recording}, "", std::nullopt}, report);
+    OpenForRoad(*s, {{recording}, "", std::nullopt, ""}, report);
     StackWithoutAlignment(*s, report);
     EXPECT_EQ(s->Stack.Outcome.Done, 16);
     const std::string path = (dir / out).string();
@@ -68,7 +68,7 @@ class CalibrationTruth : public ::testing::Test {
     if (!dark.empty()) EXPECT_TRUE(LoadDarkFrame(*s, dark, kDarkFlatSpecialFits));
     if (!flat.empty()) EXPECT_TRUE(LoadFlatField(*s, flat, kDarkFlatSpecialFits));
     RunReport report;
-    OpenAndPlacePoints(*s, {{recording}, "", std::nullopt}, report);
+    OpenAndPlacePoints(*s, {{recording}, "", std::nullopt, ""}, report);
     AlignFrames(*s, report);
     LimitAndStack(*s, report);
     const Bitmap24& b = s->Stack.StackImage.Display;

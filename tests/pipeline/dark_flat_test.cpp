@@ -165,7 +165,7 @@ TEST_F(DarkFlat, TheStackTakesTheDarkAndTheFlat) {
     if (useFlat) EXPECT_TRUE(LoadFlatField(*run, flat, kDarkFlatBmp));
     run->Controls.SetDouble("DarkframeAdjust", factor);
     RunReport report;
-    OpenAndPlacePoints(*run, {frames, "", std::nullopt}, report);
+    OpenAndPlacePoints(*run, {frames, "", std::nullopt, ""}, report);
     AlignFrames(*run, report);
     run->Controls.SetIndex("LimitMethod", 2);
     run->Controls.SetInt("LimitNoOfFrames", 6);

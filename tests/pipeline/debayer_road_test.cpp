@@ -74,7 +74,7 @@ class DebayerRoad : public ::testing::Test {
     s->Controls.SetInt("Cores", 2);
     s->Controls.SetInt("MatrixEdgesetting", 30);
     RunReport report;
-    OpenAndPlacePoints(*s, {recording, "", std::nullopt}, report);
+    OpenAndPlacePoints(*s, {recording, "", std::nullopt, ""}, report);
     afterOpen(*s);
     AlignFrames(*s, report);
     s->Controls.SetIndex("LimitMethod", 2);

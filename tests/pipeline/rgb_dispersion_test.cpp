@@ -65,7 +65,7 @@ TEST(RgbDispersion, TheEstimateFindsTheSimulatedDispersionWithinHalfAPixelAndATe
 
     auto s = MakeSession({dir.string(), &host, false, 2});
     RunReport report;
-    OpenAndPlacePoints(*s, {{spec.Output}, "", std::nullopt}, report);
+    OpenAndPlacePoints(*s, {{spec.Output}, "", std::nullopt, ""}, report);
     AlignFrames(*s, report);
     LimitAndStack(*s, report);
     finish::RectAroundPoints(*s);

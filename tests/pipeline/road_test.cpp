@@ -55,7 +55,7 @@ class Road : public ::testing::Test {
     std::ofstream(files[static_cast<size_t>(frame)], std::ios::binary | std::ios::trunc) << "\x89PNG broken";
   }
   void OpenAndAlign() {
-    ASSERT_NO_THROW(OpenAndPlacePoints(*s, {files, "", std::nullopt}, report));
+    ASSERT_NO_THROW(OpenAndPlacePoints(*s, {files, "", std::nullopt, ""}, report));
     ASSERT_NO_THROW(AlignFrames(*s, report));
   }
   bool MessageNames(const std::string& text) const {
