@@ -19,35 +19,28 @@ void FinishingStack(Session& s, QuietHost& host, int area) {
   finish::InstallColourTools(s);
 }
 
-// A typed gamma: the tables rebuilt, then the recombination and the display pass.
-void BM_FinishingGammaChange(benchmark::State& state) {
+// One control changed back and forth between two values, `what` changes timed.
+template <class Change>
+void RunChanges(benchmark::State& state, const char* what, Change change) {
   Session s;
   QuietHost host;
   const int area = static_cast<int>(state.range(0));
   FinishingStack(s, host, area);
-  double g = 1.0;
-  for (auto _ : state) {
-    g = g == 1.0 ? 1.2 : 1.0;
-    s.Controls.SetDouble("Gamma1spin", g, Origin::User);
-  }
+  bool flip = false;
+  for (auto _ : state) change(s, flip = !flip);
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel("gamma change, area " + std::to_string(area) + " of a 2000x2000 RGB stack, 2 workers; changes");
+  state.SetLabel(std::string(what) + " change, area " + std::to_string(area) + " of a 2000x2000 RGB stack, 2 workers; changes");
+}
+
+// A typed gamma: the tables rebuilt, then the recombination and the display pass.
+void BM_FinishingGammaChange(benchmark::State& state) {
+  RunChanges(state, "gamma", [](Session& s, bool flip) { s.Controls.SetDouble("Gamma1spin", flip ? 1.2 : 1.0, Origin::User); });
 }
 BENCHMARK(BM_FinishingGammaChange)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The hue slider: the display pass through HSV for every pixel.
 void BM_FinishingHueChange(benchmark::State& state) {
-  Session s;
-  QuietHost host;
-  const int area = static_cast<int>(state.range(0));
-  FinishingStack(s, host, area);
-  int hue = 0;
-  for (auto _ : state) {
-    hue = hue == 10 ? 20 : 10;
-    s.Controls.SetSliderPosition("HueSlider", hue, Origin::User);
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.SetLabel("hue change, area " + std::to_string(area) + " of a 2000x2000 RGB stack, 2 workers; changes");
+  RunChanges(state, "hue", [](Session& s, bool flip) { s.Controls.SetSliderPosition("HueSlider", flip ? 10 : 20, Origin::User); });
 }
 BENCHMARK(BM_FinishingHueChange)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -21,7 +21,6 @@
 #include "finish/histogram_display.hpp"
 #include "finish/histogram_stretch.hpp"
 #include "finish/rgb_align_tool.hpp"
-#include "session/rounding.hpp"
 #include "session/session.hpp"
 #include "wavelet/wavelet_stage.hpp"
 
@@ -131,14 +130,9 @@ void FinishController::ConnectHistogram() {
     Shown();
   });
   if (!chart_) return;
-  auto spinsFromMarkers = [this](int lo, int hi) {
-    const int k = finish::StretchEntryOf(s_.Controls.Index("HistoChannel"));
-    s_.Controls.SetInt("LovalSpin", RoundInt(finish::MarkerValue(s_.Finishing.StretchBounds, k, lo)));
-    s_.Controls.SetInt("Hivalspin", RoundInt(finish::MarkerValue(s_.Finishing.StretchBounds, k, hi)));
-  };
-  connect(chart_, &HistogramChart::MarkersMoved, this, spinsFromMarkers);
-  connect(chart_, &HistogramChart::MarkersLetGo, this, [this, spinsFromMarkers](int lo, int hi) {
-    spinsFromMarkers(lo, hi);
+  connect(chart_, &HistogramChart::MarkersMoved, this, [this](int lo, int hi) { finish::ProposeStretchFromMarkers(s_, lo, hi); });
+  connect(chart_, &HistogramChart::MarkersLetGo, this, [this](int lo, int hi) {
+    finish::ProposeStretchFromMarkers(s_, lo, hi);
     if (Busy() || !s_.Controls.Checked("Directstretch")) return;
     finish::StretchButtonClick(s_);
     ResetMarkers();
@@ -245,8 +239,10 @@ void FinishController::ControlChanged(const std::string& name, bool byUser) {
   for (const auto& [button, toggle] : kOpeners)
     if (name == toggle)
       if (auto* b = form_.findChild<QPushButton*>(button)) b->setChecked(s_.Controls.Checked(toggle));
-  ApplyEnabling();
-  WriteLabels();
+  for (const char* n : {"Colourstack", "Colourprocess2", "Colourizing", "LumiChannelUse", "LRGB2"})
+    if (name == n) ApplyEnabling();
+  for (const char* n : {"HueSlider", "SaturationSlider", "Lightnessslider"})
+    if (name == n) WriteLabels();
 }
 
 void FinishController::RefreshCharts() {

@@ -69,6 +69,12 @@ void ResetHistoClick(Session& s) {
   wavelet::Change_Layers(s);
 }
 
+void ProposeStretchFromMarkers(Session& s, int lo, int hi) {
+  const int k = StretchEntryOf(s.Controls.Index("HistoChannel"));
+  s.Controls.SetInt("LovalSpin", RoundInt(MarkerValue(s.Finishing.StretchBounds, k, lo)));
+  s.Controls.SetInt("Hivalspin", RoundInt(MarkerValue(s.Finishing.StretchBounds, k, hi)));
+}
+
 void HistoChannelChange(Session& s) {
   Controls& c = s.Controls;
   const int k = StretchEntryOf(c.Index("HistoChannel"));

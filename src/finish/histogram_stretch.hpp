@@ -31,6 +31,10 @@ void StretchButtonClick(Session& s);
 // GammaHisto 1 and the channel's gamma (all four tables for "RGB") back to power 1.
 void ResetHistoClick(Session& s);
 
+// The markers at positions lo and hi (0..1024 of the channel's view range) propose the
+// pending stretch: LovalSpin and Hivalspin take the values they stand for.
+void ProposeStretchFromMarkers(Session& s, int lo, int hi);
+
 // HistoChannelChange: the spins show the chosen entry's stretch, Gamma1spin and GammaHisto its
 // table's gamma (a different value rebuilds that table as a power table).
 void HistoChannelChange(Session& s);
