@@ -6,6 +6,7 @@
 
 #include "align/lap_file.hpp"
 #include "align/point_placement.hpp"
+#include "pipeline/frame_judgements.hpp"
 #include "pipeline/open_recording.hpp"
 #include "pipeline/road.hpp"
 #include "platform/atomic_file.hpp"
@@ -14,6 +15,8 @@
 #include "session/session.hpp"
 #include "session/text_format.hpp"
 #include "session/controls.hpp"
+#include "stack/stack_slider.hpp"
+#include "stack/stacking.hpp"
 
 namespace lumivane::cli {
 
@@ -129,6 +132,7 @@ int AlignCommand(Session& s, const CommandLine& cl, RunReport& report) {
   report.SetCount("aligned_frames", aligned);
   report.SetCount("points", s.AlignPoints.AlignPointCount);
   report.SetCount("replaced_points", replaced);
+  report.SetJson("frame_quality", pipeline::JudgementsJson(pipeline::JudgeFrames(s, {}), false));
   report.SetCount("width", s.FrameW);
   report.SetCount("height", s.FrameH);
   const double fps = seconds > 0 ? aligned / seconds : 0.0;
@@ -140,6 +144,29 @@ int AlignCommand(Session& s, const CommandLine& cl, RunReport& report) {
     std::printf("aligned %d of %d frames at %d points in %.2f s (%.1f frames/s), %d point results replaced%s%s\n",
                 aligned, s.Frames.FrameCount, s.AlignPoints.AlignPointCount, seconds, fps, replaced,
                 out.empty() ? "" : "; results in ", out.c_str());
+  return static_cast<int>(pipeline::FinishRoad(s, report));
+}
+
+int FramesCommand(Session& s, const CommandLine& cl, RunReport& report) {
+  const RecordingArguments args = ParseRecordingArguments(cl, "frames", true, false);
+  if (!args.Out.empty()) throw UsageError("frames prints to the terminal; leave out -o");
+  pipeline::OpenAndPlacePoints(s, RoadRequestOf(cl, args), report);
+  pipeline::AlignFrames(s, report);
+  {
+    RunReport::Timer t(report, "limit");
+    stack::SetLimitAndStackSlider(s);
+  }
+  const std::vector<int> stacked = stack::FramesToStack(s);
+  const auto rows = pipeline::JudgeFrames(s, stacked);
+  report.SetCount("frames", s.Frames.FrameCount);
+  report.SetCount("stacked_frames", static_cast<long long>(stacked.size()));
+  report.SetCount("points", s.AlignPoints.AlignPointCount);
+  report.SetJson("frame_quality", pipeline::JudgementsJson(rows, true));
+  if (cl.Json)
+    std::printf("{\"frames\": %s, \"stacked\": %zu}\n", pipeline::JudgementsJson(rows, true).c_str(), stacked.size());
+  else
+    std::printf("%s%zu of %d frames would be stacked\n", pipeline::JudgementsTable(rows, true).c_str(), stacked.size(),
+                s.Frames.FrameCount);
   return static_cast<int>(pipeline::FinishRoad(s, report));
 }
 

@@ -28,6 +28,9 @@ RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::str
 
 int PointsCommand(Session& s, const CommandLine& cl, RunReport& report);
 int AlignCommand(Session& s, const CommandLine& cl, RunReport& report);
+// Aligns, applies the limit and prints every frame's quality, rank, difference and whether
+// the stack would take it.
+int FramesCommand(Session& s, const CommandLine& cl, RunReport& report);
 
 // What the road of an aligning command needs: the recording, a points file, and the
 // NoAlignpoints given with --set (it wins over the share a loaded file or the settings keep).

@@ -131,6 +131,8 @@ int Run(const cli::CommandLine& cl) {
     rc = cli::FrameCommand(session, cl);
   } else if (cl.Command == "align") {
     rc = cli::AlignCommand(session, cl, report);
+  } else if (cl.Command == "frames") {
+    rc = cli::FramesCommand(session, cl, report);
   } else if (cl.Command == "stack") {
     rc = cli::StackCommand(session, cl, report);
   } else if (cl.Command == "process") {

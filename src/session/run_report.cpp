@@ -22,6 +22,12 @@ void RunReport::SetText(const std::string& key, const std::string& value) {
   texts_.emplace_back(key, value);
 }
 
+void RunReport::SetJson(const std::string& key, std::string json) {
+  for (auto& [k, v] : json_)
+    if (k == key) { v = std::move(json); return; }
+  json_.emplace_back(key, std::move(json));
+}
+
 void RunReport::AddSkipped(const std::string& stage, const SkippedFrame& frame) { skipped_.emplace_back(stage, frame); }
 
 std::string RunReport::Json() const {
@@ -31,6 +37,7 @@ std::string RunReport::Json() const {
   out += "}";
   for (const auto& [k, v] : counts_) out += ", " + JsonQuote(k) + ": " + NumberText(v);
   for (const auto& [k, v] : texts_) out += ", " + JsonQuote(k) + ": " + JsonQuote(v);
+  for (const auto& [k, v] : json_) out += ", " + JsonQuote(k) + ": " + v;
   if (!skipped_.empty()) {
     out += ", \"skipped_frames\": [";
     for (size_t i = 0; i < skipped_.size(); ++i) {

@@ -16,6 +16,8 @@ class RunReport {
   void AddTiming(const std::string& stage, double seconds);
   void SetCount(const std::string& key, long long value);
   void SetText(const std::string& key, const std::string& value);
+  // A value already written as JSON (an array or object), kept as it is.
+  void SetJson(const std::string& key, std::string json);
   // A frame a stage left out, listed under "skipped_frames".
   void AddSkipped(const std::string& stage, const SkippedFrame& frame);
   std::string Json() const;
@@ -39,6 +41,7 @@ class RunReport {
   std::vector<std::pair<std::string, double>> timings_;
   std::vector<std::pair<std::string, long long>> counts_;
   std::vector<std::pair<std::string, std::string>> texts_;
+  std::vector<std::pair<std::string, std::string>> json_;
   std::vector<std::pair<std::string, SkippedFrame>> skipped_;
 };
 

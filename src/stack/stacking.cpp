@@ -277,4 +277,9 @@ void Start_Stacking(Session& s) {
   }
 }
 
+std::vector<int> FramesToStack(const Session& s) {
+  if (s.Frames.FrameCount < 1) return {};
+  return FramesToStack(s.Frames, s.Alignment.QualitySortedView, s.NoAlignment, ReadStackSettings(s.Controls));
+}
+
 }  // namespace lumivane::stack

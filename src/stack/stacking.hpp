@@ -3,6 +3,7 @@
 // intensity range, and the display and 16-bit images.
 #pragma once
 #include <utility>
+#include <vector>
 
 #include "session/session.hpp"
 #include "stack/stack_frames.hpp"
@@ -16,6 +17,10 @@ namespace lumivane::stack {
 
 // The Stack button: reads the stack settings, uses no more neighbours than points, stacks.
 void Start_Stacking(Session& s);
+
+// The frames the Stack button would take now, in frame order: the ticked frames up to the
+// stack slider's limit (every frame not left out in the no-alignment mode).
+std::vector<int> FramesToStack(const Session& s);
 
 // The run itself (see the .cpp). Ends with every stage tab open, LayersDirty and AlignState 4, or
 // with a message and nothing stacked.

@@ -338,6 +338,22 @@ TEST(Cli, PointsArePlacedAndSaved) {
   std::stringstream rs;
   rs << reportFile.rdbuf();
   EXPECT_NE(rs.str().find("\"align\": "), std::string::npos) << rs.str();
+  EXPECT_NE(rs.str().find("\"frame_quality\": [{\"frame\": 0, \"rank\": "), std::string::npos) << rs.str();
+
+  // Every frame judged: a limit of two frames for the whole frame stacks exactly ranks 0 and 1.
+  Result judged = RunCli("--yes --json --set MultiAlign=0 --set LimitMethod=2 --set LimitNoOfFrames=2 frames" + three + " --points " + lap);
+  ASSERT_EQ(judged.code, 0) << judged.err;
+  for (int rank = 0; rank < 3; ++rank) {
+    const std::string key = "\"rank\": " + std::to_string(rank) + ", ";
+    const size_t at = judged.out.find(key);
+    ASSERT_NE(at, std::string::npos) << judged.out;
+    const size_t end = judged.out.find('}', at);
+    const bool stacked = judged.out.substr(at, end - at).find("\"stacked\": true") != std::string::npos;
+    EXPECT_EQ(stacked, rank < 2) << judged.out;
+  }
+  EXPECT_NE(judged.out.find("\"stacked\": 2}"), std::string::npos) << judged.out;
+  Result table = RunCli("--yes --set MultiAlign=0 --set LimitMethod=2 --set LimitNoOfFrames=2 frames" + three + " --points " + lap);
+  EXPECT_NE(table.out.find("2 of 3 frames would be stacked"), std::string::npos) << table.out;
   EXPECT_EQ(RunCli("--yes align" + three + " --points " + (dir / "none.lap").string()).code, 1);
 
   // Stacking the same frames: one 16-bit PNG of the frame size.
