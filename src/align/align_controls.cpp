@@ -94,6 +94,8 @@ void RegisterLimitControls(Controls& c, const std::string& s) {
   c.AddInt(s, "LimitStack", 1, 10000, 1);
   // Frame-level difference cut, per mille (1000: no cut); read by stacking.
   c.AddSlider(s, "differencecutslider", 0, 1000, 1000);
+  // Each point's residual motion drawn over the preview after alignment.
+  c.AddCheck(s, "ShowAlignData", false, "Show align data");
 }
 
 }  // namespace

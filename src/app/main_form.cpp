@@ -27,6 +27,7 @@
 #include "app/preview_view.hpp"
 #include "app/qt_host.hpp"
 #include "app/save_controller.hpp"
+#include "app/stack_panels.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "app/wavelet_controller.hpp"
 #include "app/finish_controller.hpp"
@@ -71,7 +72,7 @@ const PanelRule kPanelRules[] = {
     {"Registergraph_Panel", kTabAlign, "ShowGraphbox1"},
     {"Alignmentpoints_Panel", kTabStack, ""},
     {"StackList_Panel", kTabStack, ""},
-    {"Stackgraphs_Panel", kTabStack, ""},
+    {"Stackgraphs_Panel", kTabStack, "Showstackgraph"},
     {"SigmaEvent_Panel", kTabStack, nullptr},  // shown by its own Part, hidden off the stack tab
     {"RGBAlign_Panel", kTabWavelet, "RGBAlignButton"},
     {"Compare_Panel", kTabWavelet, "Showcomparingpanel"},
@@ -124,6 +125,7 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   wavelet_ = new WaveletController(*this, *session_);
   new FinishController(*this, *session_, *wavelet_);
   new FrameListController(*this, *session_);
+  new StackPageController(*this, *session_);
   saver_ = new SaveController(*this, *session_);
 
   // Toggles re-apply the panels of the tab that is shown.
@@ -162,6 +164,10 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   // Moving the preview slider shows that frame.
   session_->Controls.OnChange("PreviewSlider", [this](Origin o) {
     if (o == Origin::User) ShowFrame(session_->Controls.Slider("PreviewSlider").Position);
+  });
+  // The alignment data overlay comes and goes with its box.
+  session_->Controls.OnChange("ShowAlignData", [this](Origin o) {
+    if (o == Origin::User && !running_) ShowPicture();
   });
 
   // The worker count shows how it compares with the processors.

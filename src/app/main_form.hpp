@@ -164,7 +164,7 @@ class TMainForm : public QMainWindow {
 
   std::map<std::string, QDockWidget*> panels_;
   QString referenceName_;  // the loaded reference's file name, empty when none is loaded
-  std::map<std::string, bool> stackPanelsShown_;
+  std::map<std::string, bool> stackPanelsShown_{{"Alignmentpoints_Panel", true}, {"StackList_Panel", true}};
   std::thread engine_;
   std::atomic<bool> running_{false};
   bool closePending_ = false;

@@ -17,6 +17,7 @@
 
 #include "align/frame_selection.hpp"
 #include "align/prefilter.hpp"
+#include "align/align_data_overlay.hpp"
 #include "align/reference_frame.hpp"
 #include "app/image_view.hpp"
 #include "app/language.hpp"
@@ -110,8 +111,15 @@ void TMainForm::ShowFrame(int n) {
 void TMainForm::ShowPicture() {
   const Bitmap24& b = session_->Work.Bitmap;
   if (session_->AlignState < AlignStage::Opened || b.Empty()) return;
-  Loaded_Image->SetPicture(b);
   const int pos = session_->Controls.Slider("PreviewSlider").Position;
+  // Every point's residual motion over the frame shown, once the frames are aligned.
+  if (session_->Controls.Checked("ShowAlignData") && session_->AlignState >= AlignStage::Tracked) {
+    Bitmap24 marked = b;
+    align::DrawAlignData(*session_, align::FrameAtPosition(*session_, pos), marked);
+    Loaded_Image->SetPicture(marked);
+  } else {
+    Loaded_Image->SetPicture(b);
+  }
   FrameLabel->setText(QString::fromStdString(align::PreviewCaption(*session_, pos)));
   if (auto* sign = findChild<QWidget*>("UseFramesign"))
     sign->setStyleSheet(QString("background-color: #%1; border: 1px solid gray;").arg(align::FrameSignColour(*session_, pos), 6, 16, QChar('0')));

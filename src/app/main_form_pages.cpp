@@ -30,6 +30,7 @@
 #include "app/finish_panels.hpp"
 #include "app/frame_list_controller.hpp"
 #include "app/registration_graph_view.hpp"
+#include "app/stack_panels.hpp"
 #include "app/wavelet_panels.hpp"
 #include "app/main_form.hpp"
 #include "app/named_widget.hpp"
@@ -205,6 +206,7 @@ void TMainForm::BuildPages() {
   viewLayout->addWidget(Check("AlignAdvancedControls", "Advanced controls"));
   viewLayout->addWidget(Check("ShowFramelist1", "Frame list"));
   viewLayout->addWidget(Check("ShowGraphbox1", "Registration graph"));
+  viewLayout->addWidget(Check("ShowAlignData", "Show align data"));
   left->addWidget(view);
   auto* activeBox = new QGroupBox("Active options");
   auto* activeLayout = new QVBoxLayout(activeBox);
@@ -265,6 +267,7 @@ void TMainForm::BuildPages() {
   stackForm->addRow(Check("Drizzling", "Drizzling"));
   stackForm->addRow("Droplet size", Named(new QDoubleSpinBox, "PixFrac"));
   stackForm->addRow("Frames", Slider("StackSlider"));
+  stackForm->addRow("Difference cut", Slider("differencecutslider"));
   stackForm->addRow("Size", Named(new QComboBox, "StackSizeOption"));
   stackForm->addRow("Nearest points", Named(new QSpinBox, "IDWPts"));
   stackForm->addRow(Check("CorrectGeometryCheckbox", "Correct geometry"));
@@ -277,6 +280,7 @@ void TMainForm::BuildPages() {
   stackForm->addRow(Check("SubpixelStack", "Sub-pixel stacking"));
   stackForm->addRow("Sub-pixel sampling", Named(new QComboBox, "SubpixelInterpolation"));
   stackForm->addRow(Check("Showstackcount", "Show stack count"));
+  stackForm->addRow(Check("Showstackgraph", "Show stack graphs"));
   stackForm->addRow("Preset", Named(new QComboBox, "STACKNAME"));
   stackForm->addRow(Named(new QPushButton("Stack"), "Stack_Button"));
   auto* saveRow = new QHBoxLayout;
@@ -426,12 +430,15 @@ void TMainForm::BuildPanels() {
       {"Histogram_Panel", "Histogram", BuildHistogramPanel},
       {"HistoRGB_Panel", "RGB Balance", BuildBalancePanel},
       {"RGBAlign_Panel", "RGB Alignment Tool", BuildRgbAlignPanel},
-      {"LRGBMix_panel1", "Colour Mixing", BuildColourMixPanel}};
+      {"LRGBMix_panel1", "Colour Mixing", BuildColourMixPanel},
+      {"Alignmentpoints_Panel", "Alignment points", BuildStackPointsPanel},
+      {"StackList_Panel", "Frames to stack", BuildStackListPanel},
+      {"Stackgraphs_Panel", "Stack graphs", BuildStackGraphsPanel}};
   setDockNestingEnabled(true);
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
   QDockWidget* firstOfTab[kStageTabCount] = {};
   const int tabOf[] = {kTabAlign, kTabAlign, kTabAlign, kTabAlign, kTabAlign, kTabWavelet, kTabWavelet, kTabWavelet,
-                       kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet};
+                       kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabStack, kTabStack, kTabStack};
   int i = 0;
   for (const auto& [name, title, build] : panels) {
     auto* dock = Named(new QDockWidget(title, this), name);

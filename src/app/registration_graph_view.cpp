@@ -1,12 +1,12 @@
 #include "app/registration_graph_view.hpp"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "app/chart_paint.hpp"
 #include "app/language.hpp"
 #include "app/named_widget.hpp"
 #include "session/session.hpp"
@@ -32,51 +32,20 @@ void RegistrationGraphView::Refresh() {
 void RegistrationGraphView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QFontMetrics fm = fontMetrics();
-  const int left = fm.horizontalAdvance("00000.0") + 8, right = fm.horizontalAdvance("1.00") + 8;
-  const QRectF plot(left, 8, width() - left - right, height() - 8 - 2 * fm.height() - 6);
-  p.fillRect(plot, Qt::white);
-  p.setPen(QColor(160, 160, 160));
-  p.drawRect(plot);
+  const QColor text = palette().windowText().color();
+  const QRectF plot = ChartPlot(fm, size(), "00000.0", "1.00");
   const int n = static_cast<int>(series_.Quality.size());
-  if (n < 3) {
-    p.setPen(palette().windowText().color());
-    p.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, Tr("The graph appears after aligning (3 frames or more)"));
-    return;
-  }
+  DrawChartFrame(p, plot, text, n < 3 ? Tr("The graph appears after aligning (3 frames or more)") : QString());
+  if (n < 3) return;
   const double dmax = series_.DifferenceMax > 0 ? series_.DifferenceMax : 1;
   auto x = [&](double r) { return plot.left() + r / (n - 1) * plot.width(); };
   auto yq = [&](double q) { return plot.bottom() - std::clamp(q, 0.0, 1.0) * plot.height(); };
   auto yd = [&](double d) { return plot.bottom() - std::clamp(d / dmax, 0.0, 1.0) * plot.height(); };
   // Axes: ranks below, difference left, quality right.
-  p.setPen(palette().windowText().color());
-  for (int i = 0; i <= 4; ++i) {
-    const double f = i / 4.0;
-    const double yy = plot.bottom() - f * plot.height();
-    p.drawText(QRectF(0, yy - fm.height() / 2.0, left - 4, fm.height()), Qt::AlignRight, QString::number(f * dmax, 'f', 1));
-    p.drawText(QRectF(plot.right() + 4, yy - fm.height() / 2.0, right, fm.height()), Qt::AlignLeft, QString::number(f, 'f', 2));
-  }
-  const double by = plot.bottom() + 2;
-  p.drawText(QRectF(plot.left(), by, plot.width(), fm.height()), Qt::AlignLeft, "1");
-  p.drawText(QRectF(plot.left(), by, plot.width(), fm.height()), Qt::AlignRight, QString::number(n));
-  p.drawText(QRectF(plot.left(), by + fm.height(), plot.width(), fm.height()), Qt::AlignHCenter, Tr("frames by quality"));
-  const QRectF legend = plot.adjusted(4, 2, -4, 0);
-  p.setPen(QColor(0, 150, 0));
-  p.drawText(legend, Qt::AlignLeft | Qt::AlignTop, Tr("difference"));
-  p.setPen(QColor(220, 0, 0));
-  p.drawText(legend, Qt::AlignRight | Qt::AlignTop, Tr("quality"));
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath quality, difference;
-  for (int r = 0; r < n; ++r) {
-    const QPointF q(x(r), yq(series_.Quality[static_cast<size_t>(r)]));
-    const QPointF d(x(r), yd(std::max(series_.Difference[static_cast<size_t>(r)], 0.0)));
-    if (r == 0) quality.moveTo(q), difference.moveTo(d);
-    else quality.lineTo(q), difference.lineTo(d);
-  }
-  p.setPen(QPen(QColor(0, 150, 0), 1));
-  p.drawPath(difference);
-  p.setPen(QPen(QColor(220, 0, 0), 1.5));
-  p.drawPath(quality);
-  p.setRenderHint(QPainter::Antialiasing, false);
+  const QColor red(220, 0, 0), green(0, 150, 0);
+  DrawChartAxes(p, fm, size(), plot, text, {dmax, 1.0, 1, 2, n, Tr("frames by quality"), Tr("difference"), Tr("quality"), green, red});
+  DrawCurve(p, n, [&](int r) { return QPointF(x(r), yd(std::max(series_.Difference[static_cast<size_t>(r)], 0.0))); }, QPen(green, 1));
+  DrawCurve(p, n, [&](int r) { return QPointF(x(r), yq(series_.Quality[static_cast<size_t>(r)])); }, QPen(red, 1.5));
   // The stacking limit: the frames up to the stack slider's rank are stacked.
   if (s_.ViewState >= PreviewShows::Limited) {
     const SliderState stack = s_.Controls.Slider("StackSlider");

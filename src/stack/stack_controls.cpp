@@ -45,6 +45,12 @@ void RegisterStackControls(Controls& c) {
   c.AddDouble(s, "DarkframeAdjust", 0.0, 10.0, 1.0, 0.5, 1);
   c.Describe("DarkframeAdjust", "Darkframe Factor", "This can be used to increase/decrease the effect of a darkframe");
 
+  // One point's own limits on the stacking page: the point shown, its difference cutoff
+  // (New_Multi_Difslider, 0 = no cutoff, mirrored per mille into the hidden Multi_DifSlider).
+  c.AddInt(s, "Multi_Alignpt_graph", 1, 100, 1);
+  c.AddSlider(s, "New_Multi_Difslider", 0, 1000, 0);
+  c.AddSlider(s, "Multi_DifSlider", 0, 1000, 1000);
+
   // Resampling and drizzling (the switches and the factor are the session's).
   c.AddChoice(s, "ResampleMethod", {"Bell", "Bspline", "Lanczos", "Mitchell"}, 2);
   c.AddDouble(s, "PixFrac", 0.1, 2.0, 0.5, 0.1, 1);

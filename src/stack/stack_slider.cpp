@@ -135,6 +135,17 @@ void Set_Stackslider(Session& s) {
   DrawSliderPicture(s, align::FrameAtPosition(s, position));
 }
 
+void LimitStackChange(Session& s) {
+  Controls& c = s.Controls;
+  const SliderState st = c.Slider("StackSlider");
+  int count = c.Int("LimitStack");
+  if (count > 0 && count > st.Tag + 1) {
+    count = st.Max + 1;
+    c.SetInt("LimitStack", count);
+  }
+  c.SetSliderPosition("StackSlider", std::max(count - 1, 0));
+}
+
 void SetLimitAndStackSlider(Session& s) {
   align::Setlimit(s);
   Set_Stackslider(s);

@@ -29,6 +29,10 @@ DifferenceRange StackDifferenceRange(Session& s);
 // one runs returns at once.
 void Set_Stackslider(Session& s);
 
+// LimitStack changed (LimitStackChange): a count beyond the limit's frames falls back to the
+// stack slider's range; the stack slider moves to count - 1.
+void LimitStackChange(Session& s);
+
 // The limit button as the front ends run it: the limit, then the stack slider's per-point
 // limits.
 void SetLimitAndStackSlider(Session& s);

@@ -25,6 +25,7 @@
 
 #include "app/control_binder.hpp"
 #include "app/frame_list_controller.hpp"
+#include "app/point_graph_view.hpp"
 #include "app/registration_graph_view.hpp"
 #include "app/main_form.hpp"
 #include "app/image_view.hpp"
@@ -304,6 +305,13 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   QCOMPARE(s.AlignState, AlignStage::Aligned);
   QCOMPARE(s.Alignment.FramePointResults(3, 1).ShiftX, 3);
   QVERIFY(form.findChild<QLabel*>("FrameLabel")->text().contains(" [Low quality "));
+  // The alignment data overlay is drawn over the frame shown while its box is ticked.
+  auto* preview = form.findChild<PreviewView*>("Loaded_Image");
+  const QImage plain = preview->Picture();
+  s.Controls.SetChecked("ShowAlignData", true, Origin::User);
+  QVERIFY(preview->Picture() != plain);
+  s.Controls.SetChecked("ShowAlignData", false, Origin::User);
+  QCOMPARE(preview->Picture(), plain);
   // The registration graph: every frame by quality, the best at 1.
   s.Controls.SetChecked("ShowGraphbox1", true, Origin::User);
   auto* graph = form.findChild<RegistrationGraphView*>("AlignPage_chart");
@@ -316,6 +324,31 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 4, 5000);
   QVERIFY(s.StageReached == StagesOpen::UpToStack);
   QCOMPARE(form.stageTabs().currentIndex(), int(kTabStack));
+  // The stacking page's panels: every point in the check list, the limit's frames, and one
+  // point's graph holding that point's values with its own sliders.
+  auto* pointList = form.findChild<QListWidget*>("Alignmentpointlist");
+  QTRY_COMPARE(pointList->count(), s.AlignPoints.AlignPointCount);
+  QCOMPARE(pointList->item(0)->text(), QString("Point 1"));
+  QCOMPARE(form.findChild<QListWidget*>("StackFramesList")->count(), int(s.Frames.StackFramesList.size()));
+  s.Controls.SetChecked("Showstackgraph", true, Origin::User);
+  QTRY_VERIFY(form.findChild<QDockWidget*>("Stackgraphs_Panel")->isVisible());
+  s.Controls.SetInt("Multi_Alignpt_graph", 2, Origin::User);
+  auto* pointGraph = form.findChild<PointGraphView*>("chart10");
+  QTRY_COMPARE(pointGraph->Graph().Point, 2);
+  QCOMPARE(pointGraph->Graph().Quality, stack::MakePointStackGraph(s, 2).Quality);
+  QVERIFY(!pointGraph->Graph().Quality.empty());
+  form.findChild<QSlider*>("Multi_QualSlider")->setValue(0);
+  QTRY_VERIFY(form.findChild<QLabel*>("Stackframelabel")->text().startsWith("Alignpoint Stacksize:"));
+  QCOMPARE(s.Alignment.PointLimits[2].PointQualityLimit, float(pointGraph->Graph().Quality.front()));
+  form.findChild<QSlider*>("New_Multi_Difslider")->setValue(1000);
+  QTRY_COMPARE(s.Alignment.PointLimits[2].PointDifferenceCut, 0);
+  QVERIFY(form.findChild<QLabel*>("Stackframelabel")->text().startsWith("Frames to stack:"));
+  // Unticking point 2 leaves it out of the stack and says so over its graph.
+  pointList->item(1)->setCheckState(Qt::Unchecked);
+  QCOMPARE(int(s.AlignPoints.Enabled[2]), 0);
+  QTRY_VERIFY(form.findChild<QLabel*>("DisabledApoint")->isVisible());
+  pointList->item(1)->setCheckState(Qt::Checked);
+  form.findChild<QSlider*>("New_Multi_Difslider")->setValue(0);
   // Stack: the picture appears on the Stack page and the Wavelet tab opens up.
   auto* stackButton = form.findChild<QPushButton*>("Stack_Button");
   QTRY_VERIFY(stackButton->isEnabled());
@@ -702,6 +735,9 @@ void MainFormTest::screenshot() {
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
     form.findChild<QPushButton*>("Stack_Button")->click();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+    form.session().Controls.SetChecked("Showstackgraph", true, Origin::User);
+    form.session().Controls.SetInt("Multi_Alignpt_graph", 2, Origin::User);
+    QTest::qWait(300);
     QVERIFY(form.grab().save(stackOut));
     // The Wavelet page with its layers panel, sharpened.
     const QString waveletOut = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_WAVELET"));
