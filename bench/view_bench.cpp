@@ -9,21 +9,13 @@
 #include <memory>
 
 #include "app/image_view.hpp"
+#include "offscreen_app.hpp"
 #include "app/preview_view.hpp"
 #include "pipeline/make_session.hpp"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "lumivane_bench";
-  static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QApplication> app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QApplication>(argc, argv);
-  }();
-  return *app;
-}
+using lumivane::bench::App;
 
 QImage Noise(int w, int h) {
   QImage image(w, h, QImage::Format_BGR888);

@@ -1559,5 +1559,117 @@ abgleich</translation>
             <source>Reference:</source>
             <translation>Referenz:</translation>
         </message>
+        <message>
+            <source>Use the sharpened image as the reference and align the frames again</source>
+            <translation>Das geschärfte Bild als Referenz verwenden und die Bilder neu ausrichten</translation>
+        </message>
+        <message>
+            <source>Realign_with Processed</source>
+            <translation>Mit bearbeitetem Bild neu ausrichten</translation>
+        </message>
+        <message>
+            <source>Difference cut</source>
+            <translation>Differenzgrenze</translation>
+        </message>
+        <message>
+            <source>When Active this will show graphs for each alignpoint showing information about alignment and image-quality</source>
+            <translation>Wenn aktiv, werden für jeden Ausrichtungspunkt Diagramme zu Ausrichtung und Bildqualität gezeigt</translation>
+        </message>
+        <message>
+            <source>Show stack graphs</source>
+            <translation>Stapeldiagramme zeigen</translation>
+        </message>
+        <message>
+            <source>This will skip alignment and allow you to stack frames</source>
+            <translation>Überspringt das Ausrichten und erlaubt, die Bilder zu stapeln</translation>
+        </message>
+        <message>
+            <source>No alignment</source>
+            <translation>Ohne Ausrichtung</translation>
+        </message>
+        <message>
+            <source>This will re-activate the Estimate/Alignbuttons after Alignment, be aware that you will need to align again</source>
+            <translation>Aktiviert die Knöpfe für Punkte und Ausrichten nach dem Ausrichten wieder; danach muss neu ausgerichtet werden</translation>
+        </message>
+        <message>
+            <source>Reactivate Estimate/Align</source>
+            <translation>Punkte/Ausrichten reaktivieren</translation>
+        </message>
+        <message>
+            <source>When Active after aligning this will show alignmentinformatio</source>
+            <translation>Wenn aktiv, werden nach dem Ausrichten Ausrichtungsdaten gezeigt</translation>
+        </message>
+        <message>
+            <source>Show align data</source>
+            <translation>Ausrichtungsdaten zeigen</translation>
+        </message>
+        <message>
+            <source>Close every frame of the image set; Add starts a new list</source>
+            <translation>Schließt alle Bilder der Bildfolge; Hinzufügen beginnt eine neue Liste</translation>
+        </message>
+        <message>
+            <source>Empty List</source>
+            <translation>Liste leeren</translation>
+        </message>
+        <message>
+            <source>Untick a point to leave it out of the stack</source>
+            <translation>Einen Punkt abwählen, um ihn beim Stapeln auszulassen</translation>
+        </message>
+        <message>
+            <source>Frames to stack</source>
+            <translation>Zu stapelnde Bilder</translation>
+        </message>
+        <message>
+            <source>The number of the best frames to stack</source>
+            <translation>Die Anzahl der besten Bilder, die gestapelt werden</translation>
+        </message>
+        <message>
+            <source>Stack graphs</source>
+            <translation>Stapeldiagramme</translation>
+        </message>
+        <message>
+            <source>Alignpoint</source>
+            <translation>Ausrichtungspunkt</translation>
+        </message>
+        <message>
+            <source>The alignment point whose graph is shown</source>
+            <translation>Der Ausrichtungspunkt, dessen Diagramm gezeigt wird</translation>
+        </message>
+        <message>
+            <source>Alignpoint Disabled</source>
+            <translation>Ausrichtungspunkt deaktiviert</translation>
+        </message>
+        <message>
+            <source>Quality limit (blue line)</source>
+            <translation>Qualitätsgrenze (blaue Linie)</translation>
+        </message>
+        <message>
+            <source>Press space to show the active frame</source>
+            <translation>Leertaste zeigt das aktive Bild</translation>
+        </message>
+        <message>
+            <source>Difference Cutoff (green line)</source>
+            <translation>Differenzgrenze (grüne Linie)</translation>
+        </message>
+        <message>
+            <source>Point </source>
+            <translation>Punkt </translation>
+        </message>
+        <message>
+            <source>processed image</source>
+            <translation>bearbeitetes Bild</translation>
+        </message>
+        <message>
+            <source>The point's graph appears after the limit</source>
+            <translation>Das Diagramm des Punkts erscheint nach dem Begrenzen</translation>
+        </message>
+        <message>
+            <source>frames by the point's quality</source>
+            <translation>Bilder nach Qualität des Punkts</translation>
+        </message>
+        <message>
+            <source>After pressing limit this function is disabled, please load a set of images</source>
+            <translation>Nach dem Begrenzen ist diese Funktion gesperrt, bitte eine Bildfolge laden</translation>
+        </message>
     </context>
 </TS>

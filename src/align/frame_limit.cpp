@@ -192,6 +192,7 @@ void Setlimit(Session& s) {
   s.CancelRequested = false;
 
   const LimitSettings st = ReadLimitSettings(c);
+  s.AlignLocked = true;
   s.ViewState = PreviewShows::Limited;
   s.StageReached = std::max(s.StageReached, StagesOpen::UpToStack);
   LimitRecords records{s.Frames, s.Alignment.FramePointResults, s.AlignPoints.AlignPointCount, s.Alignment.QualitySortedView, s.Alignment.PointLimits};

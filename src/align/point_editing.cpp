@@ -1,5 +1,6 @@
 #include "align/point_editing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -51,6 +52,34 @@ void ClearAlignPoints(Session& s) {
 void SetRegionOfInterest(Session& s, bool on) {
   if (on) s.Alignment.RegionOfInterest = RegionOfInterest::MiddleHalf(s.FrameW, s.FrameH);
   s.ActiveOptions[kOptionRegionOfInterest] = on;
+}
+
+int RegionGripAt(const RegionOfInterest& r, double x, double y, double reach) {
+  const bool withinX = x >= r.Left - reach && x <= r.Right + reach, withinY = y >= r.Top - reach && y <= r.Bottom + reach;
+  if (!withinX || !withinY) return kGripNone;
+  int grip = kGripNone;
+  if (std::abs(x - r.Left) <= reach) grip |= kGripLeft;
+  else if (std::abs(x - r.Right) <= reach) grip |= kGripRight;
+  if (std::abs(y - r.Top) <= reach) grip |= kGripTop;
+  else if (std::abs(y - r.Bottom) <= reach) grip |= kGripBottom;
+  if (grip == kGripNone && x > r.Left && x < r.Right && y > r.Top && y < r.Bottom) grip = kGripMove;
+  return grip;
+}
+
+RegionOfInterest DragRegion(const RegionOfInterest& start, int grip, int dx, int dy, int frameW, int frameH) {
+  constexpr int kSmallest = 8;
+  RegionOfInterest r = start;
+  const int maxX = std::max(frameW - 1, 0), maxY = std::max(frameH - 1, 0);
+  if (grip & kGripMove) {
+    dx = std::clamp(dx, -start.Left, maxX - start.Right);
+    dy = std::clamp(dy, -start.Top, maxY - start.Bottom);
+    return {start.Left + dx, start.Top + dy, start.Right + dx, start.Bottom + dy};
+  }
+  if (grip & kGripLeft) r.Left = std::clamp(start.Left + dx, 0, std::max(start.Right - kSmallest, 0));
+  if (grip & kGripRight) r.Right = std::clamp(start.Right + dx, std::min(start.Left + kSmallest, maxX), maxX);
+  if (grip & kGripTop) r.Top = std::clamp(start.Top + dy, 0, std::max(start.Bottom - kSmallest, 0));
+  if (grip & kGripBottom) r.Bottom = std::clamp(start.Bottom + dy, std::min(start.Top + kSmallest, maxY), maxY);
+  return r;
 }
 
 }  // namespace lumivane::align

@@ -34,4 +34,13 @@ void ClearAlignPoints(Session& s);
 // marks it among the active options; off only clears the marks.
 void SetRegionOfInterest(Session& s, bool on);
 
+// Which part of the region a press takes hold of: its sides (and so its corners) within
+// `reach` pixels of an edge, else the whole region when the press is inside it.
+enum RegionGrip : int { kGripNone = 0, kGripLeft = 1, kGripTop = 2, kGripRight = 4, kGripBottom = 8, kGripMove = 16 };
+int RegionGripAt(const RegionOfInterest& r, double x, double y, double reach);
+// The region `start` after dragging `grip` by (dx, dy) frame pixels: moved whole (kept
+// inside the frame, its size unchanged) or its held sides moved (kept inside the frame and
+// at least 8 pixels apart).
+RegionOfInterest DragRegion(const RegionOfInterest& start, int grip, int dx, int dy, int frameW, int frameH);
+
 }  // namespace lumivane::align

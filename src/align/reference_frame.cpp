@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "align/point_placement.hpp"
 #include "align/prefilter.hpp"
 #include "codecs/bmp_reader.hpp"
 #include "codecs/jpeg_reader.hpp"
@@ -51,6 +52,40 @@ bool ShowReferenceAtPosition(Session& s, int position) {
   PrefilterPreview(s);
   s.Filtered_Reference_Image = s.Work.Bitmap;
   return true;
+}
+
+bool ReactivateAlignment(Session& s) {
+  if (s.AlignPoints.PlacedCount < 1) return false;
+  s.AlignLocked = false;
+  return true;
+}
+
+bool RealignWithProcessed(Session& s) {
+  const Bitmap24& processed = s.Finishing.ProcessedImage.DisplayBitmap;
+  if (s.AlignState < AlignStage::Stacked || processed.Empty()) {
+    CALLMessagedlg(s, "Realign_with Processed", "Stack and sharpen the frames first");
+    return false;
+  }
+  if (processed.Width() != s.FrameW || processed.Height() != s.FrameH) {
+    CALLMessagedlg(s, "Realign_with Processed",
+                   "The processed image is not the size of the frames: stack at the default size, without resampling or "
+                   "drizzling, to realign with it");
+    return false;
+  }
+  s.Unfiltered_Reference_Image = processed;
+  s.UseReferenceActive = true;
+  s.AlignLocked = false;
+  s.AlignState = AlignStage::Opened;
+  s.ViewState = PreviewShows::Frames;
+  s.StageReached = StagesOpen::AlignOnly;
+  s.SelectedTab = 0;
+  s.Alignment.QualitySortedView = false;
+  for (const char* name : {"Showalignpoints", "Showprocessingarea"})
+    if (s.Controls.Has(name)) s.Controls.SetChecked(name, false);
+  s.Controls.SetSliderPosition("PreviewSlider", 0);
+  ShowReferenceAtPosition(s, 0);
+  EstimateAlignpoints(s);
+  return s.AlignPoints.PlacedCount > 0;
 }
 
 }  // namespace lumivane::align

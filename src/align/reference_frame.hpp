@@ -25,4 +25,15 @@ void UseReferenceFrame(Session& s, bool use);
 // reference is not in use there.
 bool ShowReferenceAtPosition(Session& s, int position);
 
+// ReactivateAlignEstimateClick: point setting and alignment open again after the limit
+// (only when a point exists); the frames must be aligned again. Returns whether they opened.
+bool ReactivateAlignment(Session& s);
+
+// RestartAlignClick ("Realign_with Processed"): the processed image becomes the reference
+// in use, standing for frame 0; the Align page comes back with alignment to be done again
+// and new points are placed on it. The image must have the frames' size (a stack at the
+// default size, without resampling or drizzling); otherwise a message says so and nothing
+// changes. Returns whether the points were placed.
+bool RealignWithProcessed(Session& s);
+
 }  // namespace lumivane::align

@@ -7,6 +7,8 @@
 
 #include "align/frame_alignment.hpp"
 #include "align/frame_limit.hpp"
+#include "align/reference_frame.hpp"
+#include "app/language.hpp"
 #include "app/main_form.hpp"
 #include "app/points_controller.hpp"
 #include "app/preview_view.hpp"
@@ -17,7 +19,8 @@
 namespace lumivane {
 
 namespace {
-const QString kAlign = "Align", kScan = "Scan Frames", kLimit = "Limit", kStack = "Stack";
+const QString kAlign = "Align", kScan = "Scan Frames", kLimit = "Limit", kStack = "Stack",
+              kRealign = "Realign_with Processed";
 }
 
 AlignController::AlignController(TMainForm& form, Session& session, PreviewView* view, PointsController& points)
@@ -29,7 +32,11 @@ AlignController::AlignController(TMainForm& form, Session& session, PreviewView*
   button("SetLimitButton", &AlignController::SetLimitClick);
   button("ScanFramesbutton1", &AlignController::ScanFramesClick);
   button("Stack_Button", &AlignController::Stack_ButtonClick);
+  button("NoALignButton", &AlignController::NoALignButtonClick);
+  button("ReactivateAlignEstimate", &AlignController::ReactivateAlignEstimateClick);
+  button("RestartAlign", &AlignController::RestartAlignClick);
   connect(&form, &TMainForm::StageFinished, this, &AlignController::StageDone);
+  if (auto* b = form.findChild<QWidget*>("AlignButton")) alignHint_ = b->toolTip();
   live_->setInterval(200);
   connect(live_, &QTimer::timeout, this, &AlignController::ShowLiveFrame);
   s_.Controls.OnChange("Showstackcount", [this](Origin) {
@@ -44,7 +51,17 @@ AlignController::AlignController(TMainForm& form, Session& session, PreviewView*
 void AlignController::Refresh() {
   const bool idle = !form_.StageRunning();
   const bool points = s_.AlignPoints.AlignPointCount > 0;
-  if (auto* w = form_.findChild<QWidget*>("AlignButton")) w->setEnabled(idle && s_.AlignState >= AlignStage::Opened && points);
+  const bool locked = s_.AlignLocked;
+  if (auto* w = form_.findChild<QWidget*>("AlignButton")) {
+    w->setEnabled(idle && s_.AlignState >= AlignStage::Opened && points && !locked);
+    w->setToolTip(locked ? Tr("After pressing limit this function is disabled, please load a set of images") : alignHint_);
+  }
+  for (const char* name : {"NewestimateAlignpoints", "NoAlignpoints", "sensitivity"})
+    if (auto* w = form_.findChild<QWidget*>(name)) w->setEnabled(!locked);
+  if (auto* w = form_.findChild<QWidget*>("ReactivateAlignEstimate")) w->setEnabled(idle && locked && s_.AlignPoints.PlacedCount > 0);
+  if (auto* w = form_.findChild<QWidget*>("NoALignButton")) w->setEnabled(idle && s_.AlignState >= AlignStage::Opened);
+  if (auto* w = form_.findChild<QWidget*>("RestartAlign"))
+    w->setEnabled(idle && s_.AlignState >= AlignStage::Stacked && !s_.Controls.Checked("Resampled") && !s_.Controls.Checked("Drizzling"));
   if (auto* w = form_.findChild<QWidget*>("ScanFramesbutton1"))
     w->setEnabled(idle && s_.AlignState >= AlignStage::Opened && points && s_.Frames.FrameCount > 1);
   if (auto* w = form_.findChild<QWidget*>("SetLimitButton")) w->setEnabled(idle && s_.AlignState >= AlignStage::Tracked);
@@ -72,6 +89,26 @@ void AlignController::SetLimitClick() {
 void AlignController::Stack_ButtonClick() {
   if (s_.StageReached < StagesOpen::UpToStack) return;
   if (form_.RunStage(kStack, [](Session& s) { stack::Start_Stacking(s); })) Refresh();
+}
+
+void AlignController::NoALignButtonClick() {
+  if (s_.AlignState < AlignStage::Opened) return;
+  if (form_.RunStage(kStack, [](Session& s) {
+        align::do_noalign(s);
+        stack::Start_Stacking(s);
+      }))
+    Refresh();
+}
+
+void AlignController::ReactivateAlignEstimateClick() {
+  if (form_.StageRunning() || !align::ReactivateAlignment(s_)) return;
+  Refresh();
+  points_.Refresh();
+}
+
+void AlignController::RestartAlignClick() {
+  if (form_.StageRunning()) return;
+  if (form_.RunStage(kRealign, [](Session& s) { align::RealignWithProcessed(s); })) Refresh();
 }
 
 void AlignController::ShowStack() { ShowBitmap(s_.Stack.StackImage.Display, s_.Controls.Checked("Showstackcount")); }
@@ -115,6 +152,15 @@ void AlignController::StageDone(const QString& name, bool) {
     Refresh();
     ShowStack();
     form_.Tab_pagesChange(kTabStack);  // the Wavelet tab opens up
+    return;
+  }
+  if (name == "Empty List") Refresh();
+  if (name == kRealign) {
+    Refresh();
+    points_.Refresh();
+    form_.RefreshDarkFlat();
+    form_.Tab_pagesChange(kTabAlign);
+    form_.ShowFrame(0);
     return;
   }
   if (name != kAlign && name != kScan && name != kLimit) return;

@@ -1,8 +1,11 @@
 // The Align page's stage buttons: Align, Scan Frames and Limit run their stages on the
 // engine thread; the preview follows the run (live frames with "Show Alignment") and shows
-// the frames in quality order afterwards; the limit opens the Stack page.
+// the frames in quality order afterwards; the limit opens the Stack page and closes point
+// setting and alignment until "Reactivate Estimate/Align". "No alignment" stacks every
+// frame unshifted; "Realign_with Processed" aligns again against the sharpened stack.
 #pragma once
 #include <QObject>
+#include <QString>
 
 class QTimer;
 
@@ -23,6 +26,9 @@ class AlignController : public QObject {
   void SetLimitClick();
   void ScanFramesClick();
   void Stack_ButtonClick();
+  void NoALignButtonClick();
+  void ReactivateAlignEstimateClick();
+  void RestartAlignClick();
   // Buttons enabled as the session's state allows.
   void Refresh();
 
@@ -40,6 +46,7 @@ class AlignController : public QObject {
   PointsController& points_;
   QTimer* live_;
   int liveShown_ = 0;
+  QString alignHint_;
 };
 
 }  // namespace lumivane

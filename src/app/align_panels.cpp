@@ -128,6 +128,15 @@ QWidget* BuildAlignStageBox() {
   buttons->addWidget(Button("AlignButton", "Align"));
   buttons->addWidget(Button("SetLimitButton", "Limit"));
   layout->addLayout(buttons);
+  auto* more = new QHBoxLayout;
+  auto* noAlign = Button("NoALignButton", "No alignment");
+  noAlign->setToolTip("This will skip alignment and allow you to stack frames");
+  more->addWidget(noAlign);
+  auto* reactivate = Button("ReactivateAlignEstimate", "Reactivate Estimate/Align");
+  reactivate->setToolTip(
+      "This will re-activate the Estimate/Alignbuttons after Alignment, be aware that you will need to align again");
+  more->addWidget(reactivate);
+  layout->addLayout(more);
   auto* method = Named(new QGroupBox("Limit by"), "LimitMethod");
   auto* methodLayout = new QVBoxLayout(method);
   for (const char* item : {"Quality (%)", "Best frames (%)", "Number of frames", "Limit ( X best Frames)"})

@@ -32,7 +32,9 @@ namespace lumivane {
 namespace {
 
 constexpr const char* kListButtons[] = {"SaveFramelistbutton", "Loadframelistbutton", "Addframelistbutton",
-                                        "SortFramelistbutton"};
+                                        "SortFramelistbutton", "Emptyframelistbutton"};
+
+const QString kEmptyList = "Empty List";
 
 bool StillImages(const Session& s) {
   return s.Recording.IndexedSource && s.Recording.Source != SourceKind::Video && s.Recording.Source != SourceKind::Ser;
@@ -58,6 +60,9 @@ QWidget* BuildFrameListPanel() {
   auto* edit = new QHBoxLayout;
   edit->addWidget(Named(new QPushButton("Sort"), "SortFramelistbutton"));
   edit->addWidget(Named(new QPushButton("Check none"), "Setnoneframelistbutton"));
+  auto* empty = Named(new QPushButton("Empty List"), "Emptyframelistbutton");
+  empty->setToolTip("Close every frame of the image set; Add starts a new list");
+  edit->addWidget(empty);
   layout->addLayout(edit);
   return body;
 }
@@ -70,6 +75,7 @@ FrameListController::FrameListController(TMainForm& form, Session& session)
   button("SaveFramelistbutton", &FrameListController::SaveClick);
   button("Loadframelistbutton", &FrameListController::LoadClick);
   button("Addframelistbutton", &FrameListController::AddClick);
+  button("Emptyframelistbutton", &FrameListController::EmptyClick);
   button("SortFramelistbutton", &FrameListController::SortClick);
   button("Setnoneframelistbutton", &FrameListController::CheckNoneClick);
   if (list_) {
@@ -86,7 +92,7 @@ FrameListController::FrameListController(TMainForm& form, Session& session)
   if (auto* play = form.findChild<QToolButton*>("Play_sequence")) connect(play, &QToolButton::toggled, this, &FrameListController::PlayClick);
   if (auto* sign = form.findChild<QToolButton*>("UseFramesign")) connect(sign, &QToolButton::clicked, this, &FrameListController::CopyPicture);
   connect(&form, &TMainForm::StageFinished, this, [this](const QString& name, bool) {
-    if (name == "Open" || name == "Align" || name == "Limit") Refresh();
+    if (name == "Open" || name == "Align" || name == "Limit" || name == kEmptyList) Refresh();
     if (auto* graph = form_.findChild<RegistrationGraphView*>("AlignPage_chart")) graph->Refresh();
   });
 }
@@ -128,6 +134,12 @@ bool FrameListController::eventFilter(QObject* watched, QEvent* event) {
     const int p = list_->currentRow();
     if (!align::TagFrameByKey(s_, p, key->text().at(0).toLatin1())) return false;
     list_->currentItem()->setText(QString::fromStdString(align::CheckListItemText(s_, p)));
+    return true;
+  }
+  // Alt+R on the preview slider: back to the best frame of the frame scan.
+  if (watched != list_ && key->key() == Qt::Key_R && key->modifiers() == Qt::AltModifier) {
+    if (!s_.Alignment.ScanArea.Exists) return false;
+    s_.Controls.SetSliderPosition("PreviewSlider", s_.ScanBestFrame, Origin::User);
     return true;
   }
   // Space on the preview slider: the frame shown used or not, until the frames are aligned.
@@ -193,6 +205,13 @@ void FrameListController::AddClick() {
   } catch (const std::exception& e) {
     CALLMessagedlg(s_, "Add", e.what());
   }
+}
+
+void FrameListController::EmptyClick() {
+  if (form_.StageRunning() || !input::EmptyFrameList(s_)) return;
+  if (auto* preview = form_.findChild<PreviewView*>("Loaded_Image")) preview->SetImage(QImage());
+  form_.Tab_pagesChange(kTabAlign);
+  emit form_.StageFinished(kEmptyList, true);  // every panel shows that nothing is open
 }
 
 void FrameListController::SortClick() {

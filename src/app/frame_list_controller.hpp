@@ -36,6 +36,7 @@ class FrameListController : public QObject {
   void LoadClick();
   void AddClick();
   void SortClick();
+  void EmptyClick();
   void CheckNoneClick();
   void ShowCount();
   void PlayClick(bool on);

@@ -186,10 +186,12 @@ void TMainForm::RefreshDarkFlat() {
   if (auto* raw = findChild<QWidget*>("Rawdark")) raw->setEnabled(darkLoaded);
   if (auto* use = findChild<QAction*>("UseReference")) {
     const Bitmap24& r = session_->Unfiltered_Reference_Image;
+    // A realigned session's reference is the processed image, not a file.
+    const QString name = referenceName_.isEmpty() && session_->UseReferenceActive ? Tr("processed image") : referenceName_;
     use->setEnabled(!running_ && session_->AlignState >= AlignStage::Opened && r.Width() == session_->FrameW &&
-                    r.Height() == session_->FrameH && !referenceName_.isEmpty());
+                    r.Height() == session_->FrameH && !name.isEmpty());
     use->setChecked(session_->UseReferenceActive);
-    use->setText(session_->UseReferenceActive || !referenceName_.isEmpty() ? Tr("Reference:") + referenceName_ : QString("USe Referenceframe"));
+    use->setText(!name.isEmpty() ? Tr("Reference:") + name : QString("USe Referenceframe"));
   }
   if (auto* menu = findChild<QMenu*>("FlatDarkReferenceMenu"))
     menu->menuAction()->setChecked(session_->DarkFlat.MenuTicked || session_->UseReferenceActive);

@@ -329,6 +329,9 @@ void TMainForm::BuildPages() {
   doAll->setToolTip("Sharpen the whole image, one processing area after the other");
   waveletForm->addWidget(doAll);
   waveletForm->addWidget(Named(new QPushButton("Save"), "SaveBMP2Button"));
+  auto* realign = Named(new QPushButton("Realign_with Processed"), "RestartAlign");
+  realign->setToolTip("Use the sharpened image as the reference and align the frames again");
+  waveletForm->addWidget(realign);
   waveletForm->addWidget(Check("StampImage", "Stamp below image"));
   waveletForm->addWidget(Check("Showprocessingarea", "Show Processing Area"));
   waveletForm->addWidget(Check("ProcessViewfull", "Show Full Image"));
@@ -433,7 +436,7 @@ void TMainForm::BuildPanels() {
       {"LRGBMix_panel1", "Colour Mixing", BuildColourMixPanel},
       {"Alignmentpoints_Panel", "Alignment points", BuildStackPointsPanel},
       {"StackList_Panel", "Frames to stack", BuildStackListPanel},
-      {"Stackgraphs_Panel", "Stack graphs", BuildStackGraphsPanel}};
+      {"Stackgraphs_Panel", "Stack graphs", [&s] { return BuildStackGraphsPanel(s); }}};
   setDockNestingEnabled(true);
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
   QDockWidget* firstOfTab[kStageTabCount] = {};

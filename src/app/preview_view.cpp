@@ -1,9 +1,11 @@
 #include "app/preview_view.hpp"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <opencv2/imgproc.hpp>
 #include <unordered_map>
 
+#include "align/point_editing.hpp"
 #include "session/session.hpp"
 
 namespace lumivane {
@@ -50,6 +52,45 @@ void PreviewView::DrawOverlays(QPainter& p) const {
     p.setPen(QPen(QColor(0, 255, 0), 1, Qt::DotLine));
     p.drawRect(QRectF(tl, br));
   }
+}
+
+bool PreviewView::RegionShown() const {
+  return session_.Controls.Checked("SetRegionofInterestbutton1") && session_.AlignState >= AlignStage::Opened && HasImage();
+}
+
+void PreviewView::mousePressEvent(QMouseEvent* e) {
+  grip_ = 0;
+  if (e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier && RegionShown()) {
+    gripStart_ = ToFrame(e->position());
+    grip_ = align::RegionGripAt(session_.Alignment.RegionOfInterest, gripStart_.x(), gripStart_.y(), 6.0 / Scale());
+    regionStart_ = session_.Alignment.RegionOfInterest;
+    regionMoved_ = false;
+    if (grip_) return;
+  }
+  ImageView::mousePressEvent(e);
+}
+
+void PreviewView::mouseMoveEvent(QMouseEvent* e) {
+  if (!grip_ || !(e->buttons() & Qt::LeftButton)) {
+    ImageView::mouseMoveEvent(e);
+    return;
+  }
+  const QPointF d = ToFrame(e->position()) - gripStart_;
+  if (!regionMoved_ && d.manhattanLength() * Scale() <= 4) return;
+  regionMoved_ = true;
+  session_.Alignment.RegionOfInterest = align::DragRegion(regionStart_, grip_, static_cast<int>(std::lround(d.x())),
+                                                          static_cast<int>(std::lround(d.y())), Image().width(), Image().height());
+  update();
+}
+
+void PreviewView::mouseReleaseEvent(QMouseEvent* e) {
+  if (!grip_ || e->button() != Qt::LeftButton) {
+    ImageView::mouseReleaseEvent(e);
+    return;
+  }
+  grip_ = 0;
+  if (regionMoved_) emit RegionChanged();
+  else emit LeftClicked(gripStart_);  // a click inside the region still places a point
 }
 
 void PreviewView::DrawTriangles(QPainter& p, double dx, double dy) const {

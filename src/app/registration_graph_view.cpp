@@ -19,7 +19,7 @@ RegistrationGraphView::RegistrationGraphView(Session& session, QWidget* parent) 
   // The window's session outlives its widgets' use of it; a graph gone meanwhile is skipped.
   QPointer<RegistrationGraphView> self(this);
   s_.Controls.Observe([self](const std::string& name, Origin) {
-    if (name == "PreviewSlider" || name == "StackSlider")
+    if (name == "PreviewSlider" || name == "StackSlider" || name == "differencecutslider")
       QMetaObject::invokeMethod(self, [self] { if (self) self->update(); }, Qt::QueuedConnection);
   });
 }
@@ -52,6 +52,11 @@ void RegistrationGraphView::paintEvent(QPaintEvent*) {
     const double lx = x(std::clamp(stack.Position, 0, n - 1));
     p.setPen(QPen(QColor(0, 0, 200), 1, Qt::DashLine));
     p.drawLine(QPointF(lx, plot.top()), QPointF(lx, plot.bottom()));
+  }
+  if (showCut_) {
+    const double cut = dmax * s_.Controls.Slider("differencecutslider").Position / 1000.0;
+    p.setPen(QPen(QColor(0, 150, 0), 1, Qt::DashLine));
+    p.drawLine(QPointF(plot.left(), yd(cut)), QPointF(plot.right(), yd(cut)));
   }
   // Where the preview stands.
   const int pos = std::clamp(s_.Controls.Slider("PreviewSlider").Position, 0, n - 1);

@@ -15,6 +15,9 @@ class RegistrationGraphView : public QWidget {
   Q_OBJECT
  public:
   explicit RegistrationGraphView(Session& session, QWidget* parent = nullptr);
+  // The stacking page's copy also draws the frame-level difference cut (differencecutslider)
+  // across the difference axis.
+  void ShowDifferenceCut(bool on) { showCut_ = on; }
   QSize sizeHint() const override { return {320, 200}; }
   void Refresh();
   const align::RegistrationSeries& Series() const { return series_; }
@@ -25,6 +28,7 @@ class RegistrationGraphView : public QWidget {
  private:
   Session& s_;
   align::RegistrationSeries series_;
+  bool showCut_ = false;
 };
 
 QWidget* BuildRegistrationPanel(Session& s);

@@ -16,6 +16,7 @@
 #include "app/named_widget.hpp"
 #include "app/point_graph_view.hpp"
 #include "app/preview_view.hpp"
+#include "app/registration_graph_view.hpp"
 #include "input/open_recording.hpp"
 #include "session/session.hpp"
 #include "stack/point_stack_graph.hpp"
@@ -65,9 +66,13 @@ QWidget* BuildStackListPanel() {
   return body;
 }
 
-QWidget* BuildStackGraphsPanel() {
+QWidget* BuildStackGraphsPanel(Session& s) {
   auto* body = new QWidget;
   auto* layout = new QVBoxLayout(body);
+  // Every frame by quality with the stack's frame count and the difference cut.
+  auto* global = Named(new RegistrationGraphView(s), "GlobalStack_chart");
+  global->ShowDifferenceCut(true);
+  layout->addWidget(global, 1);
   auto* form = new QFormLayout;
   auto* point = Named(new QSpinBox, "Multi_Alignpt_graph");
   point->setToolTip("The alignment point whose graph is shown");
@@ -93,7 +98,7 @@ StackPageController::StackPageController(TMainForm& form, Session& session) : QO
   graph_ = form.findChild<PointGraphView*>("chart10");
   if (points_) connect(points_, &QListWidget::itemChanged, this, &StackPageController::PointToggled);
   connect(&form, &TMainForm::StageFinished, this, [this](const QString& name, bool) {
-    if (name == "Open" || name == "Align" || name == "Limit" || name == "Stack") Refresh();
+    if (name == "Open" || name == "Align" || name == "Limit" || name == "Stack" || name == "Empty List") Refresh();
   });
   // Control changes may come from a running stage: the answers run on the window's thread.
   QPointer<StackPageController> self(this);
@@ -120,6 +125,7 @@ StackPageController::StackPageController(TMainForm& form, Session& session) : QO
 }
 
 void StackPageController::Refresh() {
+  if (auto* global = form_.findChild<RegistrationGraphView*>("GlobalStack_chart")) global->Refresh();
   FillPoints();
   FillFrames();
   RefreshGraph(false);

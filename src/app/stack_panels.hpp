@@ -1,6 +1,7 @@
 // The stacking page's panels: the points check list (a point unticked stays out of the
-// stack), the frames the limit put into the stack with the frame count to stack, and one
-// point's graph with its own quality and difference sliders.
+// stack), the frames the limit put into the stack with the frame count to stack, and the
+// stack graphs: every frame by quality with the stack's count and the difference cut, and
+// one point's graph with its own quality and difference sliders.
 #pragma once
 #include <QObject>
 
@@ -16,7 +17,7 @@ class PointGraphView;
 
 QWidget* BuildStackPointsPanel();
 QWidget* BuildStackListPanel();
-QWidget* BuildStackGraphsPanel();
+QWidget* BuildStackGraphsPanel(Session& s);
 
 class StackPageController : public QObject {
   Q_OBJECT

@@ -118,4 +118,29 @@ void UseOnlyFrames(Session& s, const std::vector<bool>& use) {
   for (size_t i = 0; i < entries.size() && i < use.size(); ++i) entries[i].Excluded = use[i] ? 0 : 1;
 }
 
+bool EmptyFrameList(Session& s) {
+  if (s.AlignState == AlignStage::Closed || !s.Recording.IndexedSource || s.Recording.Source == SourceKind::Video ||
+      s.Recording.Source == SourceKind::Ser)
+    return false;
+  // The names stay (the Part keeps them); nothing refers to them while no frame is open.
+  s.Frames.FrameCount = 0;
+  s.Frames.Entries.clear();
+  s.Frames.QualityOrder.clear();
+  s.Frames.StackFramesList.clear();
+  s.Alignment.QualitySortedView = false;
+  s.Alignment.FramePointResults.Resize(0, 0);
+  s.Alignment.AlignedFrames.clear();
+  s.AlignPoints.Clear();
+  s.AlignState = AlignStage::Closed;
+  s.ViewState = PreviewShows::Closed;
+  s.StageReached = StagesOpen::AlignOnly;
+  s.Work.Bitmap = Bitmap24();
+  for (const char* slider : {"PreviewSlider", "StackSlider", "AlignSlider", "Multi_QualSlider"}) {
+    s.Controls.SetSliderRange(slider, 0, 0);
+    s.Controls.SetSliderTag(slider, 0);
+  }
+  if (s.Controls.Has("LimitStack")) s.Controls.SetRange("LimitStack", 1, 1);
+  return true;
+}
+
 }  // namespace lumivane::input

@@ -39,4 +39,9 @@ std::vector<bool> FramesOfList(const Session& s, const std::vector<std::string>&
 // Leaves out of alignment and stacking every frame that `use` does not mark.
 void UseOnlyFrames(Session& s, const std::vector<bool>& use);
 
+// "Empty List" of an image set: no frame is left open (nothing to align, stack or show),
+// the sliders shrink to one frame, and a following Add starts again at frame 0. Returns
+// false, changing nothing, for a video or SER recording or when nothing is open.
+bool EmptyFrameList(Session& s);
+
 }  // namespace lumivane::input

@@ -85,6 +85,7 @@ std::string NamingFile(const std::string& message, const std::string& file) {
 void ResetForOpening(Session& s) {
   s.AlignState = AlignStage::Opened;
   s.UseReferenceActive = false;
+  s.AlignLocked = false;
   s.AlignPoints.Clear();
   for (auto& slot : s.Slots) {
     slot.RawPlane.Allocate(2, 2);

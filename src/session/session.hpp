@@ -217,6 +217,9 @@ class Session {
   // A loaded reference image stands for frame 0 in the preview (and so for the reference of
   // an alignment started there); cleared when a recording is opened.
   bool UseReferenceActive = false;
+  // The limit closes point setting and alignment until they are re-activated, the image
+  // is realigned, or a recording is opened.
+  bool AlignLocked = false;
   int ScanBestFrame = 0;
   bool ResultSaved = false;
   std::atomic<bool> CancelRequested{false};

@@ -324,6 +324,14 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 4, 5000);
   QVERIFY(s.StageReached == StagesOpen::UpToStack);
   QCOMPARE(form.stageTabs().currentIndex(), int(kTabStack));
+  // The limit closes alignment until it is re-activated.
+  QVERIFY(!align->isEnabled());
+  QCOMPARE(align->toolTip(), QString("After pressing limit this function is disabled, please load a set of images"));
+  auto* reactivate = form.findChild<QPushButton*>("ReactivateAlignEstimate");
+  QVERIFY(reactivate->isEnabled());
+  reactivate->click();
+  QVERIFY(align->isEnabled());
+  QVERIFY(!reactivate->isEnabled());
   // The stacking page's panels: every point in the check list, the limit's frames, and one
   // point's graph holding that point's values with its own sliders.
   auto* pointList = form.findChild<QListWidget*>("Alignmentpointlist");
@@ -391,6 +399,24 @@ void MainFormTest::alignAndLimitOpenTheStackPage() {
            qPrintable(said));
   QVERIFY(form.saver().SaveStackAs(dir + "/stack", 1));
   QVERIFY(QFileInfo::exists(dir + "/stack.bmp"));
+  // "Realign_with Processed" aligns again against the sharpened stack, which stands for
+  // frame 0, with new points placed on it.
+  auto* realign = form.findChild<QPushButton*>("RestartAlign");
+  QTRY_VERIFY(realign->isEnabled());
+  realign->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 7, 10000);
+  QCOMPARE(s.AlignState, AlignStage::Opened);
+  QVERIFY(s.UseReferenceActive);
+  QCOMPARE(s.Unfiltered_Reference_Image, s.Finishing.ProcessedImage.DisplayBitmap);
+  QVERIFY(s.AlignPoints.PlacedCount > 0);
+  QCOMPARE(form.stageTabs().currentIndex(), int(kTabAlign));
+  QTRY_VERIFY(align->isEnabled());
+  // "No alignment" stacks every frame unshifted.
+  form.findChild<QPushButton*>("NoALignButton")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 8, 10000);
+  QCOMPARE(s.AlignState, AlignStage::Stacked);
+  QVERIFY(s.NoAlignment);
+  QCOMPARE(s.Stack.Outcome.Done, 4);
   QDir(dir).removeRecursively();
 }
 
@@ -437,6 +463,37 @@ void MainFormTest::frameListTicksTagsSavesAndOpensFrames() {
   QTRY_COMPARE(slider->value(), 3);
   QTRY_COMPARE(play->text(), QString(">>"));
   QVERIFY(!play->isChecked());
+  // Alt+R goes back to the frame scan's best frame once a scan has been made.
+  s.Alignment.ScanArea.Exists = true;
+  s.ScanBestFrame = 1;
+  QTest::keyClick(slider, Qt::Key_R, Qt::AltModifier);
+  QCOMPARE(slider->value(), 1);
+  s.Alignment.ScanArea.Exists = false;
+  // The region of interest: dragging inside it moves it, dragging its side resizes it, and a
+  // click inside it still places a point.
+  auto* preview = form.findChild<PreviewView*>("Loaded_Image");
+  s.Controls.SetChecked("SetRegionofInterestbutton1", true, Origin::User);
+  QTRY_COMPARE(s.Alignment.RegionOfInterest.Left, 60);
+  auto drag = [&](QPointF from, QPointF to) {
+    const QPointF a = preview->ToWidget(from), b = preview->ToWidget(to);
+    QMouseEvent press(QEvent::MouseButtonPress, a, preview->mapToGlobal(a), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, b, preview->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, b, preview->mapToGlobal(b), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(preview, &press);
+    QApplication::sendEvent(preview, &move);
+    QApplication::sendEvent(preview, &release);
+  };
+  drag({120, 80}, {140, 70});  // inside: moved by (20, -10)
+  QCOMPARE(s.Alignment.RegionOfInterest.Left, 80);
+  QCOMPARE(s.Alignment.RegionOfInterest.Top, 30);
+  QCOMPARE(s.Alignment.RegionOfInterest.Right, 200);
+  drag({200, 80}, {230, 80});  // the right side
+  QCOMPARE(s.Alignment.RegionOfInterest.Right, 230);
+  QCOMPARE(s.Alignment.RegionOfInterest.Left, 80);
+  const int points = s.AlignPoints.PlacedCount;
+  drag({150, 70}, {150, 70});  // a click
+  QTRY_COMPARE(s.AlignPoints.PlacedCount, points + 1);
+  s.Controls.SetChecked("SetRegionofInterestbutton1", false, Origin::User);
 
   // The used frames saved as a list open again as a recording of two frames.
   FrameListController* controller = form.findChild<FrameListController*>();
@@ -449,6 +506,13 @@ void MainFormTest::frameListTicksTagsSavesAndOpensFrames() {
   QCOMPARE(list->item(0)->text(), QString("cross2.bmp"));
   form.findChild<QPushButton*>("Setnoneframelistbutton")->click();
   QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+  // "Empty List" closes every frame of the set: nothing to align or show.
+  form.findChild<QPushButton*>("Emptyframelistbutton")->click();
+  QCOMPARE(list->count(), 0);
+  QCOMPARE(s.AlignState, AlignStage::Closed);
+  QVERIFY(!form.findChild<PreviewView*>("Loaded_Image")->HasPicture());
+  QVERIFY(!form.findChild<QPushButton*>("AlignButton")->isEnabled());
+  QVERIFY(form.findChild<QPushButton*>("Addframelistbutton")->isVisible());
   const QString shot = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_FRAMELIST"));
   if (!shot.isEmpty()) {
     const QStringList size = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_SIZE")).split('x');

@@ -322,7 +322,9 @@ void WindowTest::germanTranslatesEveryTextAndEnglishComesBack() {
   // The texts the window makes as it goes.
   for (const char* t : {"Alignpoints: %1", "Alignpoints: %1 of %2 placed",
                         "Alignpointfiles: %1", "%1 of %2 frames used", "The graph appears after aligning (3 frames or more)",
-                        "frames by quality", "difference", "quality"})
+                        "frames by quality", "difference", "quality", "Point ", "processed image",
+                        "The point's graph appears after the limit", "frames by the point's quality",
+                        "After pressing limit this function is disabled, please load a set of images"})
     if (german.translate("Lumivane", t).isEmpty()) missing << t;
   const QString dump = QString::fromLocal8Bit(qgetenv("LUMIVANE_DUMP_TEXTS"));
   if (!dump.isEmpty()) {
