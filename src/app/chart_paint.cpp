@@ -1,6 +1,9 @@
 #include "app/chart_paint.hpp"
 
+#include <QPaintDevice>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 namespace lumivane {
 
@@ -41,9 +44,31 @@ void DrawChartAxes(QPainter& p, const QFontMetrics& fm, QSize size, const QRectF
 
 void DrawCurve(QPainter& p, int n, const std::function<QPointF(int)>& at, const QPen& pen) {
   QPainterPath path;
-  for (int i = 0; i < n; ++i) {
-    if (i == 0) path.moveTo(at(i));
-    else path.lineTo(at(i));
+  if (n > 0 && n <= 2 * std::max(1, p.device() ? p.device()->width() : 1)) {
+    for (int i = 0; i < n; ++i) {
+      if (i == 0) path.moveTo(at(i));
+      else path.lineTo(at(i));
+    }
+  } else if (n > 0) {
+    // More values than pixels: each pixel column's lowest and highest value, which looks
+    // the same and costs the width, not the count.
+    QPointF first = at(0);
+    double column = std::floor(first.x()), low = first.y(), high = first.y();
+    path.moveTo(first);
+    for (int i = 1; i < n; ++i) {
+      const QPointF q = at(i);
+      if (std::floor(q.x()) != column) {
+        path.lineTo(column, low);
+        path.lineTo(column, high);
+        column = std::floor(q.x());
+        low = high = q.y();
+      } else {
+        low = std::min(low, q.y());
+        high = std::max(high, q.y());
+      }
+    }
+    path.lineTo(column, low);
+    path.lineTo(column, high);
   }
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(pen);

@@ -6,7 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSlider>
 #include <QClipboard>
@@ -17,6 +17,7 @@
 #include <exception>
 
 #include "align/frame_selection.hpp"
+#include "app/frame_check_model.hpp"
 #include "app/language.hpp"
 #include "app/main_form.hpp"
 #include "app/named_widget.hpp"
@@ -45,7 +46,7 @@ bool StillImages(const Session& s) {
 QWidget* BuildFrameListPanel() {
   auto* body = new QWidget;
   auto* layout = new QVBoxLayout(body);
-  auto* list = Named(new QListWidget, "Selected_FramesChecklist");
+  auto* list = Named(new QListView, "Selected_FramesChecklist");
   list->setUniformItemSizes(true);
   list->setToolTip("Ticked frames are aligned and stacked; R, G, B, L tag a frame's colour channel, X clears it");
   layout->addWidget(list, 1);
@@ -68,7 +69,7 @@ QWidget* BuildFrameListPanel() {
 }
 
 FrameListController::FrameListController(TMainForm& form, Session& session)
-    : QObject(&form), form_(form), s_(session), list_(form.findChild<QListWidget*>("Selected_FramesChecklist")) {
+    : QObject(&form), form_(form), s_(session), list_(form.findChild<QListView*>("Selected_FramesChecklist")) {
   auto button = [&](const char* name, void (FrameListController::*slot)()) {
     if (auto* b = form.findChild<QPushButton*>(name)) connect(b, &QPushButton::clicked, this, slot);
   };
@@ -79,9 +80,11 @@ FrameListController::FrameListController(TMainForm& form, Session& session)
   button("SortFramelistbutton", &FrameListController::SortClick);
   button("Setnoneframelistbutton", &FrameListController::CheckNoneClick);
   if (list_) {
-    connect(list_, &QListWidget::itemChanged, this, &FrameListController::ItemChanged);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-      if (!form_.StageRunning()) s_.Controls.SetSliderPosition("PreviewSlider", list_->row(item), Origin::User);
+    model_ = new FrameCheckModel(s_, this);
+    list_->setModel(model_);
+    connect(model_, &FrameCheckModel::UseRequested, this, &FrameListController::UseRequested);
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+      if (!form_.StageRunning()) s_.Controls.SetSliderPosition("PreviewSlider", index.row(), Origin::User);
     });
     list_->installEventFilter(this);
   }
@@ -99,16 +102,8 @@ FrameListController::FrameListController(TMainForm& form, Session& session)
 
 void FrameListController::Refresh() {
   if (!list_) return;
-  filling_ = true;
-  list_->clear();
+  model_->Reset();
   const bool open = s_.AlignState >= AlignStage::Opened;
-  const int count = open ? s_.Frames.FrameCount : 0;
-  for (int p = 0; p < count; ++p) {
-    auto* item = new QListWidgetItem(QString::fromStdString(align::CheckListItemText(s_, p)), list_);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(align::FrameUsed(s_, p) ? Qt::Checked : Qt::Unchecked);
-  }
-  filling_ = false;
   // The file buttons are for image sets.
   for (const char* name : kListButtons)
     if (auto* b = form_.findChild<QPushButton*>(name)) b->setVisible(!open || StillImages(s_) || std::string(name) == "Loadframelistbutton");
@@ -120,9 +115,10 @@ void FrameListController::ShowCount() {
     l->setText(Tr("%1 of %2 frames used").arg(align::UsedFrameCount(s_)).arg(s_.AlignState >= AlignStage::Opened ? s_.Frames.FrameCount : 0));
 }
 
-void FrameListController::ItemChanged(QListWidgetItem* item) {
-  if (filling_ || form_.StageRunning()) return;
-  align::SetFrameUsed(s_, list_->row(item), item->checkState() == Qt::Checked);
+void FrameListController::UseRequested(int row, bool used) {
+  if (form_.StageRunning()) return;
+  align::SetFrameUsed(s_, row, used);
+  model_->RowChanged(row);
   ShowCount();
   form_.ShowPicture();
 }
@@ -130,10 +126,10 @@ void FrameListController::ItemChanged(QListWidgetItem* item) {
 bool FrameListController::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || form_.StageRunning() || s_.AlignState < AlignStage::Opened) return false;
   auto* key = static_cast<QKeyEvent*>(event);
-  if (watched == list_ && list_->currentRow() >= 0 && !key->text().isEmpty()) {
-    const int p = list_->currentRow();
+  if (watched == list_ && list_->currentIndex().isValid() && !key->text().isEmpty()) {
+    const int p = list_->currentIndex().row();
     if (!align::TagFrameByKey(s_, p, key->text().at(0).toLatin1())) return false;
-    list_->currentItem()->setText(QString::fromStdString(align::CheckListItemText(s_, p)));
+    model_->RowChanged(p);
     return true;
   }
   // Alt+R on the preview slider: back to the best frame of the frame scan.
@@ -146,11 +142,7 @@ bool FrameListController::eventFilter(QObject* watched, QEvent* event) {
   if (watched != list_ && key->key() == Qt::Key_Space && s_.AlignState < AlignStage::Aligned) {
     const int p = s_.Controls.Slider("PreviewSlider").Position;
     align::SetFrameUsed(s_, p, !align::FrameUsed(s_, p));
-    if (list_ && p < list_->count()) {
-      filling_ = true;
-      list_->item(p)->setCheckState(align::FrameUsed(s_, p) ? Qt::Checked : Qt::Unchecked);
-      filling_ = false;
-    }
+    if (model_) model_->RowChanged(p);
     ShowCount();
     form_.ShowPicture();
     return true;

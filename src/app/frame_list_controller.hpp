@@ -6,12 +6,12 @@
 #pragma once
 #include <QObject>
 
-class QListWidget;
-class QListWidgetItem;
+class QListView;
 class QTimer;
 
 namespace lumivane {
 
+class FrameCheckModel;
 class Session;
 class TMainForm;
 
@@ -31,7 +31,7 @@ class FrameListController : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ItemChanged(QListWidgetItem* item);
+  void UseRequested(int row, bool used);
   void SaveClick();
   void LoadClick();
   void AddClick();
@@ -45,8 +45,8 @@ class FrameListController : public QObject {
 
   TMainForm& form_;
   Session& s_;
-  QListWidget* list_ = nullptr;
-  bool filling_ = false;
+  QListView* list_ = nullptr;
+  FrameCheckModel* model_ = nullptr;
   QTimer* player_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -430,26 +431,29 @@ void MainFormTest::frameListTicksTagsSavesAndOpensFrames() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
   Session& s = form.session();
   s.Controls.SetChecked("ShowFramelist1", true, Origin::User);
-  auto* list = form.findChild<QListWidget*>("Selected_FramesChecklist");
+  auto* list = form.findChild<QListView*>("Selected_FramesChecklist");
+  auto row = [list](int i) { return list->model()->index(i, 0); };
+  auto text = [&](int i) { return row(i).data().toString(); };
+  auto checked = [&](int i) { return row(i).data(Qt::CheckStateRole).toInt(); };
   QTRY_VERIFY(list->isVisible());
-  QCOMPARE(list->count(), 4);
-  QCOMPARE(list->item(1)->text(), QString("cross1.bmp"));
-  list->item(1)->setCheckState(Qt::Unchecked);  // the user unticks frame 1
+  QCOMPARE(list->model()->rowCount(), 4);
+  QCOMPARE(text(1), QString("cross1.bmp"));
+  list->model()->setData(row(1), Qt::Unchecked, Qt::CheckStateRole);  // the user unticks frame 1
   QVERIFY(s.Frames.Entries[1].Excluded);
   QCOMPARE(form.findChild<QLabel*>("FramelistCount")->text(), QString("3 of 4 frames used"));
   // R on the selected item tags it red.
-  list->setCurrentRow(2);
+  list->setCurrentIndex(row(2));
   QTest::keyClick(list, Qt::Key_R);
-  QCOMPARE(list->item(2)->text(), QString("*R*cross2.bmp"));
+  QCOMPARE(text(2), QString("*R*cross2.bmp"));
   QCOMPARE(int(s.Frames.FrameChannelTag[2]), 0);
   QTest::keyClick(list, Qt::Key_X);  // and X takes it off again (a tagged set reads as colour)
-  QCOMPARE(list->item(2)->text(), QString("cross2.bmp"));
+  QCOMPARE(text(2), QString("cross2.bmp"));
   // Space on the preview slider leaves out the frame shown (frame 0).
   auto* slider = form.findChild<QSlider*>("PreviewSlider");
   slider->setFocus();
   QTest::keyClick(slider, Qt::Key_Space);
   QVERIFY(s.Frames.Entries[0].Excluded);
-  QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
+  QCOMPARE(checked(0), int(Qt::Unchecked));
   auto* sign = form.findChild<QToolButton*>("UseFramesign");
   QVERIFY(sign->styleSheet().contains("#00ff00"));  // frame 0 stands for the scan's best until a scan
   slider->setValue(1);  // frame 1, unticked above
@@ -502,13 +506,13 @@ void MainFormTest::frameListTicksTagsSavesAndOpensFrames() {
   form.OpenFiles({dir + "/two.lfl"}, 0);
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
   QCOMPARE(s.Frames.FrameCount, 2);
-  QTRY_COMPARE(list->count(), 2);
-  QCOMPARE(list->item(0)->text(), QString("cross2.bmp"));
+  QTRY_COMPARE(list->model()->rowCount(), 2);
+  QCOMPARE(text(0), QString("cross2.bmp"));
   form.findChild<QPushButton*>("Setnoneframelistbutton")->click();
-  QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+  QCOMPARE(checked(1), int(Qt::Unchecked));
   // "Empty List" closes every frame of the set: nothing to align or show.
   form.findChild<QPushButton*>("Emptyframelistbutton")->click();
-  QCOMPARE(list->count(), 0);
+  QCOMPARE(list->model()->rowCount(), 0);
   QCOMPARE(s.AlignState, AlignStage::Closed);
   QVERIFY(!form.findChild<PreviewView*>("Loaded_Image")->HasPicture());
   QVERIFY(!form.findChild<QPushButton*>("AlignButton")->isEnabled());
@@ -517,7 +521,7 @@ void MainFormTest::frameListTicksTagsSavesAndOpensFrames() {
   if (!shot.isEmpty()) {
     const QStringList size = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_SIZE")).split('x');
     if (size.size() == 2) form.resize(size[0].toInt(), size[1].toInt());
-    list->item(0)->setCheckState(Qt::Checked);
+    list->model()->setData(row(0), Qt::Checked, Qt::CheckStateRole);
     QTest::qWait(200);
     QVERIFY(form.grab().save(shot));
   }
