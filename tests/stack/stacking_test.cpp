@@ -6,6 +6,7 @@
 #include "avi_writer.hpp"
 #include "input/frame_reader.hpp"
 #include "codecs/bmp_writer.hpp"
+#include "align/frame_selection.hpp"
 #include "stack/geometry_table.hpp"
 #include "stack_fixture.hpp"
 
@@ -99,6 +100,26 @@ TEST_F(StackRun, MovedFramesStackBackOntoTheReference) {
   const AlignPoint& p1 = s.AlignPoints[1];
   const std::uint8_t* right = pic.Pixel(static_cast<int>(p1.X) + r.ShiftX + 5, static_cast<int>(p1.Y) - 1 + r.ShiftY);
   EXPECT_TRUE(right[1] == 255 && right[2] == 255) << "circle of point 1";
+}
+
+TEST_F(StackRun, UntickedFramesAreLeftOutOfTheStackExactly) {
+  // Six frames moved and brightened by their number; frames 2 and 4 unticked before aligning
+  // stack as the four others alone do.
+  std::vector<cv::Mat> all;
+  for (int i = 0; i < 6; ++i) all.push_back(Crop(2 * i, i) + cv::Scalar(4 * i));
+  OpenFrames(all);
+  align::SetFrameUsed(s, 2, false);
+  align::SetFrameUsed(s, 4, false);
+  AlignAndStack();
+  EXPECT_EQ(s.Stack.Outcome.Done, 4);
+  const FloatPlane without = s.Data.StackPlanes[1];
+  OpenFrames({all[0], all[1], all[3], all[5]});
+  AlignAndStack();
+  EXPECT_EQ(s.Stack.Outcome.Done, 4);
+  const FloatPlane& remaining = s.Data.StackPlanes[1];
+  ASSERT_EQ(without.Width(), remaining.Width());
+  for (int y = 0; y < s.Data.StackSizeH; y += 3)
+    for (int x = 0; x < s.Data.StackSizeW; x += 3) ASSERT_NEAR(without(x, y), remaining(x, y), 1e-3) << x << "," << y;
 }
 
 TEST_F(StackRun, TaggedChannelsAverageTheirOwnFrames) {
