@@ -6,8 +6,6 @@ namespace lumivane::files {
 
 void RegisterFileControls(Controls& c) {
   const std::string s = "files";
-  // Rotation angle of the final image in degrees, without bounds (the rotating TIFF writer).
-  c.AddDouble(s, "RxSpinEdit4", -1.0e6, 1.0e6, 0.0, 0.5, 1);
   // The savers write only the crop rectangle while this is on.
   c.AddCheck(s, "ShowCropArea", false, "Crop");
   c.AddCheck(s, "StampImage", false, "Stamp below image");

@@ -19,6 +19,7 @@
 #include "platform/error.hpp"
 #include "session/rounding.hpp"
 #include "session/session.hpp"
+#include "wavelet/final_rotation.hpp"
 #include "wavelet/wavelet_stage.hpp"
 
 namespace lumivane::files {
@@ -67,30 +68,6 @@ Bitmap24 Cut(const Bitmap24& picture, const SaveRect& r) {
   if (r.X == 0 && r.Y == 0 && r.Width == picture.Width() && r.Height == picture.Height()) return picture;
   Bitmap24 out(r.Width, r.Height);
   for (int y = 0; y < r.Height; ++y) std::copy_n(picture.Row(r.Y + y) + 3 * r.X, static_cast<size_t>(r.Width) * 3, out.Row(y));
-  return out;
-}
-
-// The processed 16-bit image turned by `degrees` about its centre, bilinear, black outside.
-Image16 Rotated(const Image16& image, double degrees) {
-  const int w = image.Width(), h = image.Height();
-  Image16 out(w, h);
-  const double theta = -degrees * 3.14159265358979323846 / 180.0;
-  const double cs = std::cos(theta), sn = std::sin(theta), cx = w / 2.0, cy = h / 2.0;
-  for (int y = 0; y < h; ++y) {
-    std::uint16_t* dst = out.Row(y);
-    for (int x = 0; x < w; ++x) {
-      const double u = cx + (x - cx) * cs - (y - cy) * sn, v = cy + (x - cx) * sn + (y - cy) * cs;
-      if (u < 0 || v < 0 || u > w - 1 || v > h - 1) continue;
-      const int x0 = static_cast<int>(u), y0 = static_cast<int>(v);
-      const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);  // the edge repeats
-      const double fx = u - x0, fy = v - y0;
-      for (int c = 0; c < 3; ++c) {
-        const double top = image.Pixel(x0, y0)[c] * (1 - fx) + image.Pixel(x1, y0)[c] * fx;
-        const double bottom = image.Pixel(x0, y1)[c] * (1 - fx) + image.Pixel(x1, y1)[c] * fx;
-        dst[3 * x + c] = static_cast<std::uint16_t>(std::clamp(RoundInt(top * (1 - fy) + bottom * fy), 0, 65535));
-      }
-    }
-  }
   return out;
 }
 
@@ -205,7 +182,13 @@ std::vector<std::string> SaveWaveletImage(Session& s, const SaveRequest& q) {
     return st.Stamp ? Stamped(b, st.StampLines) : b;
   };
   auto deep = [&](bool greyOut) {
-    if (angle != 0) return Cut(Rotated(s.Data.Processed16, angle), r, greyOut);
+    if (angle != 0) {
+      // Turned as the screen shows it: about the same centre, by the same function.
+      const auto [cx, cy] = wavelet::RotationCentreOf(s, s.Data.Processed16.Width(), s.Data.Processed16.Height());
+      Image16 turned;
+      wavelet::RotateImage16(s.Data.Processed16, angle, cx, cy, turned, s.Controls.Int("Cores"));
+      return Cut(turned, r, greyOut);
+    }
     return Cut(s.Data.Processed16, r, greyOut);
   };
   switch (q.Entry) {

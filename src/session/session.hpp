@@ -138,6 +138,11 @@ struct FinishingState {
   // Where the histogram's gamma midpoint marker stood for red, green, blue and all (0..1024
   // on the markers' scale).
   std::array<int, 4> MidpointPos{512, 512, 512, 512};
+  // The point of the processed image that a rotation puts in the picture's middle, in image
+  // pixels; negative: the image's own centre.
+  double RotationCentreX = -1, RotationCentreY = -1;
+  // The resized copy of the shown picture (resize tool), saved on its own.
+  Bitmap24 ResizeImage;
 };
 
 class Session {

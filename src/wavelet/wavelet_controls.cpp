@@ -89,6 +89,9 @@ void RegisterWaveletControls(Controls& c) {
   c.AddCheck(s, "Showred", true, "Red");
   c.AddCheck(s, "Showgreen", true, "Green");
   c.AddCheck(s, "Showblue", true, "Blue");
+  // Rotation angle of the finished picture in degrees, without bounds; kept with the
+  // savers' settings, which write the same turned picture.
+  c.AddDouble("files", "RxSpinEdit4", -1.0e6, 1.0e6, 0.0, 0.5, 1);
   c.AddCheck(s, "FlipXWave", false, "Flip X");
   c.AddCheck(s, "FlipYWave", false, "Flip Y");
 }

@@ -9,6 +9,7 @@
 #include "session/controls.hpp"
 #include "session/rounding.hpp"
 #include "session/session.hpp"
+#include "wavelet/final_rotation.hpp"
 #include "wavelet/colour_inputs.hpp"
 #include "wavelet/decomposition.hpp"
 #include "wavelet/layer_statistics.hpp"
@@ -137,6 +138,7 @@ void Change_Layers(Session& s) {
   const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
   const AreaRect area = AreaRect::Of(s.Wavelet.Area, w, h);
   DisplayPass(ViewOf(s), st, ReadDisplayInputs(s), UpdateRect(area, w, h, UpdateMargin(st, s.Wavelet.WaveletKernels)));
+  RotateAfterDisplayPass(s);
 }
 
 void PrepareWorkPlanes(Session& s) {
@@ -241,6 +243,7 @@ bool CALL_DOALL(Session& s) {
   const AreaRect area = AreaRect::Of(s.Wavelet.Area, w, h);
   Recombine(ViewOf(s), st);
   DisplayPass(ViewOf(s), st, ReadDisplayInputs(s), UpdateRect(area, w, h, UpdateMargin(st, s.Wavelet.WaveletKernels)));
+  RotateAfterDisplayPass(s);
   Status(s, "Do_all processing");
   if (s.CancelRequested) s.Finishing.ProcessedImage.FullyProcessed = false;
   return true;
@@ -407,6 +410,9 @@ void InstallWavelets(Session& s) {
   on("DeringingThreshold", [](Session& ss) {
     if (ss.Wavelet.Denoise.MaxRinging == 0) ComputeMaxRinging(ss);
     Change_Layers(ss);
+  });
+  on("RxSpinEdit4", [](Session& ss) {
+    if (HasStack(ss)) Update_FinalBitmap(ss);
   });
   for (const char* n : {"Softthresh", "Dark_side", "Bright_side", "Waveletthresh", "WaveletthreshBright", "Showred",
                         "Showgreen", "Showblue", "FlipXWave", "FlipYWave"})

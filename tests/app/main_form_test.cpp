@@ -788,6 +788,13 @@ void MainFormTest::screenshot() {
   }
   const QString out = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT"));
   if (!out.isEmpty()) QVERIFY(form.grab().save(out));
+  // The alignment data over the frame shown.
+  const QString alignData = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_ALIGNDATA"));
+  if (!data.isEmpty() && !alignData.isEmpty()) {
+    form.session().Controls.SetChecked("ShowAlignData", true, Origin::User);
+    QVERIFY(form.grab().save(alignData));
+    form.session().Controls.SetChecked("ShowAlignData", false, Origin::User);
+  }
   // The About page with its language and colour choices.
   const QString aboutOut = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_ABOUT"));
   if (!aboutOut.isEmpty()) {

@@ -2,6 +2,7 @@
 // Do All questions, grey PNG output, the stamp band, the quality list; PNG and TIFF files
 // checked by pngcheck and tiffinfo when they are installed.
 #include "files/image_saving.hpp"
+#include "session/rounding.hpp"
 
 #include "codecs/bmp_reader.hpp"
 #include "codecs/jpeg_reader.hpp"
@@ -87,6 +88,27 @@ TEST_F(SaveRun, ProcessedSavesAskForDoAllNameDefaultAndStamp) {
   EXPECT_TRUE(std::filesystem::exists(Path("sharp.tif")));
   EXPECT_TRUE(std::filesystem::exists(Path("sharp.png")));
   EXPECT_EQ(s.KeyStore.Get("Files", "Lastwaveletsavetype", ""), "PNG");
+}
+
+TEST_F(SaveRun, ATurnedPictureIsSavedAsTheScreenShowsIt) {
+  s.Controls.SetChecked("Colourprocess2", true);  // mirrors Colourstack, as in the window
+  SetStack(41, 31, true, [](int c, int x, int y) { return static_cast<float>(20 * c + 3 * x + 2 * y); });
+  s.Finishing.ProcessedImage.FullyProcessed = true;
+  s.Finishing.RotationCentreX = 12;
+  s.Finishing.RotationCentreY = 9;
+  s.Controls.SetDouble("RxSpinEdit4", 35, Origin::User);
+  SaveWaveletImage(s, {Path("turned.png"), kWaveletPng, true});
+  SaveWaveletImage(s, {Path("turned.bmp"), kWaveletBmp, true});
+  const Image16 deep = codecs::ReadPNG(Path("turned.png")).Samples;
+  const Bitmap24 flat = codecs::ReadBMP(Path("turned.bmp"));
+  const Bitmap24& shown = s.Finishing.ProcessedImage.DisplayBitmap;
+  EXPECT_EQ(flat, shown);
+  for (int y = 0; y < 31; ++y)
+    for (int x = 0; x < 41; ++x)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(shown.Pixel(x, y)[2 - c], std::min(RoundInt(deep.Pixel(x, y)[c] / 255.0), 255)) << x << "," << y;
+  // The centre is in the middle of both.
+  EXPECT_EQ(deep.Pixel(20, 15)[1], s.Data.Processed16.Pixel(12, 9)[1]);
 }
 
 TEST_F(SaveRun, TheQualityListHasALineAFrame) {
