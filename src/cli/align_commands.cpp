@@ -43,6 +43,10 @@ RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::str
       r.AutoBalance = true;
     } else if (autoRgbAlign && a[i] == "--stretch") {
       r.Stretch = true;
+    } else if (autoRgbAlign && a[i] == "--resize") {
+      r.Resize = next("--resize");
+    } else if (autoRgbAlign && a[i] == "--crop") {
+      r.Crop = next("--crop");
     } else if (a[i] == "-o") {
       r.Out = next("-o");
     } else if (a[i].size() > 1 && a[i][0] == '-') {

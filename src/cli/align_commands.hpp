@@ -22,6 +22,8 @@ struct RecordingArguments {
   bool AutoRgbAlign = false;  // process: estimate the red and blue shifts before sharpening
   bool AutoBalance = false;   // process: balance the colours from the sharpened picture
   bool Stretch = false;       // process: apply LovalSpin..Hivalspin as the Stretch button does
+  std::string Resize;         // process: WxH or a factor; the resized copy is what is saved
+  std::string Crop;           // process: X,Y,W,H of the sharpened picture to save
 };
 RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::string& command, bool points, bool index,
                                            bool noAlign = false, bool autoRgbAlign = false);

@@ -1,10 +1,13 @@
 #include "cli/stack_commands.hpp"
 
 #include <chrono>
+#include <cmath>
+#include <vector>
 #include <cstdio>
 
 #include "cli/align_commands.hpp"
 #include "files/image_saving.hpp"
+#include "finish/image_resize.hpp"
 #include "finish/colour_balance.hpp"
 #include "finish/histogram_stretch.hpp"
 #include "finish/rgb_align_tool.hpp"
@@ -13,6 +16,7 @@
 #include "session/run_report.hpp"
 #include "pipeline/road.hpp"
 #include "session/session.hpp"
+#include "session/text_format.hpp"
 
 namespace lumivane::cli {
 
@@ -82,10 +86,51 @@ int StackCommand(Session& s, const CommandLine& cl, RunReport& report) {
   return static_cast<int>(pipeline::FinishRoad(s, report));
 }
 
+// --resize: "WxH" (exactly that size) or a factor of 0.1 .. 2 (the ratio in steps of 1 %).
+void SetResize(Session& s, const std::string& spec) {
+  Controls& c = s.Controls;
+  const size_t x = spec.find_first_of("xX");
+  if (x != std::string::npos) {
+    const auto w = ParseInteger(spec.substr(0, x)), h = ParseInteger(spec.substr(x + 1));
+    if (!w || !h || *w < 2 || *h < 2 || *w > 5000 || *h > 5000) throw UsageError("--resize WxH needs sizes of 2 .. 5000");
+    c.SetInt("ImageSizeX", static_cast<int>(*w));
+    c.SetInt("ImageSizey", static_cast<int>(*h));
+    c.SetChecked("MaintainAspect", false);
+    return;
+  }
+  const auto f = ParseDouble(spec);
+  if (!f || *f < 0.1 || *f > 2.0) throw UsageError("--resize needs WxH or a factor from 0.1 to 2");
+  c.SetRange("ResizeRatio", 10, 200);
+  c.SetInt("ResizeRatio", static_cast<int>(std::lround(*f * 100)));
+}
+
+// --crop X,Y,W,H: the part of the sharpened picture saved, inside it.
+void SetCrop(Session& s, const std::string& spec) {
+  std::vector<long long> v;
+  size_t start = 0;
+  while (start <= spec.size()) {
+    const size_t end = spec.find(',', start);
+    const auto n = ParseInteger(spec.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (!n) break;
+    v.push_back(*n);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  const long long w = s.Data.StackSizeW, h = s.Data.StackSizeH;
+  if (v.size() != 4 || v[0] < 0 || v[1] < 0 || v[2] < 1 || v[3] < 1 || v[0] + v[2] > w || v[1] + v[3] > h)
+    throw UsageError("--crop needs X,Y,W,H inside the " + std::to_string(w) + "x" + std::to_string(h) + " picture");
+  s.Finishing.CropRect = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]), static_cast<int>(v[1] + v[3])};
+  s.Controls.SetChecked("ShowCropArea", true);
+}
+
 int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
   const RecordingArguments args = ParseRecordingArguments(cl, "process", true, false, false, true);
   const std::string& out = args.Out;
-  const int entry = EntryFor("process", out, false);
+  const bool resized = !args.Resize.empty();
+  if (resized && !args.Crop.empty()) throw UsageError("process: --resize saves the whole resized picture; leave out --crop");
+  const int entry = resized ? files::ResizeEntryForExtension(input::LowerExtension(out)) : EntryFor("process", out, false);
+  if (resized && entry == 0) throw UsageError("process --resize writes .bmp, .jpg or .png (16-bit from the 8-bit copy)");
+  if (resized) SetResize(s, args.Resize);
   RunToStack(s, cl, args, report);
   if (args.AutoRgbAlign) {
     // Over the rectangle around the alignment points, as the tool's window proposes it.
@@ -112,9 +157,16 @@ int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
       std::fprintf(stderr, "lumivane-cli: colour balance: Rbalance %.3f, Gbalance %.3f, Bbalance %.3f\n",
                    s.Controls.Double("Rbalance"), s.Controls.Double("Gbalance"), s.Controls.Double("Bbalance"));
   }
+  if (!args.Crop.empty()) SetCrop(s, args.Crop);
   {
     RunReport::Timer t(report, "save");
-    Saved(files::SaveWaveletImage(s, {out, entry, false}), out);
+    if (resized) {
+      if (!finish::SetImageResizing(s, args.Resize.find_first_of("xX") != std::string::npos))
+        throw Error("The picture could not be resized");
+      Saved(files::SaveResizedImage(s, {out, entry, false}), out);
+    } else {
+      Saved(files::SaveWaveletImage(s, {out, entry, false}), out);
+    }
   }
   Summary(s, cl, report, "processed", out);
   return static_cast<int>(pipeline::FinishRoad(s, report));

@@ -119,6 +119,16 @@ int StackEntryForExtension(const std::string& extension) {
   return 0;
 }
 
+const char* const kResizeSaveFilter = "Bitmap (*.bmp)|*.bmp|Jpeg (*.jpg)|*.jpg|8->16 bit converted PNG(*.png)|*.png";
+
+int ResizeEntryForExtension(const std::string& extension) {
+  const std::string e = Lower(extension);
+  if (e == ".bmp") return kResizeBmp;
+  if (e == ".jpg" || e == ".jpeg") return kResizeJpeg;
+  if (e == ".png") return kResizePng;
+  return 0;
+}
+
 int WaveletEntryForExtension(const std::string& extension) {
   const std::string e = Lower(extension);
   if (e == ".bmp") return kWaveletBmp;
@@ -203,6 +213,34 @@ std::vector<std::string> SaveWaveletImage(Session& s, const SaveRequest& q) {
     default: throw Error("Unknown save format " + std::to_string(q.Entry));
   }
   if (!written.empty()) s.ResultSaved = true;
+  return written;
+}
+
+std::vector<std::string> SaveResizedImage(Session& s, const SaveRequest& q) {
+  const Bitmap24& copy = s.Finishing.ResizeImage;
+  if (copy.Empty()) throw Error("There is no resized image to save");
+  const bool grey = !s.Controls.Checked("Colourprocess2");
+  std::vector<std::string> written;
+  auto plain = [&](const std::string& ext, const char* type, auto write) {
+    WriteOne(s, q, ext, "LastResizetype", type, true, written, write);
+  };
+  switch (q.Entry) {
+    case kResizeBmp: plain(".bmp", "BMP", [&](const std::string& p) { codecs::WriteBMP(p, copy); }); break;
+    case kResizeJpeg: plain(".jpg", "JPG", [&](const std::string& p) { codecs::WriteJPEG(p, copy); }); break;
+    case kResizePng:
+      plain(".png", "PNG", [&](const std::string& p) {
+        Image16 deep(copy.Width(), copy.Height());
+        for (int y = 0; y < copy.Height(); ++y)
+          for (int x = 0; x < copy.Width(); ++x) {
+            const std::uint8_t* b = copy.Pixel(x, y);
+            std::uint16_t* d = deep.Pixel(x, y);
+            for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint16_t>((grey ? b[1] : b[2 - c]) * 255);
+          }
+        codecs::WritePNG16(p, deep);
+      });
+      break;
+    default: throw Error("Unknown save format " + std::to_string(q.Entry));
+  }
   return written;
 }
 

@@ -57,6 +57,14 @@ void RegisterColourControls(Controls& c, const std::string& s) {
 void RegisterGeometryControls(Controls& c, const std::string& s) {
   c.AddInt(s, "ResizeRatio", 10, 200, 100, 10);
   c.Describe("ResizeRatio", "Resize Ratio (%)", "");
+  // The resize tool's explicit size (Use settings), aspect, filter and mirroring.
+  c.AddInt(s, "ImageSizeX", 1, 5000, 1, 10);
+  c.AddInt(s, "ImageSizey", 1, 5000, 1, 10);
+  c.AddCheck(s, "MaintainAspect", true, "Maintain Aspectratio");
+  c.AddChoice(s, "ResizeFilters", {"Bell", "B-Spline", "Lanczos", "Mitchell"}, 2);
+  c.Describe("ResizeFilters", "Resample function", "");
+  c.AddCheck(s, "ResizeFlipx", false, "Flip X ");
+  c.AddCheck(s, "ResizeFlipy", false, "Flip Y");
   // The rotation angle (RxSpinEdit4) and the crop switch (ShowCropArea) are the savers'
   // (registered with them); the combo writes 15 * item into the angle.
   std::vector<std::string> angles;

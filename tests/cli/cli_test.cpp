@@ -386,6 +386,23 @@ TEST(Cli, PointsArePlacedAndSaved) {
   EXPECT_NE(bytes((dir / "sharp.bmp").string()), bytes((dir / "stack.bmp").string()));
   EXPECT_EQ(RunCli("--yes process" + three).code, 2);  // no -o
 
+  // The finished picture cropped, turned and resized headless (frames of 200 x 170).
+  auto sizeOf = [](const std::string& path) { return cv::imread(path, cv::IMREAD_UNCHANGED).size(); };
+  ASSERT_EQ(RunCli(sets + "process" + three + " --points " + lap + " --crop 10,20,50,40 -o " + (dir / "crop.png").string()).code, 0);
+  EXPECT_EQ(sizeOf((dir / "crop.png").string()), cv::Size(50, 40));
+  ASSERT_EQ(RunCli(sets + "process" + three + " --points " + lap + " --resize 0.5 -o " + (dir / "half.png").string()).code, 0);
+  EXPECT_EQ(sizeOf((dir / "half.png").string()), cv::Size(100, 85));
+  ASSERT_EQ(RunCli(sets + "process" + three + " --points " + lap + " --resize 64x48 -o " + (dir / "fixed.jpg").string()).code, 0);
+  EXPECT_EQ(sizeOf((dir / "fixed.jpg").string()), cv::Size(64, 48));
+  // Turned by 180 degrees and mirrored both ways: the picture comes back.
+  ASSERT_EQ(RunCli(sets + "--set RxSpinEdit4=180 --set FlipXWave=1 --set FlipYWave=1 process" + three + " --points " + lap +
+                   " -o " + (dir / "back.bmp").string()).code, 0);
+  const cv::Mat back = cv::imread((dir / "back.bmp").string()), straight = cv::imread((dir / "plain.bmp").string());
+  EXPECT_LE(cv::norm(back(cv::Rect(2, 2, 196, 166)), straight(cv::Rect(2, 2, 196, 166)), cv::NORM_INF), 1.0);
+  for (const std::string bad : {"--crop 0,0,300,10", "--crop 1,2,3", "--resize 9", "--resize 0x5", "--resize 0.5 --crop 0,0,5,5"})
+    EXPECT_EQ(RunCli(sets + "process" + three + " --points " + lap + " " + bad + " -o " + (dir / "bad.png").string()).code, 2)
+        << bad;
+
   // Every format of the savers; an existing file is replaced only with --yes.
   for (const char* out : {"p.jpg", "p.fit", "p.tif", "p.png"}) {
     const Result r = RunCli(sets + "process" + three + " --points " + lap + " -o " + (dir / out).string());
