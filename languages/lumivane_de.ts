@@ -1671,5 +1671,77 @@ abgleich</translation>
             <source>After pressing limit this function is disabled, please load a set of images</source>
             <translation>Nach dem Begrenzen ist diese Funktion gesperrt, bitte eine Bildfolge laden</translation>
         </message>
+        <message>
+            <source>Resize</source>
+            <translation>Größe ändern</translation>
+        </message>
+        <message>
+            <source>Flip and Rotate</source>
+            <translation>Spiegeln und Drehen</translation>
+        </message>
+        <message>
+            <source>Flip X</source>
+            <translation>X spiegeln</translation>
+        </message>
+        <message>
+            <source>Flip Y</source>
+            <translation>Y spiegeln</translation>
+        </message>
+        <message>
+            <source>Angle</source>
+            <translation>Winkel</translation>
+        </message>
+        <message>
+            <source>Steps of 15</source>
+            <translation>In 15er-Schritten</translation>
+        </message>
+        <message>
+            <source>Turn to choose the angle; it is applied when the button is let go</source>
+            <translation>Drehen, um den Winkel zu wählen; er gilt beim Loslassen</translation>
+        </message>
+        <message>
+            <source>Drag the circle on the picture to choose the point that turns into the middle</source>
+            <translation>Den Kreis im Bild ziehen, um den Punkt zu wählen, der in die Mitte gedreht wird</translation>
+        </message>
+        <message>
+            <source>Crop</source>
+            <translation>Zuschneiden</translation>
+        </message>
+        <message>
+            <source>Resize Ratio (%)</source>
+            <translation>Größenverhältnis (%)</translation>
+        </message>
+        <message>
+            <source>Width</source>
+            <translation>Breite</translation>
+        </message>
+        <message>
+            <source>Height</source>
+            <translation>Höhe</translation>
+        </message>
+        <message>
+            <source>Maintain Aspectratio</source>
+            <translation>Seitenverhältnis beibehalten</translation>
+        </message>
+        <message>
+            <source>Resample function</source>
+            <translation>Interpolationsfilter</translation>
+        </message>
+        <message>
+            <source>Flip X </source>
+            <translation>X spiegeln </translation>
+        </message>
+        <message>
+            <source>Resize Image</source>
+            <translation>Bild skalieren</translation>
+        </message>
+        <message>
+            <source>Use settings</source>
+            <translation>Einstellungen verwenden</translation>
+        </message>
+        <message>
+            <source>Original</source>
+            <translation>Original</translation>
+        </message>
     </context>
 </TS>

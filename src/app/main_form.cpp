@@ -27,6 +27,7 @@
 #include "app/preview_view.hpp"
 #include "app/qt_host.hpp"
 #include "app/save_controller.hpp"
+#include "app/geometry_tools.hpp"
 #include "app/stack_panels.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "app/wavelet_controller.hpp"
@@ -86,6 +87,7 @@ const PanelRule kPanelRules[] = {
     {"FlipandRotate", kTabWavelet, "FlipandRotateButton"},
     {"Linegraphpanel", kTabWavelet, "LineGraphButton"},
     {"LRGBMix_panel1", kTabWavelet, "LRGBMixing"},
+    {"ResizeImage_Panel", kTabWavelet, "Resizebutton"},
     {"WaveletSection_panel", kTabWavelet, "*"},  // always on the wavelet tab
     {"SpecialHisto_panel", kTabWavelet, nullptr},
 };
@@ -123,6 +125,10 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   align_ = new AlignController(*this, *session_, Loaded_Image, *points_);
   connect(points_, &PointsController::PointsChanged, align_, &AlignController::Refresh);
   wavelet_ = new WaveletController(*this, *session_);
+  auto* geometry = new GeometryTools(*this, *session_);
+  wavelet_->SetOverlay([geometry](QImage& image) { geometry->DrawOverlays(image); });
+  connect(geometry, &GeometryTools::Changed, wavelet_, &WaveletController::Show);
+  connect(wavelet_, &WaveletController::Shown, geometry, [geometry] { geometry->Resize(); });
   new FinishController(*this, *session_, *wavelet_);
   new FrameListController(*this, *session_);
   new StackPageController(*this, *session_);

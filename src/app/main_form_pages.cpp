@@ -30,6 +30,7 @@
 #include "app/finish_panels.hpp"
 #include "app/frame_list_controller.hpp"
 #include "app/registration_graph_view.hpp"
+#include "app/geometry_tools.hpp"
 #include "app/stack_panels.hpp"
 #include "app/wavelet_panels.hpp"
 #include "app/main_form.hpp"
@@ -306,7 +307,8 @@ void TMainForm::BuildPages() {
       {"RGBAlignButton", "RGB Align"},   {"Showcomparingpanel", "Compare"},   {"Denoiselayer1", "Denoise"},
       {"ZoomWaveletbutton", "Zoom"},     {"Gammaspeedbutton1", "Gamma"},      {"Histogramspeedbutton1", "Histogram"},
       {"RGBbalancespeedbutton", "RGB Balance"}, {"Waveletfilterspeedbutton", "Filter"}, {"CreateMask", "Mask"},
-      {"FlipandRotateButton", "Flip/Rotate"}, {"LineGraphButton", "Line graph"}, {"LRGBMixing", "LRGB mix"}};
+      {"FlipandRotateButton", "Flip/Rotate"}, {"Resizebutton", "Resize"}, {"LineGraphButton", "Line graph"},
+      {"LRGBMixing", "LRGB mix"}};
   for (const auto& [name, text] : toggles) {
     auto* b = Named(new QToolButton, name);
     b->setText(text);
@@ -434,6 +436,8 @@ void TMainForm::BuildPanels() {
       {"HistoRGB_Panel", "RGB Balance", BuildBalancePanel},
       {"RGBAlign_Panel", "RGB Alignment Tool", BuildRgbAlignPanel},
       {"LRGBMix_panel1", "Colour Mixing", BuildColourMixPanel},
+      {"FlipandRotate", "Flip and Rotate", BuildFlipRotatePanel},
+      {"ResizeImage_Panel", "Resize", BuildResizePanel},
       {"Alignmentpoints_Panel", "Alignment points", BuildStackPointsPanel},
       {"StackList_Panel", "Frames to stack", BuildStackListPanel},
       {"Stackgraphs_Panel", "Stack graphs", [&s] { return BuildStackGraphsPanel(s); }}};
@@ -441,7 +445,8 @@ void TMainForm::BuildPanels() {
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
   QDockWidget* firstOfTab[kStageTabCount] = {};
   const int tabOf[] = {kTabAlign, kTabAlign, kTabAlign, kTabAlign, kTabAlign, kTabWavelet, kTabWavelet, kTabWavelet,
-                       kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabStack, kTabStack, kTabStack};
+                       kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet,
+                       kTabStack, kTabStack, kTabStack};
   int i = 0;
   for (const auto& [name, title, build] : panels) {
     auto* dock = Named(new QDockWidget(title, this), name);
@@ -454,8 +459,7 @@ void TMainForm::BuildPanels() {
     dock->hide();
     panels_[name] = dock;
   }
-  for (const char* toggle : {"Showcomparingpanel", "ZoomWaveletbutton", "CreateMask",
-                             "FlipandRotateButton", "LineGraphButton"})
+  for (const char* toggle : {"Showcomparingpanel", "ZoomWaveletbutton", "CreateMask", "LineGraphButton"})
     if (QWidget* w = findChild<QWidget*>(toggle)) w->hide();
   for (QLayout* l : findChildren<QLayout*>()) l->invalidate();  // sizes measured before the hiding
 }

@@ -45,7 +45,8 @@ bool WaveletControl(const std::string& name) {
   static const char* others[] = {"Showprocessingarea", "ProcessViewfull", "Waveletscheme", "LevelStep", "Multiplicant",
                                  "ConvolveMethod", "Processarea", "Denoisethreshold", "DeringingThreshold",
                                  "Softthresh", "Dark_side", "Bright_side", "Waveletthresh", "WaveletthreshBright",
-                                 "RxSpinEdit6", "Showred", "Showgreen", "Showblue", "FlipXWave", "FlipYWave"};
+                                 "RxSpinEdit6", "Showred", "Showgreen", "Showblue", "FlipXWave", "FlipYWave",
+                                 "RxSpinEdit4", "ShowCropArea", "FlipandRotateButton"};
   for (const char* n : others)
     if (name == n) return true;
   return name.rfind("Gausslayer", 0) == 0 || name.rfind("Blurlayer", 0) == 0 || name == "BlurLayer1" ||
@@ -183,8 +184,9 @@ void WaveletController::Show() {
     p.setPen(QPen(Qt::yellow, 1, Qt::DashLine));
     p.drawRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
   }
-  picture_->SetImage(image);
   if (final_) final_->SetImage(image);
+  if (overlay_) overlay_(image);
+  picture_->SetImage(image);
   emit Shown();
 }
 

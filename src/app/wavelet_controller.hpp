@@ -3,6 +3,7 @@
 // wavelet panels; the picture follows every change of a wavelet or display control.
 #pragma once
 #include <QObject>
+#include <functional>
 
 #include <QPointF>
 
@@ -25,6 +26,8 @@ class WaveletController : public QObject {
   // Shows the processed picture (with the area's corner marks when asked for) on the Wavelet
   // and the Finalize page.
   void Show();
+  // Drawn over the Wavelet page's picture on every Show (the geometric tools' marks).
+  void SetOverlay(std::function<void(QImage&)> overlay) { overlay_ = std::move(overlay); }
 
  signals:
   void Shown();  // the picture and its display histograms are new
@@ -42,6 +45,7 @@ class WaveletController : public QObject {
   ImageView* final_ = nullptr;  // the Finalize page's view of the same picture
   QTimer* repaint_ = nullptr;
   bool previewing_ = false;  // a layer button is held: the picture shows that layer
+  std::function<void(QImage&)> overlay_;
 };
 
 }  // namespace lumivane

@@ -40,7 +40,7 @@ void RegisterSessionControls(Controls& c) {
   for (const char* name : {"RGBAlignButton", "Showcomparingpanel", "Denoiselayer1", "ZoomWaveletbutton",
                            "Gammaspeedbutton1", "Histogramspeedbutton1", "RGBbalancespeedbutton",
                            "Waveletfilterspeedbutton", "CreateMask", "FlipandRotateButton", "LineGraphButton",
-                           "LRGBMixing"})
+                           "LRGBMixing", "Resizebutton"})
     c.AddCheck(s, name, false);
   c.AddCheck(s, "ProcessViewfull", false, "Show Full Image");
   c.AddCheck(s, "Autoprocessbox", false, "Auto Process");

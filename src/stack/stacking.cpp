@@ -248,6 +248,11 @@ void Stacking(Session& s, const StackSettings& st) {
   s.StackingActive = false;
   s.Wavelet.LayersDirty = true;
   s.AlignState = AlignStage::Stacked;
+  // A new stack: the crop rectangle back to the middle half of the frame, the rotation centre
+  // back to the picture's middle.
+  const int qw = s.FrameW / 4, qh = s.FrameH / 4;
+  s.Finishing.CropRect = {qw, qh, qw + s.FrameW / 2, qh + s.FrameH / 2};
+  s.Finishing.RotationCentreX = s.Finishing.RotationCentreY = -1;
   s.Unfiltered_Reference_Image = s.Stack.StackImage.Display;
   // The summary counts the frames really added.
   const std::string added = std::to_string(outcome.Done);

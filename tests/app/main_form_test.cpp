@@ -1,6 +1,7 @@
 // The window, driven as a user would drive it (offscreen).
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QClipboard>
@@ -26,6 +27,7 @@
 
 #include "app/control_binder.hpp"
 #include "app/frame_list_controller.hpp"
+#include "app/geometry_tools.hpp"
 #include "app/point_graph_view.hpp"
 #include "app/registration_graph_view.hpp"
 #include "app/main_form.hpp"
@@ -88,6 +90,7 @@ class MainFormTest : public QObject {
   void pointsArePlacedEditedAndListed();
   void alignAndLimitOpenTheStackPage();
   void finishingPanelsChangeThePictureAtOnce();
+  void geometryToolsTurnCropAndResize();
   void frameListTicksTagsSavesAndOpensFrames();
   void aLoadedReferenceIsWhatTheFramesAreAlignedTo();
   void screenshot();
@@ -655,6 +658,66 @@ void ShowColourStack(TMainForm& form) {
 }
 
 }  // namespace
+
+void MainFormTest::geometryToolsTurnCropAndResize() {
+  TMainForm form;
+  form.resize(1400, 900);
+  form.show();
+  ShowColourStack(form);
+  Session& s = form.session();
+  auto* view = form.findChild<ImageView*>("Process_Image");
+  const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
+  // The rotation panel: its marker sits in the middle and is dragged to another point, which
+  // a turn then brings into the middle.
+  form.findChild<QToolButton*>("FlipandRotateButton")->click();
+  QTRY_VERIFY(!form.findChild<QDockWidget*>("FlipandRotate")->isHidden());
+  view->SetScale(1.0);
+  auto drag = [&](QPointF from, QPointF to) {
+    const QPointF a = view->ToWidget(from), b = view->ToWidget(to);
+    QMouseEvent press(QEvent::MouseButtonPress, a, view->mapToGlobal(a), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, b, view->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, b, view->mapToGlobal(b), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QApplication::sendEvent(view, &move);
+    QApplication::sendEvent(view, &release);
+  };
+  drag({(w - 1) / 2.0, (h - 1) / 2.0}, {(w - 1) / 2.0 - 10, (h - 1) / 2.0 + 6});
+  QCOMPARE(s.Finishing.RotationCentreX, std::round((w - 1) / 2.0 - 10));
+  const QImage straight = view->Image().copy();
+  form.findChild<QDoubleSpinBox*>("RxSpinEdit4")->setValue(90);
+  QTRY_VERIFY(view->Image() != straight);
+  // Four quarter turns by the list bring the picture back.
+  form.findChild<QComboBox*>("ComboBox2")->setCurrentIndex(24);  // 360
+  QTRY_COMPARE(s.Controls.Double("RxSpinEdit4"), 360.0);
+  form.findChild<QDoubleSpinBox*>("RxSpinEdit4")->setValue(0);
+  // The crop rectangle moved by a drag inside it.
+  s.Finishing.CropRect = {40, 30, 120, 90};
+  form.findChild<QCheckBox*>("ShowCropArea")->setChecked(true);
+  const CropRect before = s.Finishing.CropRect;
+  drag({before.Left + 20.0, before.Top + 20.0}, {before.Left + 25.0, before.Top + 17.0});
+  QCOMPARE(s.Finishing.CropRect.Left, before.Left + 5);
+  QCOMPARE(s.Finishing.CropRect.Top, before.Top - 3);
+  QCOMPARE(s.Finishing.CropRect.Right - s.Finishing.CropRect.Left, before.Right - before.Left);
+  // The resize window: half the size by the ratio, shown and saved.
+  form.findChild<QToolButton*>("Resizebutton")->click();
+  QTRY_VERIFY(!form.findChild<QDockWidget*>("ResizeImage_Panel")->isHidden());
+  form.findChild<QSpinBox*>("ResizeRatio")->setValue(50);
+  form.findChild<QPushButton*>("SpTBXButton3")->click();
+  QCOMPARE(s.Finishing.ResizeImage.Width(), (w + 1) / 2);
+  QCOMPARE(form.findChild<QLabel*>("Imagesize")->text(), QString("Imagesize: %1x%2").arg(s.Finishing.ResizeImage.Width()).arg(s.Finishing.ResizeImage.Height()));
+  QTemporaryDir dir;
+  QVERIFY(form.findChild<GeometryTools*>()->SaveResized(dir.path() + "/half.png", 3));
+  QVERIFY(QFileInfo::exists(dir.path() + "/half.png"));
+  const QString shot = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_GEOMETRY"));
+  if (!shot.isEmpty()) {
+    const QStringList size = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_SIZE")).split('x');
+    if (size.size() == 2) form.resize(size[0].toInt(), size[1].toInt());
+    form.findChild<QToolButton*>("FlipandRotateButton")->click();
+    form.findChild<QToolButton*>("FlipandRotateButton")->click();
+    QTest::qWait(200);
+    QVERIFY(form.grab().save(shot));
+  }
+}
 
 void MainFormTest::finishingPanelsChangeThePictureAtOnce() {
   TMainForm form;

@@ -24,6 +24,9 @@ TEST_F(StackRun, IdenticalFramesStackToTheFrame) {
   for (int y = 0; y < 300; ++y)
     for (int x = 0; x < 300; ++x) ASSERT_FLOAT_EQ(g(x, y), frame.at<std::uint8_t>(y, x)) << x << "," << y;
   EXPECT_FLOAT_EQ(s.Data.Coverage(150, 150), 4.0f);
+  // A new stack puts the crop rectangle on the middle half of the frame.
+  EXPECT_EQ(s.Finishing.CropRect.Left, 75);
+  EXPECT_EQ(s.Finishing.CropRect.Bottom, 225);
   EXPECT_TRUE(s.StageReached == StagesOpen::All);
   EXPECT_TRUE(s.Wavelet.LayersDirty);
 }

@@ -1,0 +1,51 @@
+// The geometric tools of the Wavelet page: the "Flip and Rotate" panel (mirroring, the
+// angle by spin, dial or list, the rotation centre placed by dragging its marker), the
+// resize window (a resampled copy saved on its own) and the crop rectangle that every
+// saver honours, moved and sized by dragging on the picture.
+#pragma once
+#include <QObject>
+#include <QPointF>
+
+class QImage;
+
+namespace lumivane {
+
+class ImageView;
+class Session;
+class TMainForm;
+
+QWidget* BuildFlipRotatePanel();
+QWidget* BuildResizePanel();
+
+class GeometryTools : public QObject {
+  Q_OBJECT
+ public:
+  GeometryTools(TMainForm& form, Session& session);
+
+  // The crop rectangle and the rotation centre drawn over the picture shown.
+  void DrawOverlays(QImage& image) const;
+  // The resized copy made again from the shown picture (while the resize window is open).
+  void Resize(bool useSizes = false);
+  bool SaveResized(const QString& path, int entry);
+
+ signals:
+  void Changed();  // the crop rectangle or the rotation centre moved
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ShowResized();
+  void SaveResizedClick();
+  bool CentreShown() const;
+
+  TMainForm& form_;
+  Session& s_;
+  ImageView* picture_ = nullptr;
+  int grip_ = 0;            // the crop rectangle's part held (0: none)
+  bool holdingCentre_ = false;
+  QPointF pressAt_;
+  int startLeft_ = 0, startTop_ = 0, startRight_ = 0, startBottom_ = 0;
+};
+
+}  // namespace lumivane
