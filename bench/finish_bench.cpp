@@ -7,6 +7,7 @@
 #include "finish/colour_tools.hpp"
 #include "finish/finish_controls.hpp"
 #include "finish/gamma_tool.hpp"
+#include "finish/mask_tool.hpp"
 
 namespace {
 
@@ -45,3 +46,22 @@ void BM_FinishingHueChange(benchmark::State& state) {
 BENCHMARK(BM_FinishingHueChange)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// The mask window on the same stack: the gradient mask (radius 2) built from the clip
+// settings, and the histogram of the gradient that opening the window makes first.
+void BM_GradientMask(benchmark::State& state) {
+  Session s;
+  QuietHost host;
+  FinishingStack(s, host, 512);
+  s.FrameW = s.FrameH = 2000;
+  s.Controls.SetIndex("Mask_mode", 1);
+  s.Controls.SetInt("LoClip", 40);
+  finish::CreateMaskHistogram(s);
+  const bool histogram = state.range(0) == 1;
+  for (auto _ : state) {
+    if (histogram) finish::CreateMaskHistogram(s);
+    else finish::BuildMask(s);
+  }
+  state.SetLabel(std::string(histogram ? "gradient histogram" : "gradient mask") + " of a 2000x2000 stack, radius 2, 2 workers");
+}
+BENCHMARK(BM_GradientMask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "app/frame_list_controller.hpp"
+#include "app/image_view.hpp"
+#include "app/preview_view.hpp"
 #include "app/main_form.hpp"
 #include "app/point_graph_view.hpp"
 #include "app/registration_graph_view.hpp"
@@ -91,3 +93,50 @@ void BM_PointStackGraph50000(benchmark::State& state) {
 BENCHMARK(BM_FrameListFill50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegistrationGraph50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointStackGraph50000)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A 2000 x 2000 colour result on the Wavelet page at 100 %, the crop rectangle shown: moving
+// it (or the rotation centre) repaints the view without making the picture again.
+lumivane::TMainForm& ResultWindow() {
+  static std::unique_ptr<lumivane::TMainForm> form = [] {
+    lumivane::bench::App();
+    const QString dir = QDir::tempPath() + "/lumivane_bench_result";
+    QDir().mkpath(dir);
+    auto f = std::make_unique<lumivane::TMainForm>(nullptr, dir);
+    f->resize(1400, 900);
+    f->show();
+    lumivane::Session& s = f->session();
+    lumivane::Bitmap24& shown = s.Finishing.ProcessedImage.DisplayBitmap;
+    shown.Allocate(2000, 2000);
+    for (int y = 0; y < 2000; ++y)
+      for (int x = 0; x < 2000; ++x) {
+        std::uint8_t* p = shown.Pixel(x, y);
+        p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(y), p[2] = static_cast<std::uint8_t>(x ^ y);
+      }
+    auto* view = f->findChild<lumivane::ImageView*>("Process_Image");
+    view->SetImage(lumivane::ToQImage(shown));
+    view->SetScale(1.0);
+    s.Controls.SetChecked("ShowCropArea", true);
+    s.Finishing.CropRect = {500, 500, 1500, 1500};
+    return f;
+  }();
+  return *form;
+}
+
+void BM_CropRectangleMoved2000(benchmark::State& state) {
+  lumivane::TMainForm& form = ResultWindow();
+  auto* view = form.findChild<lumivane::ImageView*>("Process_Image");
+  lumivane::CropRect& crop = form.session().Finishing.CropRect;
+  int step = 0;
+  for (auto _ : state) {
+    const int d = (++step % 2) ? 3 : -3;
+    crop.Left += d, crop.Right += d;
+    view->repaint();
+  }
+  state.SetLabel("crop rectangle moved over a 2000x2000 colour result at 100 %: one repaint of the view");
+}
+
+}  // namespace
+
+BENCHMARK(BM_CropRectangleMoved2000)->Unit(benchmark::kMillisecond)->UseRealTime();

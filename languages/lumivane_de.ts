@@ -1743,5 +1743,93 @@ abgleich</translation>
             <source>Original</source>
             <translation>Original</translation>
         </message>
+        <message>
+            <source>Source</source>
+            <translation>Quelle</translation>
+        </message>
+        <message>
+            <source>Drag the markers to set the low and high clip</source>
+            <translation>Die Marken ziehen, um die untere und obere Grenze zu setzen</translation>
+        </message>
+        <message>
+            <source>Log based graph</source>
+            <translation>Logarithmische Darstellung</translation>
+        </message>
+        <message>
+            <source>Feather</source>
+            <translation>Übergang</translation>
+        </message>
+        <message>
+            <source>Create a smooth zone between mask and non-masked areas</source>
+            <translation>Einen weichen Übergang zwischen maskierten und nicht maskierten Bereichen erzeugen</translation>
+        </message>
+        <message>
+            <source>Radius</source>
+            <translation>Radius</translation>
+        </message>
+        <message>
+            <source>Toggle</source>
+            <translation>Umschalten</translation>
+        </message>
+        <message>
+            <source>This activates the mask using the current settings</source>
+            <translation>Aktiviert die Maske mit den aktuellen Einstellungen</translation>
+        </message>
+        <message>
+            <source>Use Mask</source>
+            <translation>Maske verwenden</translation>
+        </message>
+        <message>
+            <source>Use Loaded</source>
+            <translation>Geladene verwenden</translation>
+        </message>
+        <message>
+            <source>Shows a point of the line on the picture</source>
+            <translation>Zeigt einen Punkt der Linie im Bild</translation>
+        </message>
+        <message>
+            <source>Linewidth</source>
+            <translation>Linienbreite</translation>
+        </message>
+        <message>
+            <source>Values of</source>
+            <translation>Werte von</translation>
+        </message>
+        <message>
+            <source>Update</source>
+            <translation>Aktualisieren</translation>
+        </message>
+        <message>
+            <source>Clear</source>
+            <translation>Leeren</translation>
+        </message>
+        <message>
+            <source>This is the zoom-window for the processing area</source>
+            <translation>Dies ist das Lupenfenster für den Bearbeitungsbereich</translation>
+        </message>
+        <message>
+            <source>Enlargement</source>
+            <translation>Vergrößerung</translation>
+        </message>
+        <message>
+            <source>Set the enlargement to display in the zoomed area</source>
+            <translation>Die Vergrößerung der Lupe einstellen</translation>
+        </message>
+        <message>
+            <source>Hold Ctrl and move the mouse over the picture to choose the place</source>
+            <translation>Strg halten und die Maus über das Bild bewegen, um die Stelle zu wählen</translation>
+        </message>
+        <message>
+            <source>This panel allows you to inspect differences using different processing settings</source>
+            <translation>Dieses Fenster zeigt Unterschiede zwischen verschiedenen Bearbeitungseinstellungen</translation>
+        </message>
+        <message>
+            <source>Active</source>
+            <translation>Aktiv</translation>
+        </message>
+        <message>
+            <source>-&gt; Clip</source>
+            <translation>-&gt; Zwischenablage</translation>
+        </message>
     </context>
 </TS>

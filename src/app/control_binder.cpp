@@ -111,9 +111,17 @@ void ControlBinder::ShowValue(const std::string& name) {
     dspin->setValue(controls_.Double(name));
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
     const auto items = controls_.Items(name);
-    if (combo->count() != static_cast<int>(items.size())) {
+    bool same = combo->count() == static_cast<int>(items.size());
+    // Lists the binder filled follow the core's texts (an item renamed); lists the page
+    // filled keep their own.
+    for (int i = 0; same && i < combo->count() && combo->itemData(0, Qt::UserRole + 1).isValid(); ++i)
+      same = combo->itemData(i, Qt::UserRole + 1).toString().toStdString() == items[size_t(i)];
+    if (!same) {
       combo->clear();
-      for (const auto& it : items) combo->addItem(QString::fromStdString(it));
+      for (const auto& it : items) {
+        combo->addItem(QString::fromStdString(it));
+        combo->setItemData(combo->count() - 1, QString::fromStdString(it), Qt::UserRole + 1);  // the core's text
+      }
     }
     combo->setCurrentIndex(controls_.Index(name));
   } else if (auto* slider = qobject_cast<QSlider*>(w)) {

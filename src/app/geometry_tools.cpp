@@ -92,7 +92,10 @@ QWidget* BuildResizePanel() {
 
 GeometryTools::GeometryTools(TMainForm& form, Session& session) : QObject(&form), form_(form), s_(session) {
   picture_ = form.findChild<ImageView*>("Process_Image");
-  if (picture_) picture_->installEventFilter(this);
+  if (picture_) {
+    picture_->installEventFilter(this);
+    picture_->AddPainter([this](QPainter& p) { Paint(p); });
+  }
   auto button = [&](const char* name, auto slot) {
     if (auto* b = form.findChild<QPushButton*>(name)) connect(b, &QPushButton::clicked, this, slot);
   };
@@ -119,18 +122,23 @@ bool GeometryTools::CentreShown() const {
          !s_.Finishing.ProcessedImage.DisplayBitmap.Empty();
 }
 
-void GeometryTools::DrawOverlays(QImage& image) const {
-  QPainter p(&image);
+void GeometryTools::Paint(QPainter& p) const {
+  if (!picture_ || !picture_->HasImage()) return;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
   if (s_.Controls.Checked("ShowCropArea")) {
     const CropRect& r = s_.Finishing.CropRect;
     p.setPen(QPen(Qt::yellow, 1));
-    p.drawRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(picture_->ToWidget(QPointF(r.Left, r.Top)), picture_->ToWidget(QPointF(r.Right, r.Bottom))));
   }
   if (CentreShown()) {
-    const auto [cx, cy] = wavelet::RotationCentreOf(s_, image.width(), image.height());
+    const auto [cx, cy] = wavelet::RotationCentreOf(s_, picture_->Image().width(), picture_->Image().height());
     p.setPen(QPen(QColor(255, 64, 64), 2));
-    p.drawEllipse(QPointF(cx, cy), 5.5, 5.5);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(picture_->ToWidget(QPointF(cx + 0.5, cy + 0.5)), 5.5, 5.5);
   }
+  p.restore();
 }
 
 bool GeometryTools::eventFilter(QObject* watched, QEvent* event) {
@@ -149,7 +157,7 @@ bool GeometryTools::eventFilter(QObject* watched, QEvent* event) {
     grip_ = 0;
     if (CentreShown()) {
       const auto [cx, cy] = wavelet::RotationCentreOf(s_, picture_->Image().width(), picture_->Image().height());
-      holdingCentre_ = std::hypot(at.x() - cx, at.y() - cy) <= reach + 5.5;
+      holdingCentre_ = std::hypot(at.x() - cx - 0.5, at.y() - cy - 0.5) <= reach + 5.5 / picture_->Scale();
     }
     if (!holdingCentre_ && s_.Controls.Checked("ShowCropArea"))
       grip_ = align::RegionGripAt({crop.Left, crop.Top, crop.Right, crop.Bottom}, at.x(), at.y(), reach);

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointF>
 
-class QImage;
+class QPainter;
 
 namespace lumivane {
 
@@ -22,8 +22,9 @@ class GeometryTools : public QObject {
  public:
   GeometryTools(TMainForm& form, Session& session);
 
-  // The crop rectangle and the rotation centre drawn over the picture shown.
-  void DrawOverlays(QImage& image) const;
+  // The crop rectangle and the rotation centre drawn over the picture shown (widget
+  // coordinates: moving them repaints without making the picture again).
+  void Paint(QPainter& p) const;
   // The resized copy made again from the shown picture (while the resize window is open).
   void Resize(bool useSizes = false);
   bool SaveResized(const QString& path, int entry);

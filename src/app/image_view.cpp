@@ -107,6 +107,7 @@ void ImageView::paintEvent(QPaintEvent*) {
     p.drawImage(visible, image_, source);
   }
   DrawOverlays(p);
+  for (const auto& painter : painters_) painter(p);
 }
 
 void ImageView::resizeEvent(QResizeEvent*) {

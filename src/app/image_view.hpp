@@ -5,6 +5,8 @@
 #pragma once
 #include <QImage>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 namespace lumivane {
 
@@ -34,6 +36,9 @@ class ImageView : public QWidget {
 
   QPointF ToImage(const QPointF& widgetPos) const;
   QPointF ToWidget(const QPointF& imagePos) const;
+  // Drawn over the picture on every paint, in widget coordinates: marks that move (a
+  // rectangle dragged) repaint without making the picture again.
+  void AddPainter(std::function<void(QPainter&)> painter) { painters_.push_back(std::move(painter)); }
 
  signals:
   void LeftClicked(QPointF imagePos);
@@ -56,6 +61,7 @@ class ImageView : public QWidget {
   double FitScale() const;
   void KeepInView();
 
+  std::vector<std::function<void(QPainter&)>> painters_;
   QImage image_;
   QImage shrunk_;  // the picture at the current scale when that is below 1
   QString placeholder_;

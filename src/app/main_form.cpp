@@ -28,6 +28,8 @@
 #include "app/qt_host.hpp"
 #include "app/save_controller.hpp"
 #include "app/geometry_tools.hpp"
+#include "app/inspection_windows.hpp"
+#include "app/mask_window.hpp"
 #include "app/stack_panels.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "app/wavelet_controller.hpp"
@@ -126,9 +128,14 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   connect(points_, &PointsController::PointsChanged, align_, &AlignController::Refresh);
   wavelet_ = new WaveletController(*this, *session_);
   auto* geometry = new GeometryTools(*this, *session_);
-  wavelet_->SetOverlay([geometry](QImage& image) { geometry->DrawOverlays(image); });
-  connect(geometry, &GeometryTools::Changed, wavelet_, &WaveletController::Show);
+  if (auto* picture = findChild<ImageView*>("Process_Image"))
+    connect(geometry, &GeometryTools::Changed, picture, qOverload<>(&QWidget::update));
   connect(wavelet_, &WaveletController::Shown, geometry, [geometry] { geometry->Resize(); });
+  auto* mask = new MaskWindow(*this, *session_);
+  wavelet_->SetOverlay([mask](QImage& image) { mask->DrawOverlay(image); });
+  connect(mask, &MaskWindow::Changed, wavelet_, &WaveletController::Show);
+  auto* inspection = new InspectionWindows(*this, *session_);
+  connect(wavelet_, &WaveletController::Shown, inspection, &InspectionWindows::Refresh);
   new FinishController(*this, *session_, *wavelet_);
   new FrameListController(*this, *session_);
   new StackPageController(*this, *session_);

@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +32,8 @@
 #include "app/frame_list_controller.hpp"
 #include "app/registration_graph_view.hpp"
 #include "app/geometry_tools.hpp"
+#include "app/inspection_windows.hpp"
+#include "app/mask_window.hpp"
 #include "app/stack_panels.hpp"
 #include "app/wavelet_panels.hpp"
 #include "app/main_form.hpp"
@@ -302,20 +305,26 @@ void TMainForm::BuildPages() {
   // Wavelet page.
   auto* wavelet = Named(new QWidget, "TabSheet4");
   auto* waveletLayout = new QVBoxLayout(wavelet);
-  auto* tools = new QHBoxLayout;
-  const std::pair<const char*, const char*> toggles[] = {
-      {"RGBAlignButton", "RGB Align"},   {"Showcomparingpanel", "Compare"},   {"Denoiselayer1", "Denoise"},
-      {"ZoomWaveletbutton", "Zoom"},     {"Gammaspeedbutton1", "Gamma"},      {"Histogramspeedbutton1", "Histogram"},
-      {"RGBbalancespeedbutton", "RGB Balance"}, {"Waveletfilterspeedbutton", "Filter"}, {"CreateMask", "Mask"},
-      {"FlipandRotateButton", "Flip/Rotate"}, {"Resizebutton", "Resize"}, {"LineGraphButton", "Line graph"},
-      {"LRGBMixing", "LRGB mix"}};
-  for (const auto& [name, text] : toggles) {
-    auto* b = Named(new QToolButton, name);
-    b->setText(text);
-    b->setCheckable(true);
-    tools->addWidget(b);
-  }
-  tools->addStretch(1);
+  // The tool toggles in two rows: sharpening and colour above, shape and inspection below.
+  auto* tools = new QGridLayout;
+  tools->setSpacing(4);
+  const std::pair<const char*, const char*> toggles[2][7] = {
+      {{"Denoiselayer1", "Denoise"}, {"Waveletfilterspeedbutton", "Filter"}, {"CreateMask", "Mask"},
+       {"Gammaspeedbutton1", "Gamma"}, {"Histogramspeedbutton1", "Histogram"}, {"RGBbalancespeedbutton", "RGB Balance"},
+       {"RGBAlignButton", "RGB Align"}},
+      {{"LRGBMixing", "LRGB mix"}, {"FlipandRotateButton", "Flip/Rotate"}, {"Resizebutton", "Resize"},
+       {"LineGraphButton", "Line graph"}, {"ZoomWaveletbutton", "Zoom"}, {"Showcomparingpanel", "Compare"}, {nullptr, nullptr}}};
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 7; ++column) {
+      const auto [name, text] = toggles[row][column];
+      if (!name) continue;
+      auto* b = Named(new QToolButton, name);
+      b->setText(text);
+      b->setCheckable(true);
+      b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+      tools->addWidget(b, row, column);
+    }
+  tools->setColumnStretch(7, 1);
   waveletLayout->addLayout(tools);
   auto* waveletRow = new QHBoxLayout;
   auto* waveletBox = new QGroupBox("Sharpening");
@@ -419,8 +428,7 @@ void TMainForm::BuildStatusBar() {
 }
 
 void TMainForm::BuildPanels() {
-  // The panels that exist; a stage's other panels arrive with their tools, and until then
-  // the buttons and boxes that would show them are hidden.
+  // Every tool window of the stages, each a dock shown by its toggle.
   Session& s = *session_;
   const std::tuple<const char*, const char*, std::function<QWidget*()>> panels[] = {
       {"MultiAlign_Panel", "Alignment points", BuildPointsPanel},
@@ -438,6 +446,10 @@ void TMainForm::BuildPanels() {
       {"LRGBMix_panel1", "Colour Mixing", BuildColourMixPanel},
       {"FlipandRotate", "Flip and Rotate", BuildFlipRotatePanel},
       {"ResizeImage_Panel", "Resize", BuildResizePanel},
+      {"Create_Mask_Panel", "Mask", BuildMaskPanel},
+      {"Linegraphpanel", "Line graph", BuildLineGraphPanel},
+      {"Zoom_Panel", "Zoom", BuildZoomPanel},
+      {"Compare_Panel", "Compare", BuildComparePanel},
       {"Alignmentpoints_Panel", "Alignment points", BuildStackPointsPanel},
       {"StackList_Panel", "Frames to stack", BuildStackListPanel},
       {"Stackgraphs_Panel", "Stack graphs", [&s] { return BuildStackGraphsPanel(s); }}};
@@ -446,7 +458,7 @@ void TMainForm::BuildPanels() {
   QDockWidget* firstOfTab[kStageTabCount] = {};
   const int tabOf[] = {kTabAlign, kTabAlign, kTabAlign, kTabAlign, kTabAlign, kTabWavelet, kTabWavelet, kTabWavelet,
                        kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet,
-                       kTabStack, kTabStack, kTabStack};
+                       kTabWavelet, kTabWavelet, kTabWavelet, kTabWavelet, kTabStack, kTabStack, kTabStack};
   int i = 0;
   for (const auto& [name, title, build] : panels) {
     auto* dock = Named(new QDockWidget(title, this), name);
@@ -459,8 +471,6 @@ void TMainForm::BuildPanels() {
     dock->hide();
     panels_[name] = dock;
   }
-  for (const char* toggle : {"Showcomparingpanel", "ZoomWaveletbutton", "CreateMask", "LineGraphButton"})
-    if (QWidget* w = findChild<QWidget*>(toggle)) w->hide();
   for (QLayout* l : findChildren<QLayout*>()) l->invalidate();  // sizes measured before the hiding
 }
 

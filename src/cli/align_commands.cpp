@@ -47,6 +47,8 @@ RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::str
       r.Resize = next("--resize");
     } else if (autoRgbAlign && a[i] == "--crop") {
       r.Crop = next("--crop");
+    } else if (autoRgbAlign && a[i] == "--mask") {
+      r.Mask = next("--mask");
     } else if (a[i] == "-o") {
       r.Out = next("-o");
     } else if (a[i].size() > 1 && a[i][0] == '-') {

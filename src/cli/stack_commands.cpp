@@ -8,6 +8,7 @@
 #include "cli/align_commands.hpp"
 #include "files/image_saving.hpp"
 #include "finish/image_resize.hpp"
+#include "finish/mask_tool.hpp"
 #include "finish/colour_balance.hpp"
 #include "finish/histogram_stretch.hpp"
 #include "finish/rgb_align_tool.hpp"
@@ -146,6 +147,12 @@ int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
                    a.RedShift.dy + a.RedFineY, a.BlueShift.dx + a.BlueFineX, a.BlueShift.dy + a.BlueFineY);
   }
   if (args.Stretch) finish::ApplyPendingStretch(s);
+  if (!args.Mask.empty()) {
+    // The loaded mask in the recombination, as with the mask window's "Use Loaded".
+    if (!finish::LoadMaskFile(s, args.Mask)) throw Error("--mask: " + args.Mask + " could not be read as a mask");
+    s.Controls.SetChecked("MaskUsed", true);
+    s.Controls.SetChecked("CreateMask", true);
+  }
   // The whole image sharpened with the wavelet controls as they stand (--set included).
   pipeline::SharpenWholeImage(s, report);
   if (args.AutoBalance) {

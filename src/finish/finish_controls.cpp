@@ -82,6 +82,28 @@ void RegisterMaskControls(Controls& c, const std::string& s) {
   c.Describe("FeatherClip", "Feather", "Create a smooth zone between mask and non-masked areas");
   c.AddInt(s, "MaskRadius", 1, 150, 2);
   c.Describe("MaskRadius", "Radius", "");
+  // The overlay or the masked picture is shown; a loaded mask replaces the clip settings.
+  c.AddChoice(s, "MaskMethod", {"Mask", "Wavelets (masked)"}, 0);
+  c.AddCheck(s, "UseLoadedMask", false, "Use Loaded");
+  c.AddCheck(s, "LogMaskGraph", false, "Log based graph");
+}
+
+void RegisterInspectionControls(Controls& c, const std::string& s) {
+  // The line graph: pen width, what it reads, the point shown along the line.
+  c.AddInt(s, "Linechartwidth", 1, 10, 1);
+  c.Describe("Linechartwidth", "Linewidth", "");
+  c.AddChoice(s, "Linegraphorigin", {"Stack", "Wavelet", "Screen", "Layer1"}, 0);
+  c.AddSlider(s, "linegraphslider", 1, 1000, 1);
+  // The zoom: enlargement and filter.
+  c.AddDouble(s, "Zoomresample", 1.0, 4.0, 2.0, 0.5, 1);
+  c.Describe("Zoomresample", "", "Set the enlargement to display in the zoomed area");
+  const std::vector<std::string> filters{"Bell", "Bspline", "Lanczos", "Mitchell"};
+  c.AddChoice(s, "ZoompanelMethod", filters, 2);
+  // The comparison strip: the slot that receives, the enlargement and its filter.
+  c.AddChoice(s, "CompareSelector", {"Top", "Bottom"}, 0);
+  c.Describe("CompareSelector", "Active", "");
+  c.AddChoice(s, "Comparemultiply", {"1x", "2x"}, 0);
+  c.AddChoice(s, "Compareresample", filters, 0);
 }
 
 }  // namespace
@@ -92,6 +114,7 @@ void RegisterFinishControls(Controls& c) {
   RegisterColourControls(c, s);
   RegisterGeometryControls(c, s);
   RegisterMaskControls(c, s);
+  RegisterInspectionControls(c, s);
 }
 
 }  // namespace lumivane::finish

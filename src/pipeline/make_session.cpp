@@ -8,6 +8,7 @@
 #include "finish/contrast_brightness.hpp"
 #include "finish/finish_controls.hpp"
 #include "finish/gamma_tool.hpp"
+#include "finish/mask_tool.hpp"
 #include "finish/rgb_align_tool.hpp"
 #include "input/debayer_controls.hpp"
 #include "input/input_controls.hpp"
@@ -44,6 +45,7 @@ void RegisterSubsystems(Session& s) {
   finish::InstallColourBalance(s);
   finish::InstallColourTools(s);
   finish::InstallContrastBrightness(s);
+  finish::InstallMaskTool(s);
 }
 
 std::unique_ptr<Session> MakeSession(const SessionSetup& setup) {

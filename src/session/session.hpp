@@ -143,6 +143,14 @@ struct FinishingState {
   double RotationCentreX = -1, RotationCentreY = -1;
   // The resized copy of the shown picture (resize tool), saved on its own.
   Bitmap24 ResizeImage;
+  // The mask source's histogram (256 bins) and largest value; the loaded mask picture.
+  std::array<int, 256> MaskHistogram{};
+  float MaskSourceMax = 0;
+  Bitmap24 MaskImage;
+  // The inspection views: the point the zoom and the comparison show (0, 0 until set) and
+  // the comparison strip, whose other slot keeps an earlier state.
+  int ZoomCentreX = 0, ZoomCentreY = 0;
+  Bitmap24 CompareStrip;
 };
 
 class Session {

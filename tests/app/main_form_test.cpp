@@ -28,6 +28,9 @@
 #include "app/control_binder.hpp"
 #include "app/frame_list_controller.hpp"
 #include "app/geometry_tools.hpp"
+#include "app/inspection_windows.hpp"
+#include "app/mask_window.hpp"
+#include "finish/inspection_views.hpp"
 #include "app/point_graph_view.hpp"
 #include "app/registration_graph_view.hpp"
 #include "app/main_form.hpp"
@@ -66,6 +69,26 @@ void SlowStage(Session& s, int frames, int msPerFrame) {
   });
 }
 
+void Drag(ImageView* view, QPointF from, QPointF to) {
+  const QPointF a = view->ToWidget(from), b = view->ToWidget(to);
+  QMouseEvent press(QEvent::MouseButtonPress, a, view->mapToGlobal(a), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, b, view->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, b, view->mapToGlobal(b), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &press);
+  QApplication::sendEvent(view, &move);
+  QApplication::sendEvent(view, &release);
+}
+
+// The window grabbed into the file named by `variable` (at LUMIVANE_SCREENSHOT_SIZE) when set.
+void Screenshot(TMainForm& form, const char* variable) {
+  const QString shot = QString::fromLocal8Bit(qgetenv(variable));
+  if (shot.isEmpty()) return;
+  const QStringList size = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_SIZE")).split('x');
+  if (size.size() == 2) form.resize(size[0].toInt(), size[1].toInt());
+  QTest::qWait(200);
+  QVERIFY(form.grab().save(shot));
+}
+
 }  // namespace
 
 class MainFormTest : public QObject {
@@ -91,6 +114,8 @@ class MainFormTest : public QObject {
   void alignAndLimitOpenTheStackPage();
   void finishingPanelsChangeThePictureAtOnce();
   void geometryToolsTurnCropAndResize();
+  void maskWindowBuildsAndShowsTheMask();
+  void inspectionViewsReadWithoutChangingThePicture();
   void frameListTicksTagsSavesAndOpensFrames();
   void aLoadedReferenceIsWhatTheFramesAreAlignedTo();
   void screenshot();
@@ -481,24 +506,15 @@ void MainFormTest::frameListTicksTagsSavesAndOpensFrames() {
   auto* preview = form.findChild<PreviewView*>("Loaded_Image");
   s.Controls.SetChecked("SetRegionofInterestbutton1", true, Origin::User);
   QTRY_COMPARE(s.Alignment.RegionOfInterest.Left, 60);
-  auto drag = [&](QPointF from, QPointF to) {
-    const QPointF a = preview->ToWidget(from), b = preview->ToWidget(to);
-    QMouseEvent press(QEvent::MouseButtonPress, a, preview->mapToGlobal(a), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent move(QEvent::MouseMove, b, preview->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, b, preview->mapToGlobal(b), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(preview, &press);
-    QApplication::sendEvent(preview, &move);
-    QApplication::sendEvent(preview, &release);
-  };
-  drag({120, 80}, {140, 70});  // inside: moved by (20, -10)
+  Drag(preview, {120, 80}, {140, 70});  // inside: moved by (20, -10)
   QCOMPARE(s.Alignment.RegionOfInterest.Left, 80);
   QCOMPARE(s.Alignment.RegionOfInterest.Top, 30);
   QCOMPARE(s.Alignment.RegionOfInterest.Right, 200);
-  drag({200, 80}, {230, 80});  // the right side
+  Drag(preview, {200, 80}, {230, 80});  // the right side
   QCOMPARE(s.Alignment.RegionOfInterest.Right, 230);
   QCOMPARE(s.Alignment.RegionOfInterest.Left, 80);
   const int points = s.AlignPoints.PlacedCount;
-  drag({150, 70}, {150, 70});  // a click
+  Drag(preview, {150, 70}, {150, 70});  // a click
   QTRY_COMPARE(s.AlignPoints.PlacedCount, points + 1);
   s.Controls.SetChecked("SetRegionofInterestbutton1", false, Origin::User);
 
@@ -672,16 +688,7 @@ void MainFormTest::geometryToolsTurnCropAndResize() {
   form.findChild<QToolButton*>("FlipandRotateButton")->click();
   QTRY_VERIFY(!form.findChild<QDockWidget*>("FlipandRotate")->isHidden());
   view->SetScale(1.0);
-  auto drag = [&](QPointF from, QPointF to) {
-    const QPointF a = view->ToWidget(from), b = view->ToWidget(to);
-    QMouseEvent press(QEvent::MouseButtonPress, a, view->mapToGlobal(a), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent move(QEvent::MouseMove, b, view->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, b, view->mapToGlobal(b), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &press);
-    QApplication::sendEvent(view, &move);
-    QApplication::sendEvent(view, &release);
-  };
-  drag({(w - 1) / 2.0, (h - 1) / 2.0}, {(w - 1) / 2.0 - 10, (h - 1) / 2.0 + 6});
+  Drag(view, {(w - 1) / 2.0, (h - 1) / 2.0}, {(w - 1) / 2.0 - 10, (h - 1) / 2.0 + 6});
   QCOMPARE(s.Finishing.RotationCentreX, std::round((w - 1) / 2.0 - 10));
   const QImage straight = view->Image().copy();
   form.findChild<QDoubleSpinBox*>("RxSpinEdit4")->setValue(90);
@@ -694,7 +701,7 @@ void MainFormTest::geometryToolsTurnCropAndResize() {
   s.Finishing.CropRect = {40, 30, 120, 90};
   form.findChild<QCheckBox*>("ShowCropArea")->setChecked(true);
   const CropRect before = s.Finishing.CropRect;
-  drag({before.Left + 20.0, before.Top + 20.0}, {before.Left + 25.0, before.Top + 17.0});
+  Drag(view, {before.Left + 20.0, before.Top + 20.0}, {before.Left + 25.0, before.Top + 17.0});
   QCOMPARE(s.Finishing.CropRect.Left, before.Left + 5);
   QCOMPARE(s.Finishing.CropRect.Top, before.Top - 3);
   QCOMPARE(s.Finishing.CropRect.Right - s.Finishing.CropRect.Left, before.Right - before.Left);
@@ -708,15 +715,104 @@ void MainFormTest::geometryToolsTurnCropAndResize() {
   QTemporaryDir dir;
   QVERIFY(form.findChild<GeometryTools*>()->SaveResized(dir.path() + "/half.png", 3));
   QVERIFY(QFileInfo::exists(dir.path() + "/half.png"));
-  const QString shot = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_GEOMETRY"));
-  if (!shot.isEmpty()) {
-    const QStringList size = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_SIZE")).split('x');
-    if (size.size() == 2) form.resize(size[0].toInt(), size[1].toInt());
+  if (!qgetenv("LUMIVANE_SCREENSHOT_GEOMETRY").isEmpty()) {
     form.findChild<QToolButton*>("FlipandRotateButton")->click();
     form.findChild<QToolButton*>("FlipandRotateButton")->click();
-    QTest::qWait(200);
-    QVERIFY(form.grab().save(shot));
   }
+  Screenshot(form, "LUMIVANE_SCREENSHOT_GEOMETRY");
+}
+
+void MainFormTest::maskWindowBuildsAndShowsTheMask() {
+  TMainForm form;
+  form.resize(1400, 900);
+  form.show();
+  ShowColourStack(form);
+  Session& s = form.session();
+  auto* view = form.findChild<ImageView*>("Process_Image");
+  const Bitmap24 shownBefore = s.Finishing.ProcessedImage.DisplayBitmap;
+  // Opening: the histogram of the green plane, a mask of ones shown in red over the picture.
+  form.findChild<QToolButton*>("CreateMask")->click();
+  QTRY_VERIFY(!form.findChild<QDockWidget*>("Create_Mask_Panel")->isHidden());
+  int counted = 0;
+  for (int n : s.Finishing.MaskHistogram) counted += n;
+  QCOMPARE(counted, 160 * 120);
+  QVERIFY(s.Finishing.MaskSourceMax > 0);
+  QTRY_COMPARE(qRed(view->Image().pixel(30, 40)), 255);
+  QVERIFY(s.Finishing.ProcessedImage.DisplayBitmap == shownBefore);  // the overlay is the view's only
+  // A low clip in the middle: the darker parts leave the mask.
+  form.findChild<QSpinBox*>("LoClip")->setValue(140);
+  float lowest = 1;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) lowest = std::min(lowest, s.Data.AuxPlane(x, y));
+  QCOMPARE(lowest, 0.0f);
+  QTRY_VERIFY(qRed(view->Image().pixel(30, 40)) != 255 || qRed(view->Image().pixel(100, 100)) != 255);
+  // The high marker dragged on the chart writes the high clip.
+  auto* chart = form.findChild<MaskChart*>("Chart3");
+  QTest::mousePress(chart, Qt::LeftButton, {}, QPoint(chart->width() - 7, chart->height() / 2));
+  QTest::mouseMove(chart, QPoint(chart->width() / 2, chart->height() / 2));
+  QTest::mouseRelease(chart, Qt::LeftButton, {}, QPoint(chart->width() / 2, chart->height() / 2));
+  QVERIFY(std::abs(s.Controls.Int("HiClip") - 128) <= 2);
+  // "Wavelets": the picture itself; the list item tells whether the mask is used.
+  form.findChild<QPushButton*>("SpTBXButton22")->click();
+  QCOMPARE(s.Controls.Index("MaskMethod"), 1);
+  form.findChild<QPushButton*>("MaskUsed")->click();
+  QCOMPARE(QString::fromStdString(s.Controls.Items("MaskMethod")[1]), QString("Wavelets (Mask ON)"));
+  QTRY_COMPARE(form.findChild<QComboBox*>("MaskMethod")->itemText(1), QString("Wavelets (Mask ON)"));
+  QVERIFY(!form.findChild<QCheckBox*>("UseLoadedMask")->isEnabled());  // nothing loaded yet
+  form.findChild<QPushButton*>("SpTBXButton22")->click();
+  Screenshot(form, "LUMIVANE_SCREENSHOT_MASK");
+  // Closed: the picture without the overlay.
+  form.findChild<QToolButton*>("CreateMask")->click();
+  QTRY_VERIFY(form.findChild<QDockWidget*>("Create_Mask_Panel")->isHidden());
+  QTRY_COMPARE(qRed(view->Image().pixel(30, 40)), int(s.Finishing.ProcessedImage.DisplayBitmap.Pixel(30, 40)[2]));
+  QVERIFY(s.Finishing.ProcessedImage.DisplayBitmap.Pixel(30, 40)[2] != 255);
+}
+
+void MainFormTest::inspectionViewsReadWithoutChangingThePicture() {
+  TMainForm form;
+  form.resize(1400, 900);
+  form.show();
+  ShowColourStack(form);
+  Session& s = form.session();
+  auto* view = form.findChild<ImageView*>("Process_Image");
+  const Bitmap24 shown = s.Finishing.ProcessedImage.DisplayBitmap;
+  const Image16 deep = s.Data.Processed16;
+  // The line graph: two ends 30 pixels apart, the stack's values along them.
+  form.findChild<QToolButton*>("LineGraphButton")->click();
+  QTRY_VERIFY(!form.findChild<QDockWidget*>("Linegraphpanel")->isHidden());
+  auto* inspection = form.findChild<InspectionWindows*>();
+  QTRY_COMPARE(inspection->Line().X2 - inspection->Line().X1, 30);
+  QVERIFY(!form.findChild<QCheckBox*>("ProcessViewfull")->isEnabled());
+  auto* chart = form.findChild<ProfileChart*>("Chartpixelprofile");
+  QCOMPARE(chart->Series(0).size(), size_t(31));
+  // The red end dragged elsewhere: one profile of the new line.
+  const finish::LineEnds line = inspection->Line();
+  Drag(view, QPointF(line.X2 + 0.5, line.Y2 + 0.5), QPointF(line.X1 + 0.5, line.Y1 + 20.5));
+  QCOMPARE(inspection->Line().X2, line.X1);
+  QCOMPARE(inspection->Line().Y2, line.Y1 + 20);
+  QCOMPARE(chart->Series(0), finish::LineProfile(s, inspection->Line(), finish::ProfileOrigin::Stack));
+  QVERIFY(chart->Series(1).empty());
+  form.findChild<QComboBox*>("Linegraphorigin")->setCurrentIndex(2);
+  form.findChild<QPushButton*>("SpTBXItem13")->click();  // Update: the screen's values beside
+  QCOMPARE(chart->Series(1), finish::LineProfile(s, inspection->Line(), finish::ProfileOrigin::Screen));
+  // The zoom follows Ctrl with the mouse; the comparison strip shows the same place.
+  form.findChild<QToolButton*>("ZoomWaveletbutton")->click();
+  form.findChild<QToolButton*>("Showcomparingpanel")->click();
+  QTRY_VERIFY(!form.findChild<QLabel*>("Zoomimage2")->pixmap().isNull());
+  const QPointF at = view->ToWidget(QPointF(50.5, 60.5));
+  QMouseEvent hover(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+  QApplication::sendEvent(view, &hover);
+  QCOMPARE(s.Finishing.ZoomCentreX, 50);
+  QCOMPARE(s.Finishing.ZoomCentreY, 60);
+  QCOMPARE(form.findChild<QLabel*>("Zoomimage2")->pixmap().size(), QSize(250, 250));
+  QTRY_COMPARE(form.findChild<QLabel*>("Compare_top")->pixmap().size(), QSize(250, 375));
+  // Identical slots: a black difference.
+  form.findChild<QComboBox*>("CompareSelector")->setCurrentIndex(1);
+  QTRY_VERIFY(s.Finishing.CompareStrip.Pixel(100, 140)[1] == s.Finishing.CompareStrip.Pixel(100, 15)[1]);
+  QCOMPARE(s.Finishing.CompareStrip.Pixel(100, 265)[1], 0);
+  Screenshot(form, "LUMIVANE_SCREENSHOT_INSPECTION");
+  QVERIFY(s.Finishing.ProcessedImage.DisplayBitmap == shown);
+  QVERIFY(s.Data.Processed16 == deep);
 }
 
 void MainFormTest::finishingPanelsChangeThePictureAtOnce() {

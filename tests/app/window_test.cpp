@@ -130,8 +130,9 @@ void WindowTest::openingEveryDockKeepsTheWindowSize() {
   // No panel is a stand-in that shows only its own name.
   for (QDockWidget* dock : form.findChildren<QDockWidget*>())
     QVERIFY2(dock->widget()->findChildren<QWidget*>().size() > 3, qPrintable(dock->objectName()));
-  for (const char* hidden : {"ZoomWaveletbutton", "Showcomparingpanel"})
-    QVERIFY2(!form.findChild<QWidget*>(hidden)->isVisibleTo(&form), hidden);
+  // Every tool of the Wavelet page has its window, so every toggle is offered.
+  for (const char* toggle : {"ZoomWaveletbutton", "Showcomparingpanel", "CreateMask", "LineGraphButton"})
+    QVERIFY2(form.findChild<QWidget*>(toggle)->isVisibleTo(&form), toggle);
 }
 
 // Pixel (x, y) covers [x, x + 1): a click anywhere inside it reports that pixel.

@@ -399,6 +399,17 @@ TEST(Cli, PointsArePlacedAndSaved) {
                    " -o " + (dir / "back.bmp").string()).code, 0);
   const cv::Mat back = cv::imread((dir / "back.bmp").string()), straight = cv::imread((dir / "plain.bmp").string());
   EXPECT_LE(cv::norm(back(cv::Rect(2, 2, 196, 166)), straight(cv::Rect(2, 2, 196, 166)), cv::NORM_INF), 1.0);
+  // A black mask keeps the heavier layer out everywhere: the stack's picture again; a file
+  // that is no picture is refused.
+  cv::imwrite((dir / "black.png").string(), cv::Mat(170, 200, CV_8UC1, cv::Scalar(0)));
+  ASSERT_EQ(RunCli(sets + "--set Layer1Slider=50 process" + three + " --points " + lap + " --mask " + (dir / "black.png").string() +
+                   " -o " + (dir / "masked.bmp").string()).code, 0);
+  EXPECT_EQ(bytes((dir / "masked.bmp").string()), bytes((dir / "stack.bmp").string()));
+  std::ofstream(dir / "broken.png") << "not a picture";
+  const Result broken = RunCli(sets + "process" + three + " --points " + lap + " --mask " + (dir / "broken.png").string() +
+                               " -o " + (dir / "masked2.bmp").string());
+  EXPECT_NE(broken.code, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "masked2.bmp"));
   for (const std::string bad : {"--crop 0,0,300,10", "--crop 1,2,3", "--resize 9", "--resize 0x5", "--resize 0.5 --crop 0,0,5,5"})
     EXPECT_EQ(RunCli(sets + "process" + three + " --points " + lap + " " + bad + " -o " + (dir / "bad.png").string()).code, 2)
         << bad;
