@@ -11,6 +11,7 @@
 #include "app/frame_list_controller.hpp"
 #include "app/image_view.hpp"
 #include "app/preview_view.hpp"
+#include "app/stage_tab_bar.hpp"
 #include "app/main_form.hpp"
 #include "app/point_graph_view.hpp"
 #include "app/registration_graph_view.hpp"
@@ -114,6 +115,8 @@ lumivane::TMainForm& ResultWindow() {
         std::uint8_t* p = shown.Pixel(x, y);
         p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(y), p[2] = static_cast<std::uint8_t>(x ^ y);
       }
+    s.StageReached = lumivane::StagesOpen::All;
+    f->stageTabs().setCurrentIndex(lumivane::kTabWavelet);
     auto* view = f->findChild<lumivane::ImageView*>("Process_Image");
     view->SetImage(lumivane::ToQImage(shown));
     view->SetScale(1.0);
@@ -128,13 +131,14 @@ void BM_CropRectangleMoved2000(benchmark::State& state) {
   lumivane::TMainForm& form = ResultWindow();
   auto* view = form.findChild<lumivane::ImageView*>("Process_Image");
   lumivane::CropRect& crop = form.session().Finishing.CropRect;
+  if (!view->isVisible()) state.SkipWithError("the picture is not shown");
   int step = 0;
   for (auto _ : state) {
     const int d = (++step % 2) ? 3 : -3;
     crop.Left += d, crop.Right += d;
-    view->repaint();
+    Paint(*view);  // what a repaint draws
   }
-  state.SetLabel("crop rectangle moved over a 2000x2000 colour result at 100 %: one repaint of the view");
+  state.SetLabel("crop rectangle moved over a 2000x2000 colour result at 100 %: the view painted");
 }
 
 }  // namespace

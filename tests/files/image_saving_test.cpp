@@ -5,6 +5,7 @@
 #include "session/rounding.hpp"
 
 #include "codecs/bmp_reader.hpp"
+#include "codecs/fits_reader.hpp"
 #include "codecs/jpeg_reader.hpp"
 #include "codecs/png_codec.hpp"
 #include "codecs/tiff_codec.hpp"
@@ -109,6 +110,40 @@ TEST_F(SaveRun, ATurnedPictureIsSavedAsTheScreenShowsIt) {
         ASSERT_EQ(shown.Pixel(x, y)[2 - c], std::min(RoundInt(deep.Pixel(x, y)[c] / 255.0), 255)) << x << "," << y;
   // The centre is in the middle of both.
   EXPECT_EQ(deep.Pixel(20, 15)[1], s.Data.Processed16.Pixel(12, 9)[1]);
+}
+
+TEST_F(SaveRun, ACropIsWhatEveryWriterSaves) {
+  SetStack(64, 48, true, [](int c, int x, int y) { return static_cast<float>(20 * c + 3 * x + 2 * y); });
+  s.Finishing.ProcessedImage.FullyProcessed = true;
+  s.Finishing.CropRect = {10, 20, 60, 50};  // 50 x 28 once kept inside the 64 x 48 picture
+  s.Controls.SetChecked("ShowCropArea", true);
+  const Bitmap24& shown = s.Finishing.ProcessedImage.DisplayBitmap;
+  const Image16& deep = s.Data.Processed16;
+  SaveWaveletImage(s, {Path("crop.bmp"), kWaveletBmp, true});
+  SaveWaveletImage(s, {Path("crop.jpg"), kWaveletJpeg, true});
+  SaveWaveletImage(s, {Path("crop.tif"), kWaveletTiff, true});
+  SaveWaveletImage(s, {Path("crop.png"), kWaveletPng, true});
+  SaveWaveletImage(s, {Path("crop.fit"), kWaveletFit16, true});
+  const Bitmap24 flat = codecs::ReadBMP(Path("crop.bmp"));
+  const Image16 png = codecs::ReadPNG(Path("crop.png")).Samples;
+  codecs::TiffImage tif;
+  std::uint16_t scale = 0;
+  codecs::ReadTIFF(tif, Path("crop.tif"), scale);
+  for (auto [w, h, what] : {std::tuple{flat.Width(), flat.Height(), "bmp"}, std::tuple{png.Width(), png.Height(), "png"},
+                            std::tuple{tif.Pixels16.Width(), tif.Pixels16.Height(), "tif"},
+                            std::tuple{codecs::ReadJPEG(Path("crop.jpg")).Width(), codecs::ReadJPEG(Path("crop.jpg")).Height(), "jpg"}}) {
+    EXPECT_EQ(w, 50) << what;
+    EXPECT_EQ(h, 28) << what;
+  }
+  for (int y = 0; y < 28; y += 3)
+    for (int x = 0; x < 50; x += 7) {
+      ASSERT_EQ(flat.Pixel(x, y)[1], shown.Pixel(10 + x, 20 + y)[1]) << x << "," << y;
+      ASSERT_EQ(png.Pixel(x, y)[1], deep.Pixel(10 + x, 20 + y)[1]) << x << "," << y;
+      ASSERT_EQ(tif.Pixels16.Pixel(x, y)[1], deep.Pixel(10 + x, 20 + y)[1]) << x << "," << y;
+    }
+  const codecs::FitsFrame fits = codecs::ReadFITS(Path("crop_G.fit"));
+  EXPECT_EQ(fits.Width, 50);
+  EXPECT_EQ(fits.Height, 28);
 }
 
 TEST_F(SaveRun, TheQualityListHasALineAFrame) {

@@ -23,6 +23,18 @@ TEST(Mask, TheClipRampsAsWorkedOut) {
                {257.5, 100, 255, 0.5}, {300, 100, 255, 0},
                {180, 200, 150, 0}};  // low above high: the high test governs a value above both
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(finish::MaskValue(c.V, c.Lo, c.Hi, 5), c.Expected) << c.V;
+  // The feathered edges fall steadily away from the kept range, for every feather width.
+  for (double feather : {1.0, 5.0, 40.0}) {
+    double below = 1, above = 1;
+    for (double d = 0; d <= 60; d += 0.25) {
+      const double b = finish::MaskValue(100 - d, 100, 200, feather), a = finish::MaskValue(200 + d, 100, 200, feather);
+      EXPECT_LE(b, below) << feather << " " << d;
+      EXPECT_LE(a, above) << feather << " " << d;
+      EXPECT_GE(b, 0);
+      below = b, above = a;
+    }
+    EXPECT_EQ(below, 0);
+  }
 }
 
 TEST(Mask, TheGradientIsZeroWithinTheRadiusOfTheBorder) {
