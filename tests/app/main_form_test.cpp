@@ -811,6 +811,11 @@ void MainFormTest::inspectionViewsReadWithoutChangingThePicture() {
   QTRY_VERIFY(s.Finishing.CompareStrip.Pixel(100, 140)[1] == s.Finishing.CompareStrip.Pixel(100, 15)[1]);
   QCOMPARE(s.Finishing.CompareStrip.Pixel(100, 265)[1], 0);
   Screenshot(form, "LUMIVANE_SCREENSHOT_INSPECTION");
+  for (auto [dock, variable] : {std::pair{"Linegraphpanel", "LUMIVANE_SCREENSHOT_LINEGRAPH"}, std::pair{"Zoom_Panel", "LUMIVANE_SCREENSHOT_ZOOM"}})
+    if (!qgetenv(variable).isEmpty()) {
+      form.findChild<QDockWidget*>(dock)->raise();
+      Screenshot(form, variable);
+    }
   QVERIFY(s.Finishing.ProcessedImage.DisplayBitmap == shown);
   QVERIFY(s.Data.Processed16 == deep);
 }
