@@ -1831,5 +1831,85 @@ abgleich</translation>
             <source>-&gt; Clip</source>
             <translation>-&gt; Zwischenablage</translation>
         </message>
+        <message>
+            <source>File name</source>
+            <translation>Dateiname</translation>
+        </message>
+        <message>
+            <source>When Active this will add all checked options to the filename</source>
+            <translation>Wenn aktiv, werden alle angehakten Angaben dem Dateinamen angefügt</translation>
+        </message>
+        <message>
+            <source>Use Imageinfo</source>
+            <translation>Bildinfo verwenden</translation>
+        </message>
+        <message>
+            <source>Stack size</source>
+            <translation>Stapelgröße</translation>
+        </message>
+        <message>
+            <source>Wavelet scheme</source>
+            <translation>Wavelet-Schema</translation>
+        </message>
+        <message>
+            <source>Wavelet values</source>
+            <translation>Wavelet-Werte</translation>
+        </message>
+        <message>
+            <source>Contrast/Brightness</source>
+            <translation>Kontrast/Helligkeit</translation>
+        </message>
+        <message>
+            <source>Keep the current values under a name of your choice</source>
+            <translation>Die aktuellen Werte unter einem frei gewählten Namen behalten</translation>
+        </message>
+        <message>
+            <source>Scheme file</source>
+            <translation>Schemadatei</translation>
+        </message>
+        <message>
+            <source>The wavelet schemes (.lwv) of the working folder; choosing one applies it</source>
+            <translation>Die Wavelet-Schemata (.lwv) des Arbeitsordners; die Auswahl wendet es an</translation>
+        </message>
+        <message>
+            <source>Drag the green and red circles on the picture</source>
+            <translation>Den grünen und den roten Kreis im Bild ziehen</translation>
+        </message>
+        <message>
+            <source>Load Mask</source>
+            <translation>Maske laden</translation>
+        </message>
+        <message>
+            <source>Save Mask</source>
+            <translation>Maske speichern</translation>
+        </message>
+        <message>
+            <source>Pictures (*.bmp *.png *.tif *.tiff *.fit *.fits)</source>
+            <translation>Bilder (*.bmp *.png *.tif *.tiff *.fit *.fits)</translation>
+        </message>
+        <message>
+            <source>Load wavelet scheme</source>
+            <translation>Wavelet-Schema laden</translation>
+        </message>
+        <message>
+            <source>Save wavelet scheme</source>
+            <translation>Wavelet-Schema speichern</translation>
+        </message>
+        <message>
+            <source>Load wavelet filter</source>
+            <translation>Wavelet-Filter laden</translation>
+        </message>
+        <message>
+            <source>Save wavelet filter</source>
+            <translation>Wavelet-Filter speichern</translation>
+        </message>
+        <message>
+            <source>Save preset</source>
+            <translation>Voreinstellung speichern</translation>
+        </message>
+        <message>
+            <source>Name of the preset:</source>
+            <translation>Name der Voreinstellung:</translation>
+        </message>
     </context>
 </TS>

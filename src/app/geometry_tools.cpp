@@ -21,6 +21,7 @@
 #include "app/main_form.hpp"
 #include "app/named_widget.hpp"
 #include "app/preview_view.hpp"
+#include "files/image_info_name.hpp"
 #include "files/image_saving.hpp"
 #include "finish/image_resize.hpp"
 #include "session/session.hpp"
@@ -215,7 +216,8 @@ bool GeometryTools::SaveResized(const QString& path, int entry) {
 void GeometryTools::SaveResizedClick() {
   if (form_.StageRunning() || s_.Finishing.ResizeImage.Empty()) return;
   QString chosen;
-  const QString path = QFileDialog::getSaveFileName(&form_, "Save", QString(), "Bitmap (*.bmp);;Jpeg (*.jpg);;8->16 bit converted PNG(*.png)",
+  const QString path = QFileDialog::getSaveFileName(&form_, "Save", QString::fromStdString(files::DefaultSaveName(s_)),
+                                                    "Bitmap (*.bmp);;Jpeg (*.jpg);;8->16 bit converted PNG(*.png)",
                                                     &chosen, QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) return;
   const int entry = chosen.contains("png") ? files::kResizePng : chosen.contains("jpg") ? files::kResizeJpeg : files::kResizeBmp;

@@ -30,6 +30,7 @@
 #include "app/geometry_tools.hpp"
 #include "app/inspection_windows.hpp"
 #include "app/mask_window.hpp"
+#include "app/settings_files.hpp"
 #include "app/stack_panels.hpp"
 #include "app/stage_tab_bar.hpp"
 #include "app/wavelet_controller.hpp"
@@ -134,6 +135,7 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   auto* mask = new MaskWindow(*this, *session_);
   wavelet_->SetOverlay([mask](QImage& image) { mask->DrawOverlay(image); });
   connect(mask, &MaskWindow::Changed, wavelet_, &WaveletController::Show);
+  new SettingsFiles(*this, *session_);
   auto* inspection = new InspectionWindows(*this, *session_);
   connect(wavelet_, &WaveletController::Shown, inspection, &InspectionWindows::Refresh);
   new FinishController(*this, *session_, *wavelet_);

@@ -63,6 +63,40 @@ QSlider* Slider(const char* name) {
   return s;
 }
 
+// A preset list with the button that saves the current values as a named preset.
+QWidget* PresetRow(const char* list, const char* save) {
+  auto* row = new QWidget;
+  auto* l = new QHBoxLayout(row);
+  l->setContentsMargins(0, 0, 0, 0);
+  auto* combo = Named(new QComboBox, list);
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(8);
+  l->addWidget(combo, 1);
+  auto* button = Named(new QToolButton, save);
+  button->setText("Save");
+  button->setToolTip("Keep the current values under a name of your choice");
+  l->addWidget(button);
+  return row;
+}
+
+// "Use Imageinfo": the saved picture is named by a summary of the settings, with what it tells.
+QGroupBox* ImageInfoBox() {
+  auto* box = new QGroupBox("File name");
+  auto* grid = new QGridLayout(box);
+  grid->addWidget(Check("ActiveImageinfo", "Use Imageinfo"), 0, 0, 1, 2);
+  const std::pair<const char*, const char*> options[] = {
+      {"Showstacksize", "Stack size"}, {"ShowWaveletscheme", "Wavelet scheme"}, {"Showwaveletvalues", "Wavelet values"},
+      {"Showcontrastbrightness", "Contrast/Brightness"}, {"Showgamma", "Gamma"}, {"ShowMaskInfo", "Mask"}};
+  for (int i = 0; i < 6; ++i) grid->addWidget(Check(options[i].first, options[i].second), 1 + i / 2, i % 2);
+  auto* text = Named(new QLabel, "Memo3");
+  text->setWordWrap(true);
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  text->setMaximumWidth(200);
+  MarkProgramText(text);
+  grid->addWidget(text, 4, 0, 1, 2);
+  return box;
+}
+
 }  // namespace
 
 // As wide as what it holds (again after the texts change language).
@@ -225,9 +259,9 @@ void TMainForm::BuildPages() {
   left->addWidget(activeBox);
   auto* presets = new QGroupBox("Presets");
   auto* presetForm = new QFormLayout(presets);
-  presetForm->addRow("Align", Named(new QComboBox, "AlignName"));
-  presetForm->addRow("Estimate", Named(new QComboBox, "ESTIMATENAME"));
-  presetForm->addRow("Limit", Named(new QComboBox, "LIMITNAME"));
+  presetForm->addRow("Align", PresetRow("AlignName", "SaveAlignPreset"));
+  presetForm->addRow("Estimate", PresetRow("ESTIMATENAME", "SaveEstimatePreset"));
+  presetForm->addRow("Limit", PresetRow("LIMITNAME", "SaveLimitPreset"));
   left->addWidget(presets);
   left->addStretch(1);
   alignLayout->addWidget(SideColumn(left));
@@ -285,7 +319,7 @@ void TMainForm::BuildPages() {
   stackForm->addRow("Sub-pixel sampling", Named(new QComboBox, "SubpixelInterpolation"));
   stackForm->addRow(Check("Showstackcount", "Show stack count"));
   stackForm->addRow(Check("Showstackgraph", "Show stack graphs"));
-  stackForm->addRow("Preset", Named(new QComboBox, "STACKNAME"));
+  stackForm->addRow("Preset", PresetRow("STACKNAME", "SaveStackPreset"));
   stackForm->addRow(Named(new QPushButton("Stack"), "Stack_Button"));
   auto* saveRow = new QHBoxLayout;
   saveRow->addWidget(Named(new QPushButton("Save"), "SaveButton"));
@@ -344,13 +378,14 @@ void TMainForm::BuildPages() {
   realign->setToolTip("Use the sharpened image as the reference and align the frames again");
   waveletForm->addWidget(realign);
   waveletForm->addWidget(Check("StampImage", "Stamp below image"));
+  waveletForm->addWidget(ImageInfoBox());
   waveletForm->addWidget(Check("Showprocessingarea", "Show Processing Area"));
   waveletForm->addWidget(Check("ProcessViewfull", "Show Full Image"));
   waveletForm->addWidget(Check("Colourprocess2", "Colour"));
   waveletForm->addWidget(new QLabel("Processing area"));
   waveletForm->addWidget(Named(new QComboBox, "Processarea"));
   waveletForm->addWidget(new QLabel("Preset"));
-  waveletForm->addWidget(Named(new QComboBox, "WAVELETNAME"));
+  waveletForm->addWidget(PresetRow("WAVELETNAME", "SpTBXItem16"));
   waveletForm->addStretch(1);
   auto* waveletSide = new QVBoxLayout;
   waveletSide->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "app/main_form.hpp"
+#include "files/image_info_name.hpp"
 #include "files/image_saving.hpp"
 #include "files/save_name.hpp"
 #include "files/save_region.hpp"
@@ -71,7 +72,7 @@ bool SaveController::Dialog(bool stack, int entry, const QString& name) {
   if (chosen >= 1 && chosen <= filters.size()) dialog.selectNameFilter(filters[chosen - 1]);
   dialog.setDirectory(QString::fromStdString(s_.KeyStore.Get("Files", "SaveDir", s_.AppDir)));
   if (!name.isEmpty()) dialog.selectFile(name);
-  else if (s_.Controls.Has("Objectnameedit")) dialog.selectFile(QString::fromStdString(s_.Controls.Text("Objectnameedit")));
+  else dialog.selectFile(QString::fromStdString(files::DefaultSaveName(s_)));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   return Run(stack, dialog.selectedFiles().front(), static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
 }

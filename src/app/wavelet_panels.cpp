@@ -1,6 +1,7 @@
 #include "app/wavelet_panels.hpp"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -78,6 +79,15 @@ QWidget* BuildWaveletLayersPanel() {
   layout->addLayout(buttons);
   layout->addWidget(Named(new QLabel, "CentreGaussian"));
   MarkProgramText(layout->itemAt(layout->count() - 1)->widget());
+  // Scheme files of the working folder: chosen from the list, or loaded and saved anywhere.
+  auto* schemes = new QHBoxLayout;
+  schemes->addWidget(new QLabel("Scheme file"));
+  auto* choice = Named(new QComboBox, "WaveletChoice");
+  choice->setToolTip("The wavelet schemes (.lwv) of the working folder; choosing one applies it");
+  schemes->addWidget(choice, 1);
+  schemes->addWidget(Named(new QPushButton("Load"), "Loadschemebutton"));
+  schemes->addWidget(Named(new QPushButton("Save"), "SaveSchembutton"));
+  layout->addLayout(schemes);
   layout->addStretch(1);
   return body;
 }
@@ -101,6 +111,9 @@ QWidget* BuildWaveletFilterPanel() {
   auto* reset = Named(new QPushButton("Reset"), "ResetWaveletbutton");
   reset->setToolTip("Restore the default wavelet-filters ");
   buttons->addWidget(reset);
+  buttons->addStretch(1);
+  buttons->addWidget(Named(new QPushButton("Load"), "LoadFilter"));
+  buttons->addWidget(Named(new QPushButton("Save"), "SaveFilter"));
   layout->addLayout(buttons);
   layout->addStretch(1);
   return body;

@@ -49,6 +49,8 @@ RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::str
       r.Crop = next("--crop");
     } else if (autoRgbAlign && a[i] == "--mask") {
       r.Mask = next("--mask");
+    } else if (autoRgbAlign && a[i] == "--wavelet") {
+      r.Wavelet = next("--wavelet");
     } else if (a[i] == "-o") {
       r.Out = next("-o");
     } else if (a[i].size() > 1 && a[i][0] == '-') {

@@ -25,6 +25,7 @@ struct RecordingArguments {
   std::string Resize;         // process: WxH or a factor; the resized copy is what is saved
   std::string Crop;           // process: X,Y,W,H of the sharpened picture to save
   std::string Mask;           // process: a picture whose brightness limits the sharpening
+  std::string Wavelet;        // process: a wavelet scheme file (.lwv) applied before sharpening
 };
 RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::string& command, bool points, bool index,
                                            bool noAlign = false, bool autoRgbAlign = false);

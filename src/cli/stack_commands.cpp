@@ -9,6 +9,7 @@
 #include "files/image_saving.hpp"
 #include "finish/image_resize.hpp"
 #include "finish/mask_tool.hpp"
+#include "wavelet/scheme_file.hpp"
 #include "finish/colour_balance.hpp"
 #include "finish/histogram_stretch.hpp"
 #include "finish/rgb_align_tool.hpp"
@@ -132,6 +133,8 @@ int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
   const int entry = resized ? files::ResizeEntryForExtension(input::LowerExtension(out)) : EntryFor("process", out, false);
   if (resized && entry == 0) throw UsageError("process --resize writes .bmp, .jpg or .png (16-bit from the 8-bit copy)");
   if (resized) SetResize(s, args.Resize);
+  if (!args.Wavelet.empty() && !wavelet::LoadWaveletScheme(s, args.Wavelet))
+    throw Error("--wavelet: " + args.Wavelet + " could not be read as a wavelet scheme");
   RunToStack(s, cl, args, report);
   if (args.AutoRgbAlign) {
     // Over the rectangle around the alignment points, as the tool's window proposes it.

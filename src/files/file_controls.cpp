@@ -1,5 +1,7 @@
 #include "files/file_controls.hpp"
 
+#include <utility>
+
 #include "session/controls.hpp"
 
 namespace lumivane::files {
@@ -14,6 +16,12 @@ void RegisterFileControls(Controls& c) {
   c.AddText(s, "SaveSubdirname", "Subdirname");
   c.AddCheck(s, "ActiveImageinfo", false, "Use Imageinfo");
   c.Describe("ActiveImageinfo", "Use Imageinfo", "When Active this will add all checked options to the filename");
+  // What the settings summary (the file name with "Use Imageinfo") tells.
+  for (auto [name, caption] : {std::pair{"Showstacksize", "Stack size"}, std::pair{"ShowWaveletscheme", "Wavelet scheme"},
+                               std::pair{"Showwaveletvalues", "Wavelet values"},
+                               std::pair{"Showcontrastbrightness", "Contrast/Brightness"}, std::pair{"Showgamma", "Gamma"},
+                               std::pair{"ShowMaskInfo", "Mask"}})
+    c.AddCheck(s, name, false, caption);
 }
 
 }  // namespace lumivane::files

@@ -64,7 +64,7 @@ std::vector<SettingsGroup> MakeGroups() {
   std::vector<std::string> filter;
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j) filter.push_back("Filter" + std::to_string(i) + std::to_string(j));
-  g.push_back({"Filterstorage", "", "", filter, false, "", ""});
+  g.push_back({"Filterstorage", "", "Filter", filter, false, "", ""});
   // Batch definitions are presets only; the batch stage reads them itself.
   g.push_back({"MacroStorage", "", "MACRO", {}, false, "macro-", "MACRONAME"});
   return g;
@@ -188,6 +188,26 @@ bool ChoosePreset(Session& s, const std::string& group, const std::string& name)
   const std::string path = PresetPath(s.AppDir, g, name);
   if (path.empty()) return false;
   return RestoreGroup(s.Controls, g, path);
+}
+
+std::string SavePreset(Session& s, const std::string& group, const std::string& name) {
+  const SettingsGroup& g = FindGroup(group);
+  if (g.PresetPrefix.empty() || g.Values.empty()) throw Error("The " + group + " settings have no named presets");
+  const bool plain = !name.empty() && name.size() <= 64 && name.find_first_of("/\\:*?\"<>|") == std::string::npos &&
+                     name.front() != '.' && name.front() != ' ' && name.back() != ' ';
+  if (!plain) throw Error("\"" + name + "\" cannot be a preset name: use letters, digits, spaces, - and _");
+  std::string path = PresetPath(s.AppDir, g, name);
+  if (path.empty()) path = (fs::path(s.AppDir) / (g.PresetPrefix + name + ".ini")).string();
+  std::error_code ec;
+  fs::remove(path, ec);  // a preset holds its group's values only
+  StoreGroup(s.Controls, g, path);
+  if (!g.PresetList.empty() && s.Controls.Has(g.PresetList)) {
+    const std::vector<std::string> names = ListPresets(s.AppDir, g.PresetPrefix);
+    s.Controls.SetItems(g.PresetList, names);
+    for (size_t i = 0; i < names.size(); ++i)
+      if (EqualsNoCase(names[i], name)) s.Controls.SetIndex(g.PresetList, static_cast<int>(i));
+  }
+  return path;
 }
 
 int ChoosePresetEverywhere(Session& s, const std::string& name, const std::string& shipped) {

@@ -57,6 +57,10 @@ void FillPresetLists(Session& s);
 // Chooses preset `name` of a group: restores the group from it. Returns false when it
 // does not exist.
 bool ChoosePreset(Session& s, const std::string& group, const std::string& name);
+// The SAVE item of a preset list: the group's values into preset `name` of the working
+// folder (replacing one of that name), the list filled again with it chosen. Returns the
+// file; throws Error for a name that is no plain file name or a file that cannot be written.
+std::string SavePreset(Session& s, const std::string& group, const std::string& name);
 // Preset `name` of every group that has one, from the working folder or, where the folder
 // has none of that name, from `shipped` (the presets that ship with the program; may be
 // ""). Returns how many groups were restored.

@@ -30,6 +30,8 @@
 #include "app/geometry_tools.hpp"
 #include "app/inspection_windows.hpp"
 #include "app/mask_window.hpp"
+#include "app/settings_files.hpp"
+#include "wavelet/scheme_file.hpp"
 #include "finish/inspection_views.hpp"
 #include "app/point_graph_view.hpp"
 #include "app/registration_graph_view.hpp"
@@ -116,6 +118,7 @@ class MainFormTest : public QObject {
   void geometryToolsTurnCropAndResize();
   void maskWindowBuildsAndShowsTheMask();
   void inspectionViewsReadWithoutChangingThePicture();
+  void schemesPresetsAndTheSummaryName();
   void frameListTicksTagsSavesAndOpensFrames();
   void aLoadedReferenceIsWhatTheFramesAreAlignedTo();
   void screenshot();
@@ -818,6 +821,42 @@ void MainFormTest::inspectionViewsReadWithoutChangingThePicture() {
     }
   QVERIFY(s.Finishing.ProcessedImage.DisplayBitmap == shown);
   QVERIFY(s.Data.Processed16 == deep);
+}
+
+void MainFormTest::schemesPresetsAndTheSummaryName() {
+  QTemporaryDir dir;
+  TMainForm form(nullptr, dir.path());
+  form.show();
+  Session& s = form.session();
+  auto* files = form.findChild<SettingsFiles*>();
+  // A scheme saved into the working folder is listed; choosing it applies it.
+  s.Controls.SetSliderPosition("Layer2slider", 33, Origin::User);
+  wavelet::SaveWaveletScheme(s, (dir.path() + "/Jupiter.lwv").toStdString());
+  files->FillSchemeList();
+  auto* choice = form.findChild<QComboBox*>("WaveletChoice");
+  QCOMPARE(choice->count(), 1);
+  QCOMPARE(choice->itemText(0), QString("Jupiter.lwv"));
+  s.Controls.SetSliderPosition("Layer2slider", 10, Origin::User);
+  emit choice->activated(0);
+  QCOMPARE(s.Controls.Slider("Layer2slider").Position, 33);
+  // A preset saved by name appears in its list, chosen.
+  QVERIFY(files->SavePresetNamed("WAVELETSTORAGE", "Jupiter sharp"));
+  QTRY_COMPARE(form.findChild<QComboBox*>("WAVELETNAME")->currentText(), QString("Jupiter sharp"));
+  QVERIFY(QFileInfo::exists(dir.path() + "/wavelet-Jupiter sharp.ini"));
+  QString said;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      said = box->text();
+      box->accept();
+    }
+  });
+  QVERIFY(!files->SavePresetNamed("WAVELETSTORAGE", "../elsewhere"));
+  QVERIFY(said.contains("cannot be a preset name"));
+  // The summary follows the options.
+  s.Controls.SetText("Objectnameedit", "Jupiter");
+  s.Controls.SetChecked("Showgamma", true, Origin::User);
+  QTRY_VERIFY(form.findChild<QLabel*>("Memo3")->text().startsWith("Jupiter_"));
+  QVERIFY(form.findChild<QLabel*>("Memo3")->text().endsWith("_GA100"));
 }
 
 void MainFormTest::finishingPanelsChangeThePictureAtOnce() {

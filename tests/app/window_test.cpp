@@ -325,7 +325,10 @@ void WindowTest::germanTranslatesEveryTextAndEnglishComesBack() {
                         "Alignpointfiles: %1", "%1 of %2 frames used", "The graph appears after aligning (3 frames or more)",
                         "frames by quality", "difference", "quality", "Point ", "processed image",
                         "The point's graph appears after the limit", "frames by the point's quality",
-                        "After pressing limit this function is disabled, please load a set of images"})
+                        "After pressing limit this function is disabled, please load a set of images",
+                        "Drag the green and red circles on the picture", "Load Mask", "Save Mask",
+                        "Pictures (*.bmp *.png *.tif *.tiff *.fit *.fits)", "Load wavelet scheme", "Save wavelet scheme",
+                        "Load wavelet filter", "Save wavelet filter", "Save preset", "Name of the preset:"})
     if (german.translate("Lumivane", t).isEmpty()) missing << t;
   const QString dump = QString::fromLocal8Bit(qgetenv("LUMIVANE_DUMP_TEXTS"));
   if (!dump.isEmpty()) {

@@ -384,6 +384,21 @@ TEST(Cli, PointsArePlacedAndSaved) {
   ASSERT_EQ(RunCli(sets + "--set Layer1Slider=50 process" + three + " --points " + lap + " -o " +
                    (dir / "sharp.bmp").string()).code, 0);
   EXPECT_NE(bytes((dir / "sharp.bmp").string()), bytes((dir / "stack.bmp").string()));
+  // The same weight from a scheme file gives the same picture; a file that is no scheme is refused.
+  {
+    std::ofstream lwv(dir / "heavy.lwv");
+    lwv << "[scheme]\nLinked=0\nitemindex=1\ninitial=1\nstep=0\n[method]\nitemindex=1\n[checkbox]\n";
+    for (int i = 1; i <= 6; ++i) lwv << "layer" << i << "=1\n";
+    lwv << "[slider]\nlayer1=50\n[Gauss]\n";
+    for (int i = 1; i <= 6; ++i) lwv << "layer" << i << "=10\n";
+    lwv << "[Blur]\n";
+    for (int i = 1; i <= 6; ++i) lwv << "layer" << i << "=0\n";
+  }
+  ASSERT_EQ(RunCli(sets + "process" + three + " --points " + lap + " --wavelet " + (dir / "heavy.lwv").string() + " -o " +
+                   (dir / "scheme.bmp").string()).code, 0);
+  EXPECT_EQ(bytes((dir / "scheme.bmp").string()), bytes((dir / "sharp.bmp").string()));
+  EXPECT_NE(RunCli(sets + "process" + three + " --points " + lap + " --wavelet " + report + " -o " +
+                   (dir / "noscheme.bmp").string()).code, 0);
   EXPECT_EQ(RunCli("--yes process" + three).code, 2);  // no -o
 
   // The finished picture cropped, turned and resized headless (frames of 200 x 170).
