@@ -1911,5 +1911,49 @@ abgleich</translation>
             <source>Name of the preset:</source>
             <translation>Name der Voreinstellung:</translation>
         </message>
+        <message>
+            <source>Project</source>
+            <translation>Projekt</translation>
+        </message>
+        <message>
+            <source>Save Default</source>
+            <translation>Standard speichern</translation>
+        </message>
+        <message>
+            <source>Save a project using a default name</source>
+            <translation>Ein Projekt unter dem Standardnamen speichern</translation>
+        </message>
+        <message>
+            <source>Save as...</source>
+            <translation>Speichern unter...</translation>
+        </message>
+        <message>
+            <source>Save a project with a user-specified name</source>
+            <translation>Ein Projekt unter einem gewählten Namen speichern</translation>
+        </message>
+        <message>
+            <source>Load Default</source>
+            <translation>Standard laden</translation>
+        </message>
+        <message>
+            <source>Load a project with a defaultname</source>
+            <translation>Ein Projekt mit dem Standardnamen laden</translation>
+        </message>
+        <message>
+            <source>Load as...</source>
+            <translation>Laden...</translation>
+        </message>
+        <message>
+            <source>Load a project of the open recording</source>
+            <translation>Ein Projekt der geöffneten Aufnahme laden</translation>
+        </message>
+        <message>
+            <source>Save project</source>
+            <translation>Projekt speichern</translation>
+        </message>
+        <message>
+            <source>Load project</source>
+            <translation>Projekt laden</translation>
+        </message>
     </context>
 </TS>

@@ -132,6 +132,31 @@ void AlignLK(Session& s) {
   if (!tracked.Failure.empty()) CALLMessagedlg(s, "Alignment", tracked.Failure);
 }
 
+void RestoreAlignment(Session& s, FramePointResults results, std::vector<std::uint8_t> aligned) {
+  const AlignSettings st = ReadAlignSettings(s.Controls);
+  const int count = s.Frames.FrameCount;
+  FilterReference(s);
+  s.AlignPoints.EnableAll();
+  for (int k = 0; k < kAlignPointSlots; ++k) s.Alignment.PointLimits[k].PointDifferenceLimit = PointLimit::kNoDifferenceLimit;
+  s.Frames.ResizeEntries(count + 1);
+  aligned.resize(static_cast<size_t>(count), 0);
+  s.Alignment.FramePointResults = std::move(results);
+  AlignmentRun run{s.Frames, s.Alignment.FramePointResults, s.AlignPoints};
+  ComputeIntensityOffsets(s.Frames, aligned);
+  s.Alignment.AverageGeometry = ComputeAverageGeometry(run, aligned);
+  if (st.Derotate) ComputeRotation(run, aligned);
+  ComputeDistortion(run, s.Alignment.AverageGeometry, aligned);
+  RankFrames(run, aligned);
+  s.Alignment.QualitySortedView = true;
+  s.Alignment.AlignedFrames = std::move(aligned);
+  s.Alignment.Outcome = {};
+  PreselectLimit(s, true);
+  s.AlignState = AlignStage::Aligned;
+  for (int k = 0; k < kAlignPointSlots; ++k) s.Alignment.PointLimits[k].PointDifferenceCut = PointLimit::kNoDifferenceCut;
+  s.Alignment.ScanArea = ComputeScanArea({s.Frames, s.Alignment.FramePointResults, s.AlignPoints}, s.Alignment.AlignedFrames);
+  s.ScanMode = false;
+}
+
 void AlignAll(Session& s) {
   AlignLK(s);
   if (s.ActiveOptions[kOptionRegionOfInterest]) s.Controls.SetIndex("StackSizeOption", 3);

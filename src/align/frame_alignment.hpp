@@ -3,7 +3,11 @@
 // evaluation of the run (brightness offsets, average geometry, rotation, distortion,
 // quality rankings, the frame list in quality order) and the frame preselection.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "session/align_types.hpp"
 
 namespace lumivane {
 class Controls;
@@ -40,6 +44,12 @@ void AlignAll(Session& s);
 // The driver: sizes and clears the result tables, runs the jobs, evaluates the run.
 // Ends with AlignState 2 and the preselection of the limit.
 void AlignLK(Session& s);
+
+// What an alignment leaves, from kept results (a loaded project): `results` (FrameCount + 1
+// rows, one column a point and column 0), the frames that were aligned, and the points and
+// reference frame already in place; the offsets, geometry, rankings, frame list and limit
+// follow from them as after AlignAll.
+void RestoreAlignment(Session& s, FramePointResults results, std::vector<std::uint8_t> aligned);
 
 // The frame scan: aligns with the first five points, keeps the scan area, ticks
 // UseScanFrames and places points again inside the area all frames share.

@@ -171,9 +171,22 @@ void TMainForm::BuildPages() {
     }
     if (recent->isEmpty()) recent->addAction("(none)")->setEnabled(false);
   });
-  // Projects do not exist yet: the one save is the picture's (the sharpened one when there is one).
+  // The picture's save (the sharpened one when there is one).
   fileMenu->addAction("Save image...", QKeySequence::Save, this, [this] { saver().SaveResult(); })
       ->setObjectName("SaveImageAction");
+  // Projects: the alignment kept beside the recording (the actions are the settings files').
+  auto* project = fileMenu->addMenu("Project");
+  project->setObjectName("ProjectMenu");
+  for (const auto& [name, caption, hint] :
+       {std::tuple{"ProjectSave", "Save Default", "Save a project using a default name"},
+        std::tuple{"ProjectSaver", "Save as...", "Save a project with a user-specified name"},
+        std::tuple{"ProjectLoad", "Load Default", "Load a project with a defaultname"},
+        std::tuple{"ProjectLoader", "Load as...", "Load a project of the open recording"}}) {
+    QAction* item = project->addAction(caption);
+    item->setObjectName(name);
+    item->setToolTip(hint);
+  }
+  project->setToolTipsVisible(true);
   // Dark frames and flat fields, made by another program or saved from a stack.
   auto* darkFlat = fileMenu->addMenu("Dark / Flat");
   darkFlat->setObjectName("FlatDarkReferenceMenu");

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "app/language.hpp"
 #include "app/main_form.hpp"
 #include "files/image_info_name.hpp"
+#include "pipeline/project_file.hpp"
 #include "platform/error.hpp"
 #include "session/session.hpp"
 #include "session/settings_groups.hpp"
@@ -79,6 +81,22 @@ SettingsFiles::SettingsFiles(TMainForm& form, Session& session) : QObject(&form)
       if (ok) SavePresetNamed(g, name.trimmed());
     });
   }
+  auto action = [&](const char* name, auto slot) {
+    if (auto* a = form.findChild<QAction*>(name)) connect(a, &QAction::triggered, this, slot);
+  };
+  action("ProjectSave", [this] { SaveProjectAs(QString::fromStdString(pipeline::DefaultProjectName(s_))); });
+  action("ProjectLoad", [this] { LoadProjectAs(QString::fromStdString(pipeline::DefaultProjectName(s_))); });
+  action("ProjectSaver", [this] {
+    QString path = QFileDialog::getSaveFileName(&form_, Tr("Save project"),
+                                                QString::fromStdString(files::DefaultSaveName(s_)), "Lumivane Project (*.L5P)");
+    if (!path.isEmpty()) SaveProjectAs(path);
+  });
+  action("ProjectLoader", [this] {
+    const QString path = QFileDialog::getOpenFileName(&form_, Tr("Load project"), QString(), "Lumivane Project (*.L5P *.l5p)");
+    if (!path.isEmpty()) LoadProjectAs(path);
+  });
+  if (auto* menu = form.findChild<QMenu*>("ProjectMenu"))
+    connect(menu, &QMenu::aboutToShow, this, [this] { EnableProjectItems(); });
   s_.Controls.Observe([this](const std::string&, Origin) {
     QMetaObject::invokeMethod(this, [this] { ShowSummary(); }, Qt::QueuedConnection);
   });
@@ -103,6 +121,36 @@ bool SettingsFiles::SavePresetNamed(const std::string& group, const QString& nam
     CALLMessagedlg(s_, "Save preset", e.what());
     return false;
   }
+}
+
+bool SettingsFiles::SaveProjectAs(const QString& name) {
+  if (form_.StageRunning()) return false;
+  try {
+    pipeline::SaveProject(s_, name.toStdString());
+    return true;
+  } catch (const std::exception& e) {
+    CALLMessagedlg(s_, "Project", e.what());
+    return false;
+  }
+}
+
+void SettingsFiles::LoadProjectAs(const QString& name) {
+  const std::string project = name.toStdString();
+  // Shown as an alignment: the window then shows the points, the graphs and the frame list.
+  form_.RunStage("Align", [project](Session& s) { pipeline::LoadProject(s, project); });
+}
+
+void SettingsFiles::EnableProjectItems() {
+  const bool aligned = s_.AlignState >= AlignStage::Aligned && !form_.StageRunning();
+  const bool open = s_.AlignState != AlignStage::Closed && s_.Frames.FrameCount > 0 && !form_.StageRunning();
+  const std::string base = open ? pipeline::DefaultProjectName(s_) : std::string();
+  auto enable = [&](const char* name, bool on) {
+    if (auto* a = form_.findChild<QAction*>(name)) a->setEnabled(on);
+  };
+  enable("ProjectSave", aligned && !base.empty());
+  enable("ProjectSaver", aligned);
+  enable("ProjectLoad", open && !base.empty() && QFileInfo::exists(QString::fromStdString(base + ".L5P")));
+  enable("ProjectLoader", open);
 }
 
 QString SettingsFiles::AskFile(bool save, const QString& caption, const QString& filter, const QString& suffix) {

@@ -7,6 +7,7 @@
 #include "align/lap_file.hpp"
 #include "align/point_placement.hpp"
 #include "pipeline/frame_judgements.hpp"
+#include "pipeline/project_file.hpp"
 #include "pipeline/open_recording.hpp"
 #include "pipeline/road.hpp"
 #include "platform/atomic_file.hpp"
@@ -35,6 +36,10 @@ RecordingArguments ParseRecordingArguments(const CommandLine& cl, const std::str
       r.Index = *v;
     } else if (points && a[i] == "--points") {
       r.Points = next("--points");
+    } else if (points && a[i] == "--save-project") {
+      r.SaveProject = next("--save-project");
+    } else if (points && command != "align" && command != "frames" && a[i] == "--project") {
+      r.Project = next("--project");
     } else if (noAlign && a[i] == "--no-align") {
       r.NoAlign = true;
     } else if (autoRgbAlign && a[i] == "--auto-rgb-align") {
@@ -130,6 +135,7 @@ int AlignCommand(Session& s, const CommandLine& cl, RunReport& report) {
   pipeline::AlignFrames(s, report);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!out.empty()) platform::WriteFileAtomically(out, ResultsCsv(s));
+  if (!args.SaveProject.empty()) pipeline::SaveProject(s, args.SaveProject);
   int aligned = 0, replaced = 0;
   for (int f = 0; f < s.Frames.FrameCount; ++f) {
     if (f >= static_cast<int>(s.Alignment.AlignedFrames.size()) || !s.Alignment.AlignedFrames[static_cast<size_t>(f)]) continue;

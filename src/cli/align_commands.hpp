@@ -24,6 +24,8 @@ struct RecordingArguments {
   bool Stretch = false;       // process: apply LovalSpin..Hivalspin as the Stretch button does
   std::string Resize;         // process: WxH or a factor; the resized copy is what is saved
   std::string Crop;           // process: X,Y,W,H of the sharpened picture to save
+  std::string SaveProject;    // align, stack, process: the alignment kept as a project (NAME.L5P, NAME.L5D)
+  std::string Project;        // stack, process: a project's alignment instead of aligning anew
   std::string Mask;           // process: a picture whose brightness limits the sharpening
   std::string Wavelet;        // process: a wavelet scheme file (.lwv) applied before sharpening
 };

@@ -16,6 +16,7 @@
 #include "input/source_kind.hpp"
 #include "platform/error.hpp"
 #include "session/run_report.hpp"
+#include "pipeline/project_file.hpp"
 #include "pipeline/road.hpp"
 #include "session/session.hpp"
 #include "session/text_format.hpp"
@@ -41,8 +42,17 @@ void Saved(const std::vector<std::string>& written, const std::string& out) {
 
 // Open, points, align, limit and stack, as the stack and process commands share them.
 void RunToStack(Session& s, const CommandLine& cl, const RecordingArguments& args, RunReport& report) {
-  pipeline::OpenAndPlacePoints(s, RoadRequestOf(cl, args), report);
-  pipeline::AlignFrames(s, report);
+  if (!args.Project.empty()) {
+    // The kept alignment: the recording opened, the project's points and results taken.
+    if (!args.Points.empty()) throw UsageError("--project brings its own points; leave out --points");
+    pipeline::OpenForRoad(s, RoadRequestOf(cl, args), report);
+    RunReport::Timer t(report, "project");
+    if (!pipeline::LoadProject(s, args.Project)) throw Error("--project: " + args.Project + " was not loaded");
+  } else {
+    pipeline::OpenAndPlacePoints(s, RoadRequestOf(cl, args), report);
+    pipeline::AlignFrames(s, report);
+  }
+  if (!args.SaveProject.empty()) pipeline::SaveProject(s, args.SaveProject);
   pipeline::LimitAndStack(s, report);
 }
 

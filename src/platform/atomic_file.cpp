@@ -14,35 +14,55 @@
 
 namespace lumivane::platform {
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  std::string temp = path + ".tmpXXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    throw Error("Cannot write \"" + path + "\": " + std::strerror(errno));
-  }
+AtomicWriter::AtomicWriter(std::string path) : path_(std::move(path)), temp_(path_ + ".tmpXXXXXX") {
+  fd_ = mkstemp(temp_.data());
+  if (fd_ < 0) throw Error("Cannot write \"" + path_ + "\": " + std::strerror(errno));
+}
+
+AtomicWriter::~AtomicWriter() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) std::remove(temp_.c_str());
+}
+
+void AtomicWriter::Fail(int err) {
+  ::close(fd_);
+  fd_ = -1;
+  std::remove(temp_.c_str());
+  throw Error("Cannot write \"" + path_ + "\": " + std::strerror(err));
+}
+
+void AtomicWriter::Write(std::string_view bytes) {
+  if (fd_ < 0) throw Error("Cannot write \"" + path_ + "\": the file is closed");
   const char* p = bytes.data();
   size_t left = bytes.size();
-  int err = 0;
   while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+    const ssize_t n = ::write(fd_, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      err = errno;
-      break;
+      Fail(errno);
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (err == 0 && ::fchmod(fd, 0644) != 0) err = errno;
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0) {
-    if (std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+}
+
+void AtomicWriter::Commit() {
+  if (fd_ < 0) throw Error("Cannot write \"" + path_ + "\": the file is closed");
+  if (::fchmod(fd_, 0644) != 0 || ::fsync(fd_) != 0) Fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 || std::rename(temp_.c_str(), path_.c_str()) != 0) {
+    const int err = errno;
+    std::remove(temp_.c_str());
+    throw Error("Cannot write \"" + path_ + "\": " + std::strerror(err));
   }
-  if (err != 0) {
-    std::remove(temp.c_str());
-    throw Error("Cannot write \"" + path + "\": " + std::strerror(err));
-  }
+  committed_ = true;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  AtomicWriter out(path);
+  out.Write(bytes);
+  out.Commit();
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -7,6 +7,24 @@
 
 namespace lumivane::platform {
 
+// A file written piece by piece into a temporary file beside `path`, renamed into place by
+// Commit; destroyed without Commit (or after a failed write) it leaves `path` as it was.
+class AtomicWriter {
+ public:
+  explicit AtomicWriter(std::string path);  // throws lumivane::Error
+  ~AtomicWriter();
+  AtomicWriter(const AtomicWriter&) = delete;
+  AtomicWriter& operator=(const AtomicWriter&) = delete;
+  void Write(std::string_view bytes);  // throws lumivane::Error naming the file
+  void Commit();                       // throws lumivane::Error naming the file
+
+ private:
+  [[noreturn]] void Fail(int err);
+  std::string path_, temp_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
 // Writes `bytes` to `path` atomically. Throws lumivane::Error naming the file on failure;
 // the temporary file is removed and an existing target is left untouched.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);

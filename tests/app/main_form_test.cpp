@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -119,6 +120,7 @@ class MainFormTest : public QObject {
   void maskWindowBuildsAndShowsTheMask();
   void inspectionViewsReadWithoutChangingThePicture();
   void schemesPresetsAndTheSummaryName();
+  void aProjectKeepsTheAlignmentForTheNextWindow();
   void frameListTicksTagsSavesAndOpensFrames();
   void aLoadedReferenceIsWhatTheFramesAreAlignedTo();
   void screenshot();
@@ -857,6 +859,43 @@ void MainFormTest::schemesPresetsAndTheSummaryName() {
   s.Controls.SetChecked("Showgamma", true, Origin::User);
   QTRY_VERIFY(form.findChild<QLabel*>("Memo3")->text().startsWith("Jupiter_"));
   QVERIFY(form.findChild<QLabel*>("Memo3")->text().endsWith("_GA100"));
+}
+
+void MainFormTest::aProjectKeepsTheAlignmentForTheNextWindow() {
+  const QStringList files = CrossFrames("project");
+  const QString project = QFileInfo(files.front()).absolutePath() + "/kept";
+  FramePointResults kept;
+  {
+    TMainForm form;
+    form.show();
+    QSignalSpy finished(&form, &TMainForm::StageFinished);
+    form.OpenFiles(files, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    auto* save = form.findChild<QAction*>("ProjectSave");
+    emit form.findChild<QMenu*>("ProjectMenu")->aboutToShow();
+    QVERIFY(!save->isEnabled());  // nothing aligned yet
+    form.findChild<QPushButton*>("NewestimateAlignpoints")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+    form.session().Controls.SetInt("NoAlignpoints", form.session().AlignPoints.PlacedCount, Origin::User);
+    form.findChild<QPushButton*>("AlignButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 10000);
+    emit form.findChild<QMenu*>("ProjectMenu")->aboutToShow();
+    QVERIFY(save->isEnabled());
+    QVERIFY(form.findChild<SettingsFiles*>()->SaveProjectAs(project));
+    kept = form.session().Alignment.FramePointResults;
+  }
+  TMainForm form;
+  form.show();
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  form.OpenFiles(files, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+  form.findChild<SettingsFiles*>()->LoadProjectAs(project + ".L5P");
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+  Session& s = form.session();
+  QCOMPARE(s.AlignState, AlignStage::Aligned);
+  QCOMPARE(s.Alignment.FramePointResults(3, 1).ShiftX, kept(3, 1).ShiftX);
+  QCOMPARE(s.Alignment.FramePointResults(2, 1).Quality, kept(2, 1).Quality);
+  QTRY_VERIFY(form.findChild<QPushButton*>("SetLimitButton")->isEnabled());
 }
 
 void MainFormTest::finishingPanelsChangeThePictureAtOnce() {

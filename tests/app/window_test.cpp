@@ -328,7 +328,8 @@ void WindowTest::germanTranslatesEveryTextAndEnglishComesBack() {
                         "After pressing limit this function is disabled, please load a set of images",
                         "Drag the green and red circles on the picture", "Load Mask", "Save Mask",
                         "Pictures (*.bmp *.png *.tif *.tiff *.fit *.fits)", "Load wavelet scheme", "Save wavelet scheme",
-                        "Load wavelet filter", "Save wavelet filter", "Save preset", "Name of the preset:"})
+                        "Load wavelet filter", "Save wavelet filter", "Save preset", "Name of the preset:", "Save project",
+                        "Load project"})
     if (german.translate("Lumivane", t).isEmpty()) missing << t;
   const QString dump = QString::fromLocal8Bit(qgetenv("LUMIVANE_DUMP_TEXTS"));
   if (!dump.isEmpty()) {

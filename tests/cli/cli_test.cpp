@@ -384,6 +384,15 @@ TEST(Cli, PointsArePlacedAndSaved) {
   ASSERT_EQ(RunCli(sets + "--set Layer1Slider=50 process" + three + " --points " + lap + " -o " +
                    (dir / "sharp.bmp").string()).code, 0);
   EXPECT_NE(bytes((dir / "sharp.bmp").string()), bytes((dir / "stack.bmp").string()));
+  // The alignment kept as a project and stacked again from it: the same picture.
+  const std::string project = (dir / "kept").string();
+  ASSERT_EQ(RunCli(sets + "stack" + three + " --points " + lap + " --save-project " + project + " -o " +
+                   (dir / "aligned.bmp").string()).code, 0);
+  EXPECT_TRUE(std::filesystem::exists(project + ".L5D"));
+  const Result fromProject = RunCli(sets + "stack" + three + " --project " + project + ".L5P -o " + (dir / "again.bmp").string());
+  ASSERT_EQ(fromProject.code, 0) << fromProject.err;
+  EXPECT_EQ(bytes((dir / "again.bmp").string()), bytes((dir / "aligned.bmp").string()));
+  EXPECT_NE(RunCli(sets + "stack" + three + " --project " + (dir / "none.L5P").string() + " -o " + (dir / "x.bmp").string()).code, 0);
   // The same weight from a scheme file gives the same picture; a file that is no scheme is refused.
   {
     std::ofstream lwv(dir / "heavy.lwv");

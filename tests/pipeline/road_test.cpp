@@ -10,6 +10,7 @@
 
 #include "pipeline/make_session.hpp"
 #include "platform/error.hpp"
+#include "pipeline/project_file.hpp"
 #include "pipeline/road.hpp"
 #include "pipeline/tab_pages.hpp"
 #include "support/test_host.hpp"
@@ -141,6 +142,41 @@ TEST_F(Road, OpeningTheWaveletTabRecomputesDirtyLayersOnce) {
   EXPECT_TRUE(o.LayersRecomputed);
   EXPECT_FALSE(s->Wavelet.LayersDirty);
   EXPECT_FALSE(Change_TabPages(*s, kTabWavelet).LayersRecomputed);
+}
+
+TEST_F(Road, AProjectLoadedIntoAFreshSessionStacksTheSameBytes) {
+  OpenAndAlign();
+  const std::string project = (dir / "moon").string();
+  ASSERT_NO_THROW(SaveProject(*s, project));
+  EXPECT_EQ(fs::file_size(project + ".L5D"), 56u * (1 + kFrames * static_cast<unsigned>(s->AlignPoints.AlignPointCount)));
+  ASSERT_NO_THROW(LimitAndStack(*s, report));
+  const Image16 stacked = s->Data.Stack16;
+
+  auto fresh = [&](const std::vector<std::string>& recording) {
+    auto t = MakeSession({dir.string(), &host, false, 2});
+    t->Controls.SetInt("Cores", 2);
+    t->Controls.SetInt("MatrixEdgesetting", 30);
+    OpenForRoad(*t, {recording, "", std::nullopt, ""}, report);
+    return t;
+  };
+  auto again = fresh(files);
+  ASSERT_TRUE(LoadProject(*again, project + ".L5P"));
+  EXPECT_EQ(again->AlignState, AlignStage::Aligned);
+  EXPECT_EQ(again->AlignPoints.AlignPointCount, s->AlignPoints.AlignPointCount);
+  ASSERT_NO_THROW(LimitAndStack(*again, report));
+  EXPECT_TRUE(again->Data.Stack16 == stacked);
+
+  // A recording of other frames, a damaged data file: refused, the session as it was.
+  auto shorter = fresh(std::vector<std::string>(files.begin(), files.end() - 1));
+  EXPECT_FALSE(LoadProject(*shorter, project));
+  EXPECT_EQ(shorter->AlignState, AlignStage::Opened);
+  EXPECT_TRUE(MessageNames("frames"));
+  fs::resize_file(project + ".L5D", fs::file_size(project + ".L5D") - 10);
+  auto damaged = fresh(files);
+  EXPECT_FALSE(LoadProject(*damaged, project));
+  EXPECT_EQ(damaged->AlignState, AlignStage::Opened);
+  EXPECT_EQ(damaged->AlignPoints.PlacedCount, 0);
+  EXPECT_TRUE(MessageNames("cut short"));
 }
 
 }  // namespace
