@@ -316,6 +316,25 @@ def end_to_end_rows(build, rec, truth, reference, tmp):
     return rows
 
 
+def export_row(build, rec, tmp):
+    """export on rec: the registered SER written in one run beside the alignment; the figure
+    is the export's frame rate and its share of the alignment stage's frame rate."""
+    sets, default_points = placement(build, rec, tmp)
+    report_path = tmp / "export.json"
+    out = tmp / "registered.ser"
+    _, peak = run(cli_base(build, tmp) + ["--yes"] + sets + ["--report", report_path, "export", rec, "-o", out],
+                  "exporting " + rec.name)
+    report = json.loads(report_path.read_text())
+    seconds, align = report["timings"]["export"], report["timings"]["align"]
+    fps, align_fps = report["written_frames"] / seconds, report["frames"] / align
+    out.unlink()
+    what = (f"{report['written_frames']} of {report['frames']} frames {rec.stem}, registered SER "
+            f"(alignment {align_fps:,.1f} frames/s in the same run)")
+    return {"kind": "stage", "benchmark": "export (registered SER)", "input": what,
+            "figure": f"{fps:,.1f} frames/s, {fps / align_fps:.1f}x the alignment's", "value": fps, "unit": "frames/s",
+            "time": duration(seconds), "seconds": seconds, "peak_memory_mb": peak, "recording": str(rec)}
+
+
 def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/release")
     extra = sys.argv[2:]
@@ -328,8 +347,11 @@ def main():
             rows += stage_rows(build, rec, truth, reference, tmp)
             if i == 0:
                 rows += variant_rows(build, dict(RECORDINGS[0], paths=(rec, truth, reference)), tmp)
-        for r in END_TO_END:
-            rows += end_to_end_rows(build, *recording(build, r["frames"], r["size"]), tmp)
+        for i, r in enumerate(END_TO_END):
+            rec = recording(build, r["frames"], r["size"])
+            rows += end_to_end_rows(build, *rec, tmp)
+            if i == 0:
+                rows.append(export_row(build, rec[0], tmp))
 
     heads = ("benchmark", "input", "figure", "time", "peak memory")
     memory = lambda r: "-" if r["peak_memory_mb"] is None else f"{r['peak_memory_mb']:,.0f} MB"

@@ -1955,5 +1955,89 @@ abgleich</translation>
             <source>Load project</source>
             <translation>Projekt laden</translation>
         </message>
+        <message>
+            <source>Save to default Subdir</source>
+            <translation>In Standard-Unterordner speichern</translation>
+        </message>
+        <message>
+            <source>Registered frames</source>
+            <translation>Registrierte Bilder</translation>
+        </message>
+        <message>
+            <source>Sort on quality</source>
+            <translation>Nach Qualität sortieren</translation>
+        </message>
+        <message>
+            <source>When Active the frames are written with the pre-filter, dark and flat</source>
+            <translation>Wenn aktiv, werden die Bilder mit Vorfilter, Dunkelbild und Flatfield geschrieben</translation>
+        </message>
+        <message>
+            <source>Codec</source>
+            <translation>Codec</translation>
+        </message>
+        <message>
+            <source>Quality</source>
+            <translation>Qualität</translation>
+        </message>
+        <message>
+            <source>Frame rate</source>
+            <translation>Bildrate</translation>
+        </message>
+        <message>
+            <source>Write every frame moved to its registered position (AVI, SER, BMP, or PNG single-frame stacks)</source>
+            <translation>Jedes Bild an seine registrierte Position verschoben schreiben (AVI, SER, BMP oder PNG-Einzelbildstapel)</translation>
+        </message>
+        <message>
+            <source>Save registered</source>
+            <translation>Registriert speichern</translation>
+        </message>
+        <message>
+            <source>Integration</source>
+            <translation>Integration</translation>
+        </message>
+        <message>
+            <source>Frames per stack</source>
+            <translation>Bilder je Stapel</translation>
+        </message>
+        <message>
+            <source>Write a video whose every frame is a stack of neighbouring frames</source>
+            <translation>Ein Video schreiben, dessen Bilder Stapel benachbarter Bilder sind</translation>
+        </message>
+        <message>
+            <source>Save integrated</source>
+            <translation>Integriert speichern</translation>
+        </message>
+        <message>
+            <source>Save integrated sequence</source>
+            <translation>Integrierte Sequenz speichern</translation>
+        </message>
+        <message>
+            <source>Save registered frames</source>
+            <translation>Registrierte Bilder speichern</translation>
+        </message>
+        <message>
+            <source>Original size</source>
+            <translation>Originalgröße</translation>
+        </message>
+        <message>
+            <source>Minimum area</source>
+            <translation>Minimale Fläche</translation>
+        </message>
+        <message>
+            <source>Maximum area</source>
+            <translation>Maximale Fläche</translation>
+        </message>
+        <message>
+            <source>Moving average</source>
+            <translation>Gleitender Mittelwert</translation>
+        </message>
+        <message>
+            <source>Compressed</source>
+            <translation>Komprimiert</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>Export</translation>
+        </message>
     </context>
 </TS>

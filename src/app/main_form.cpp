@@ -30,6 +30,7 @@
 #include "app/geometry_tools.hpp"
 #include "app/inspection_windows.hpp"
 #include "app/mask_window.hpp"
+#include "app/export_controller.hpp"
 #include "app/settings_files.hpp"
 #include "app/stack_panels.hpp"
 #include "app/stage_tab_bar.hpp"
@@ -136,6 +137,7 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   wavelet_->SetOverlay([mask](QImage& image) { mask->DrawOverlay(image); });
   connect(mask, &MaskWindow::Changed, wavelet_, &WaveletController::Show);
   new SettingsFiles(*this, *session_);
+  new ExportController(*this, *session_);
   auto* inspection = new InspectionWindows(*this, *session_);
   connect(wavelet_, &WaveletController::Shown, inspection, &InspectionWindows::Refresh);
   new FinishController(*this, *session_, *wavelet_);
@@ -365,7 +367,7 @@ void TMainForm::SetBusy(bool busy) {
   // wavelet page's method, area and view switches, and the save buttons.
   for (const char* name : {"ProcessButton", "DoAll", "Cores", "Avi_processing_mode", "Avidebay", "StackSlider",
                            "differencecutslider", "ConvolveMethod", "Processarea", "Autoprocessbox", "Showprocessingarea",
-                           "ProcessViewfull", "Colourprocess2", "SaveButton", "Qsave", "SaveBMP2Button", "SaveFinalButton",
+                           "ProcessViewfull", "Colourprocess2", "SaveButton", "Qsave", "SaveBMP2Button", "SaveFinalButton", "RegisterAVI", "Integrated",
                            "StampImage"})
     if (QWidget* w = findChild<QWidget*>(name)) w->setEnabled(!busy);
   // The panels change what a running stage reads.

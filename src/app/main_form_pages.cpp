@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -80,10 +81,33 @@ QWidget* PresetRow(const char* list, const char* save) {
 }
 
 // "Use Imageinfo": the saved picture is named by a summary of the settings, with what it tells.
+// The registered and integrated sequences: what is written, how, and the two buttons.
+QGroupBox* ExportBox() {
+  auto* box = new QGroupBox("Registered frames");
+  auto* form = new QFormLayout(box);
+  form->addRow("Size", Named(new QComboBox, "Registeravichoice"));
+  form->addRow(Check("SortOnQuality", "Sort on quality"));
+  form->addRow(Check("PrefilterSaveAVI", "Prefilter"));
+  form->addRow("Codec", Named(new QComboBox, "FourCCCombo"));
+  form->addRow("Quality", Named(new QSpinBox, "CompressQual"));
+  form->addRow("Frame rate", Named(new QSpinBox, "SaveAVIframerate"));
+  auto* registered = Named(new QPushButton("Save registered"), "RegisterAVI");
+  registered->setToolTip("Write every frame moved to its registered position (AVI, SER, BMP, or PNG single-frame stacks)");
+  form->addRow(registered);
+  form->addRow("Integration", Named(new QComboBox, "MethodIntegratedAVI"));
+  form->addRow("Frames per stack", Named(new QSpinBox, "Integratestep"));
+  auto* integrated = Named(new QPushButton("Save integrated"), "Integrated");
+  integrated->setToolTip("Write a video whose every frame is a stack of neighbouring frames");
+  form->addRow(integrated);
+  return box;
+}
+
 QGroupBox* ImageInfoBox() {
   auto* box = new QGroupBox("File name");
   auto* grid = new QGridLayout(box);
   grid->addWidget(Check("ActiveImageinfo", "Use Imageinfo"), 0, 0, 1, 2);
+  grid->addWidget(Check("SaveSubcontrol", "Save to default Subdir"), 5, 0);
+  grid->addWidget(Named(new QLineEdit, "SaveSubdirname"), 5, 1);
   const std::pair<const char*, const char*> options[] = {
       {"Showstacksize", "Stack size"}, {"ShowWaveletscheme", "Wavelet scheme"}, {"Showwaveletvalues", "Wavelet values"},
       {"Showcontrastbrightness", "Contrast/Brightness"}, {"Showgamma", "Gamma"}, {"ShowMaskInfo", "Mask"}};
@@ -342,6 +366,7 @@ void TMainForm::BuildPages() {
   stackForm->addRow(saveRow);
   auto* stackLeft = new QVBoxLayout;
   stackLeft->addWidget(stackBox);
+  stackLeft->addWidget(ExportBox());
   stackLeft->addStretch(1);
   stackLayout->addWidget(SideColumn(stackLeft));
   auto* stackView = Named(new ImageView, "Stack_Image");

@@ -70,7 +70,7 @@ bool SaveController::Dialog(bool stack, int entry, const QString& name) {
   const int last = FilterIndexOfKey(s_.KeyStore, stack ? "Laststacksavetype" : "Lastwaveletsavetype");
   const int chosen = entry > 0 ? entry : last;
   if (chosen >= 1 && chosen <= filters.size()) dialog.selectNameFilter(filters[chosen - 1]);
-  dialog.setDirectory(QString::fromStdString(s_.KeyStore.Get("Files", "SaveDir", s_.AppDir)));
+  dialog.setDirectory(QString::fromStdString(files::DefaultSaveFolder(s_)));
   if (!name.isEmpty()) dialog.selectFile(name);
   else dialog.selectFile(QString::fromStdString(files::DefaultSaveName(s_)));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

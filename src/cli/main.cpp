@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/align_commands.hpp"
+#include "cli/export_command.hpp"
 #include "cli/command_line.hpp"
 #include "cli/stack_commands.hpp"
 #include "cli/console_host.hpp"
@@ -137,6 +138,8 @@ int Run(const cli::CommandLine& cl) {
     rc = cli::StackCommand(session, cl, report);
   } else if (cl.Command == "process") {
     rc = cli::ProcessCommand(session, cl, report);
+  } else if (cl.Command == "export") {
+    rc = cli::ExportCommand(session, cl, report);
   } else if (cl.Command == "points") {
     rc = cli::PointsCommand(session, cl, report);
   } else {

@@ -40,8 +40,9 @@ void Saved(const std::vector<std::string>& written, const std::string& out) {
   if (written.empty()) throw Error("\"" + out + "\" was not written (it exists: --yes replaces it)");
 }
 
-// Open, points, align, limit and stack, as the stack and process commands share them.
-void RunToStack(Session& s, const CommandLine& cl, const RecordingArguments& args, RunReport& report) {
+}  // namespace
+
+void AlignOrLoadProject(Session& s, const CommandLine& cl, const RecordingArguments& args, RunReport& report) {
   if (!args.Project.empty()) {
     // The kept alignment: the recording opened, the project's points and results taken.
     if (!args.Points.empty()) throw UsageError("--project brings its own points; leave out --points");
@@ -53,6 +54,13 @@ void RunToStack(Session& s, const CommandLine& cl, const RecordingArguments& arg
     pipeline::AlignFrames(s, report);
   }
   if (!args.SaveProject.empty()) pipeline::SaveProject(s, args.SaveProject);
+}
+
+namespace {
+
+// Open, points, align, limit and stack, as the stack and process commands share them.
+void RunToStack(Session& s, const CommandLine& cl, const RecordingArguments& args, RunReport& report) {
+  AlignOrLoadProject(s, cl, args, report);
   pipeline::LimitAndStack(s, report);
 }
 

@@ -9,6 +9,10 @@ class Session;
 }  // namespace lumivane
 
 namespace lumivane::cli {
+struct RecordingArguments;
+// Opens the recording and aligns it, or takes the alignment of --project; keeps it with
+// --save-project.
+void AlignOrLoadProject(Session& s, const CommandLine& cl, const RecordingArguments& args, RunReport& report);
 int StackCommand(Session& s, const CommandLine& cl, RunReport& report);
 int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report);
 }  // namespace lumivane::cli

@@ -1,6 +1,7 @@
 #include "files/image_info_name.hpp"
 
 #include <cmath>
+#include <filesystem>
 
 #include "session/controls.hpp"
 #include "session/rounding.hpp"
@@ -60,6 +61,20 @@ std::string DefaultSaveName(const Session& s) {
   const Controls& c = s.Controls;
   if (c.Has("ActiveImageinfo") && c.Checked("ActiveImageinfo")) return ImageInfoName(s);
   return c.Has("Objectnameedit") ? c.Text("Objectnameedit") : "";
+}
+
+std::string DefaultSaveFolder(Session& s) {
+  const Controls& c = s.Controls;
+  const std::string last = s.KeyStore.Get("Files", "SaveDir", s.AppDir);
+  if (!c.Has("SaveSubcontrol") || !c.Checked("SaveSubcontrol")) return last;
+  const std::string name = c.Text("SaveSubdirname");
+  const std::string recording = s.KeyStore.Get("Files", "Dir", "");
+  if (recording.empty() || name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+    return last;
+  const std::filesystem::path folder = std::filesystem::path(recording) / name;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return std::filesystem::is_directory(folder, ec) ? folder.string() : last;
 }
 
 }  // namespace lumivane::files

@@ -46,6 +46,22 @@ void AtomicWriter::Write(std::string_view bytes) {
   }
 }
 
+void AtomicWriter::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  if (fd_ < 0) throw Error("Cannot write \"" + path_ + "\": the file is closed");
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::pwrite(fd_, p, left, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    p += n;
+    offset += static_cast<std::uint64_t>(n);
+    left -= static_cast<size_t>(n);
+  }
+}
+
 void AtomicWriter::Commit() {
   if (fd_ < 0) throw Error("Cannot write \"" + path_ + "\": the file is closed");
   if (::fchmod(fd_, 0644) != 0 || ::fsync(fd_) != 0) Fail(errno);

@@ -1,6 +1,7 @@
 // Writing a file so that a failed write never destroys what was there: the bytes go to a
 // temporary file beside the target, which is renamed into place only when complete.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ class AtomicWriter {
   AtomicWriter(const AtomicWriter&) = delete;
   AtomicWriter& operator=(const AtomicWriter&) = delete;
   void Write(std::string_view bytes);  // throws lumivane::Error naming the file
+  // Overwrites bytes already written at `offset` (a header completed at the end).
+  void WriteAt(std::uint64_t offset, std::string_view bytes);
+  // The temporary file's path (readers of the unfinished file, such as an encoder's own I/O).
+  const std::string& TempPath() const { return temp_; }
   void Commit();                       // throws lumivane::Error naming the file
 
  private:

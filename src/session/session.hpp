@@ -227,6 +227,8 @@ class Session {
   bool SlotPictureNeeded = true;  // false while a stack reads only the slots' raw samples
   bool SlotKeepsSerBits = false;  // KeepSerBits, as the running stack read it
   bool SuppressPreprocessing = false;
+  // An integrated sequence is being written: its stacks of one frame are made without asking.
+  bool IntegratingSequence = false;
   // A loaded reference image stands for frame 0 in the preview (and so for the reference of
   // an alignment started there); cleared when a recording is opened.
   bool UseReferenceActive = false;

@@ -58,6 +58,15 @@ void RegisterStackControls(Controls& c) {
 
   // Registered sequence export and what follows a stack.
   c.AddInt(s, "SaveAVIframerate", 1, 1000, 25, 5);
+  c.AddChoice(s, "Registeravichoice", {"Original size", "Minimum area", "Maximum area", "Region of interest"}, 0);
+  c.AddCheck(s, "SortOnQuality", false, "Sort on quality");
+  c.AddCheck(s, "PrefilterSaveAVI", false, "Prefilter");
+  c.Describe("PrefilterSaveAVI", "Prefilter", "When Active the frames are written with the pre-filter, dark and flat");
+  // The encoders offered: uncompressed 24-bit, uncompressed grey, lossless FFV1, Motion JPEG.
+  c.AddChoice(s, "FourCCCombo", {"DIB ", "Y800", "FFV1", "MJPG"}, 0);
+  c.AddInt(s, "CompressQual", 0, 10000, 7500, 100);
+  c.AddChoice(s, "MethodIntegratedAVI", {"Moving average", "Compressed"}, 0);
+  c.AddInt(s, "Integratestep", 3, 50, 5, 2);
   c.AddCheck(s, "StacktoWavelet1", false);
 }
 

@@ -189,7 +189,7 @@ void Stacking(Session& s, const StackSettings& st) {
     FindNearestAlignPoints(s, {area.Width, area.Height, area.OriginX - area.OffsetX, area.OriginY - area.OffsetY,
                                ctx.Neighbours, ctx.CorrectGeometry, jobs});
 
-  if (count == 1 && !s.Recording.SingleImage &&
+  if (count == 1 && !s.Recording.SingleImage && !s.IntegratingSequence &&
       CALLMessagedlg(s, "Stacking", " Only one frame to stack, continue ??? ", "", false, kButtonsYesNo) != kResultYes)
     return;
 

@@ -31,6 +31,7 @@
 #include "app/geometry_tools.hpp"
 #include "app/inspection_windows.hpp"
 #include "app/mask_window.hpp"
+#include "app/export_controller.hpp"
 #include "app/settings_files.hpp"
 #include "wavelet/scheme_file.hpp"
 #include "finish/inspection_views.hpp"
@@ -121,6 +122,7 @@ class MainFormTest : public QObject {
   void inspectionViewsReadWithoutChangingThePicture();
   void schemesPresetsAndTheSummaryName();
   void aProjectKeepsTheAlignmentForTheNextWindow();
+  void theRegisteredAndIntegratedSequencesAreWrittenAsStages();
   void frameListTicksTagsSavesAndOpensFrames();
   void aLoadedReferenceIsWhatTheFramesAreAlignedTo();
   void screenshot();
@@ -896,6 +898,46 @@ void MainFormTest::aProjectKeepsTheAlignmentForTheNextWindow() {
   QCOMPARE(s.Alignment.FramePointResults(3, 1).ShiftX, kept(3, 1).ShiftX);
   QCOMPARE(s.Alignment.FramePointResults(2, 1).Quality, kept(2, 1).Quality);
   QTRY_VERIFY(form.findChild<QPushButton*>("SetLimitButton")->isEnabled());
+}
+
+void MainFormTest::theRegisteredAndIntegratedSequencesAreWrittenAsStages() {
+  const QStringList files = CrossFrames("export");
+  const QString folder = QFileInfo(files.front()).absolutePath();
+  TMainForm form;
+  form.show();
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  form.OpenFiles(files, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+  auto* exporter = form.findChild<ExportController*>();
+  QVERIFY(exporter);
+  // Messages (nothing aligned yet; not every frame in the limit's share) are answered.
+  QStringList said;
+  QTimer answer;
+  connect(&answer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      said << box->text();
+      box->accept();
+    }
+  });
+  answer.start(20);
+  QVERIFY(!exporter->RegisterAVIAs(folder + "/early.avi"));
+  QCOMPARE(said.size(), 1);
+  form.findChild<QPushButton*>("NewestimateAlignpoints")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+  form.findChild<QPushButton*>("AlignButton")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 10000);
+  QCOMPARE(form.findChild<QComboBox*>("FourCCCombo")->count(), 4);
+  QVERIFY(exporter->RegisterAVIAs(folder + "/registered.ser"));
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 4, 10000);
+  QCOMPARE(finished.last().at(0).toString(), QString("Export"));
+  QVERIFY(QFileInfo::exists(folder + "/registered.ser"));
+  form.findChild<QPushButton*>("SetLimitButton")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 5, 10000);
+  form.session().Controls.SetInt("Integratestep", 3, Origin::User);
+  QVERIFY(exporter->IntegratedAs(folder + "/integrated.avi"));
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 6, 20000);
+  QVERIFY(QFileInfo(folder + "/integrated.avi").size() > 0);
+  QVERIFY(said.last().startsWith("Not all frames are available"));
 }
 
 void MainFormTest::finishingPanelsChangeThePictureAtOnce() {

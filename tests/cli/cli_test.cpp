@@ -558,3 +558,33 @@ TEST(Cli, ARecordingThatCannotBeOpenedIsNamedWithTheReadersReason) {
   }
   std::filesystem::remove_all(dir);
 }
+
+TEST(Cli, ExportWritesTheRegisteredAndTheIntegratedSequence) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_export_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string files = CrossFrames(dir, 4);
+  const std::string sets = "--yes --set NoAlignpoints=4 ";
+  const auto out = [&](const char* name) { return (dir / name).string(); };
+  // The limit's share (three of the four frames by default) is written.
+  Result r = RunCli(sets + "export" + files + " --order quality -o " + out("reg.ser"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("exported 3 of 4 frames registered"), std::string::npos) << r.out;
+  // The written SER opens again with its four frames at a size of multiples of 4.
+  Result info = RunCli("info " + out("reg.ser"));
+  ASSERT_EQ(info.code, 0) << info.err;
+  EXPECT_NE(info.out.find("frames: 3\nwidth: 200\nheight: 168\n"), std::string::npos) << info.out;
+
+  r = RunCli(sets + "--set FourCCCombo=FFV1 export" + files + " --integrate 2 --step 2 -o " + out("int.avi"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("exported 2 of 4 frames as stacks of 2"), std::string::npos) << r.out;
+  r = RunCli(sets + "export" + files + " -o " + out("f_%03d.bmp"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(out("f_002.bmp")));
+
+  EXPECT_EQ(RunCli(sets + "export" + files + " --integrate 5 --step 2 -o " + out("x.avi")).code, 2);
+  EXPECT_EQ(RunCli(sets + "export" + files + " -o " + out("x.jpg")).code, 2);
+  EXPECT_EQ(RunCli(sets + "export" + files + " --order best -o " + out("x.avi")).code, 2);
+  // Without --yes an existing output is kept and the run says so.
+  EXPECT_EQ(RunCli("--set NoAlignpoints=4 export" + files + " -o " + out("reg.ser")).code, 1);
+  std::filesystem::remove_all(dir);
+}

@@ -127,5 +127,20 @@ TEST_F(SchemeFiles, TheSettingsSummaryNamesWhatIsAsked) {
   EXPECT_EQ(files::DefaultSaveName(s), "Mars_2026-12-13_WSDG_WVb0g100v10_X_X_X_X_X__GA100");
 }
 
+TEST_F(SchemeFiles, SavesOpenInTheRecordingsSubfolderWhenAsked) {
+  Controls& c = s.Controls;
+  s.KeyStore.Set("Files", "SaveDir", Path("last"));
+  s.KeyStore.Set("Files", "Dir", dir.string());
+  EXPECT_EQ(files::DefaultSaveFolder(s), Path("last"));
+  c.SetChecked("SaveSubcontrol", true);
+  c.SetText("SaveSubdirname", "stacks");
+  EXPECT_EQ(files::DefaultSaveFolder(s), Path("stacks"));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("stacks")));
+  for (const char* bad : {"..", "a/b", ""}) {
+    c.SetText("SaveSubdirname", bad);
+    EXPECT_EQ(files::DefaultSaveFolder(s), Path("last")) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace lumivane::wavelet
