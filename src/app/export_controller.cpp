@@ -1,6 +1,7 @@
 #include "app/export_controller.hpp"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -23,6 +24,14 @@ const char* const kPng = "PNG (*.png)";
 }  // namespace
 
 ExportController::ExportController(TMainForm& form, Session& session) : QObject(&form), form_(form), s_(session) {
+  // Only Motion JPEG has a quality; the other codes are lossless.
+  auto* codec = form.findChild<QComboBox*>("FourCCCombo");
+  auto* quality = form.findChild<QWidget*>("CompressQual");
+  if (codec && quality) {
+    const auto follow = [quality](const QString& code) { quality->setEnabled(code == "MJPG"); };
+    connect(codec, &QComboBox::currentTextChanged, quality, follow);
+    follow(codec->currentText());
+  }
   if (auto* b = form.findChild<QAbstractButton*>("RegisterAVI"))
     connect(b, &QAbstractButton::clicked, this, [this] {
       const QString path = AskFile(false);

@@ -81,6 +81,8 @@ class TMainForm : public QMainWindow {
   void ShowPicture();
   // Files named on the command line: opened as soon as the window shows.
   void OpenCommandLineFiles(const QStringList& files);
+  // Chosen files by kind: an .lsp project, an .lfl frame list, or a recording.
+  void OpenChosenFiles(const QStringList& files, int filterIndex);
   // The picture of the page shown (zoom keys act on it).
   class ImageView* CurrentView() const;
   void ClipboardFrontClick();

@@ -27,6 +27,7 @@
 #include "input/open_recording.hpp"
 #include "input/source_kind.hpp"
 #include "pipeline/dark_flat.hpp"
+#include "pipeline/lsp_project.hpp"
 #include "pipeline/open_recording.hpp"
 #include "pipeline/road.hpp"
 #include "pipeline/tab_pages.hpp"
@@ -46,20 +47,27 @@ void TMainForm::STARTFILESELECTION() {
   const QString dir = QString::fromStdString(session_->KeyStore.Get("Files", "Dir", ""));
   if (!dir.isEmpty() && QDir(dir).exists()) dialog.setDirectory(dir);
   if (dialog.exec() != QDialog::Accepted) return;
-  OpenFiles(dialog.selectedFiles(), OpenFilterIndex(dialog.selectedFiles().value(0), filters.indexOf(dialog.selectedNameFilter())));
+  OpenChosenFiles(dialog.selectedFiles(),
+                  OpenFilterIndex(dialog.selectedFiles().value(0), filters.indexOf(dialog.selectedNameFilter())));
 }
 
 void TMainForm::OpenCommandLineFiles(const QStringList& files) {
   if (files.isEmpty()) return;
-  const std::string ext = input::LowerExtension(files.front().toStdString());
-  if (files.size() == 1 && ext == ".lsp") {
-    CALLMessagedlg(*session_, kApplicationTitle,
-                   "Projects cannot be loaded by this version yet: " + files.front().toStdString());
-    return;
-  }
   QStringList absolute;
   for (const QString& f : files) absolute << QFileInfo(f).absoluteFilePath();
-  OpenFiles(absolute, 0);
+  OpenChosenFiles(absolute, 0);
+}
+
+void TMainForm::OpenChosenFiles(const QStringList& files, int filterIndex) {
+  const std::string ext = input::LowerExtension(files.front().toStdString());
+  if (files.size() == 1 && ext == ".lsp") {
+    const std::string path = files.front().toStdString();
+    RunOpen([path](Session& s) { pipeline::LoadProjectClick(s, path); });
+  } else if (files.size() == 1 && ext == ".lfl") {
+    OpenFiles(files, input::kFilterFrameList);
+  } else {
+    OpenFiles(files, filterIndex);
+  }
 }
 
 ImageView* TMainForm::CurrentView() const {

@@ -18,6 +18,8 @@ const char* const kKinds[] = {"AVI and MPEG video (*.avi *.mpg *.mpeg)",
 QStringList OpenDialogFilters() {
   QStringList filters{"All supported files (*.avi *.mpg *.mpeg *.ser *.bmp *.fit *.fits *.fts *.jpg *.jpeg *.tif *.tiff *.png)"};
   for (const char* k : kKinds) filters << k;
+  // Projects of the older format and frame lists, each opened by its own reader.
+  filters << "Lumivane 6 Project File (*.lsp)" << "Lumivane Frame List (*.lfl)";
   return filters;
 }
 

@@ -16,6 +16,7 @@
 #include "input/source_kind.hpp"
 #include "platform/error.hpp"
 #include "session/run_report.hpp"
+#include "pipeline/lsp_project.hpp"
 #include "pipeline/project_file.hpp"
 #include "pipeline/road.hpp"
 #include "session/session.hpp"
@@ -43,7 +44,18 @@ void Saved(const std::vector<std::string>& written, const std::string& out) {
 }  // namespace
 
 void AlignOrLoadProject(Session& s, const CommandLine& cl, const RecordingArguments& args, RunReport& report) {
-  if (!args.Project.empty()) {
+  if (args.Files.size() == 1 && input::LowerExtension(args.Files.front()) == ".lsp") {
+    // A project of the older format names its recording and may hold its alignment.
+    if (!args.Points.empty() || !args.Project.empty()) throw UsageError("an .lsp project brings its recording and points");
+    {
+      RunReport::Timer t(report, "project");
+      if (!pipeline::LoadProjectClick(s, args.Files.front())) throw Error(args.Files.front() + " was not loaded");
+    }
+    if (s.AlignState < AlignStage::Aligned) {
+      if (s.AlignPoints.AlignPointCount < 1) throw Error(args.Files.front() + " holds no alignment points");
+      pipeline::AlignFrames(s, report);
+    }
+  } else if (!args.Project.empty()) {
     // The kept alignment: the recording opened, the project's points and results taken.
     if (!args.Points.empty()) throw UsageError("--project brings its own points; leave out --points");
     pipeline::OpenForRoad(s, RoadRequestOf(cl, args), report);

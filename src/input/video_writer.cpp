@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -14,6 +15,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "platform/error.hpp"
 #include "session/limits.hpp"
@@ -86,6 +88,9 @@ VideoWriter::VideoWriter(const std::string& path, const VideoLayout& layout) : s
   State& st = *state_;
   st.Layout = layout;
   st.Path = path;
+  // FFmpeg's own notes (such as the JPEG range note of the converter) are not the user's.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
   const std::string& code = layout.Fourcc;
   const auto& codes = VideoWriterCodes();
   if (code.empty()) throw Error("Select a codec before saving the AVI-file.");
@@ -131,6 +136,12 @@ VideoWriter::VideoWriter(const std::string& path, const VideoLayout& layout) : s
   c.framerate = AVRational{c.time_base.den, 1};
   c.gop_size = 0;  // every frame a key frame
   c.codec_tag = tag;
+  if (id == AV_CODEC_ID_FFV1) {
+    // Slices encoded side by side (version 3 of the format).
+    c.level = 3;
+    c.thread_count = 0;
+    av_opt_set_int(c.priv_data, "slices", 4, 0);
+  }
   if (id == AV_CODEC_ID_MJPEG) {
     // Quality 10000 is the finest scale (2), 0 the coarsest (31).
     const int q = 2 + (10000 - std::clamp(layout.Quality, 0, 10000)) * 29 / 10000;

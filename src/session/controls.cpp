@@ -365,8 +365,9 @@ void Controls::SetFromText(const std::string& name, const std::string& text, Ori
         SetDouble(name, static_cast<double>(*i), origin);
         return;
       }
+      // An item's blanks at its ends need not be typed ("DIB " as DIB).
       for (size_t i = 0; i < info.Items.size(); ++i)
-        if (EqualsNoCase(info.Items[i], Trim(text))) {
+        if (EqualsNoCase(Trim(info.Items[i]), Trim(text))) {
           SetDouble(name, static_cast<double>(i), origin);
           return;
         }

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -123,6 +124,7 @@ class MainFormTest : public QObject {
   void schemesPresetsAndTheSummaryName();
   void aProjectKeepsTheAlignmentForTheNextWindow();
   void theRegisteredAndIntegratedSequencesAreWrittenAsStages();
+  void anOlderProjectOnTheCommandLineOpensItsRecordingAligned();
   void frameListTicksTagsSavesAndOpensFrames();
   void aLoadedReferenceIsWhatTheFramesAreAlignedTo();
   void screenshot();
@@ -938,6 +940,31 @@ void MainFormTest::theRegisteredAndIntegratedSequencesAreWrittenAsStages() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 6, 20000);
   QVERIFY(QFileInfo(folder + "/integrated.avi").size() > 0);
   QVERIFY(said.last().startsWith("Not all frames are available"));
+}
+
+void MainFormTest::anOlderProjectOnTheCommandLineOpensItsRecordingAligned() {
+  const QStringList files = CrossFrames("lsp");
+  const QString project = QFileInfo(files.front()).absolutePath() + "/old.lsp";
+  {
+    QFile f(project);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QTextStream out(&f);
+    out << "[Input]\nfiletype=PNG\nprogstatus=2\nsequencelength=" << files.size() << "\nhotx=60\nhoty=60\n";
+    for (int i = 0; i < files.size(); ++i) out << "im" << i << "=" << QFileInfo(files[i]).fileName() << "\n";
+    out << "[Shifts]\n";
+    for (int i = 0; i < files.size(); ++i) out << "X" << i << "=" << i << "\nY" << i << "=0\n";
+    out << "[Info]\n";
+    for (int i = 0; i < files.size(); ++i) out << "Q" << i << "=" << 10 - i << "\nD" << i << "=1\n";
+  }
+  TMainForm form;
+  form.show();
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  form.OpenCommandLineFiles({project});
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+  QCOMPARE(form.session().Frames.FrameCount, int(files.size()));
+  QCOMPARE(form.session().AlignState, AlignStage::Aligned);
+  QCOMPARE(form.session().Alignment.FramePointResults(2, 1).ShiftX, 2);
+  QTRY_VERIFY(form.findChild<QPushButton*>("SetLimitButton")->isEnabled());
 }
 
 void MainFormTest::finishingPanelsChangeThePictureAtOnce() {

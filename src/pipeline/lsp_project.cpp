@@ -1,0 +1,174 @@
+#include "pipeline/lsp_project.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "align/frame_alignment.hpp"
+#include "pipeline/dark_flat.hpp"
+#include "pipeline/open_recording.hpp"
+#include "platform/error.hpp"
+#include "session/controls.hpp"
+#include "session/text_format.hpp"
+#include "stack/stack_slider.hpp"
+#include "stack/stacking.hpp"
+
+namespace lumivane::pipeline {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kInput = "Input";
+
+std::optional<long long> Integer(const IniFile& ini, const std::string& section, const std::string& key) {
+  const auto v = ini.Get(section, key);
+  return v ? ParseInteger(Trim(*v)) : std::nullopt;
+}
+
+std::optional<double> Number(const IniFile& ini, const std::string& section, const std::string& key) {
+  const auto v = ini.Get(section, key);
+  return v ? ParseDouble(Trim(*v)) : std::nullopt;
+}
+
+// The file named in the project: in its folder, else beside the project (a project moved
+// together with its recording).
+std::string Locate(const fs::path& folder, const fs::path& projectFolder, const std::string& name) {
+  std::error_code ec;
+  const fs::path p = fs::path(name).is_absolute() ? fs::path(name) : folder / name;
+  if (fs::is_regular_file(p, ec)) return p.string();
+  const fs::path beside = projectFolder / fs::path(name).filename();
+  if (fs::is_regular_file(beside, ec)) return beside.string();
+  return {};
+}
+
+bool Refuse(Session& s, const std::string& title, const std::string& text) {
+  CALLMessagedlg(s, title, text);
+  return false;
+}
+
+}  // namespace
+
+bool LoadProjectClick(Session& s, const std::string& path) {
+  IniFile ini;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || !ini.Load(path) || !ini.HasSection(kInput))
+    return Refuse(s, "Project", "\"" + path + "\" is not a Lumivane 6 Project File");
+  const fs::path projectFolder = fs::absolute(fs::path(path), ec).parent_path();
+  s.KeyStore.Set("Files", "Dir", projectFolder.string());
+  fs::path folder = ini.Get(kInput, "filedir", projectFolder.string());
+  if (folder.is_relative()) folder = projectFolder / folder;
+
+  // The recording's files, all found before anything changes.
+  const std::string type = ToLower(Trim(ini.Get(kInput, "filetype", "xxx")));
+  const bool video = type == "avi" || type == "ser";
+  const long long frames = Integer(ini, kInput, "sequencelength").value_or(0);
+  std::vector<std::string> files;
+  if (video) {
+    const long long count = Integer(ini, kInput, "avicount").value_or(0);
+    std::vector<std::string> names;
+    if (count <= 0) names.push_back(ini.Get(kInput, "filename", "xxxx"));
+    for (long long i = 0; count > 0 && i <= std::min<long long>(count, kMaxVideoFiles - 1); ++i)
+      if (const auto n = ini.Get(kInput, "aviname" + std::to_string(i))) names.push_back(*n);
+    for (const std::string& n : names) {
+      const std::string found = Locate(folder, projectFolder, n);
+      if (found.empty()) return Refuse(s, "Missing file", "Error : Avifile " + n + " missing, project not loaded");
+      files.push_back(found);
+    }
+  } else {
+    if (frames < 1 || frames > kFileNameSlots)
+      return Refuse(s, "Project", "\"" + path + "\" names no frames (sequencelength)");
+    for (long long i = 0; i < frames; ++i) {
+      const std::string n = ini.Get(kInput, "im" + std::to_string(i), "");
+      const std::string found = n.empty() ? std::string() : Locate(folder, projectFolder, n);
+      if (found.empty()) return Refuse(s, "Missing file", "Error : Bitmapfile " + n + " missing, project not loaded");
+      files.push_back(found);
+    }
+  }
+  if (!OpenRecording(s, {files, 0})) return Refuse(s, "Project", OpenFailureText(s, files.front()));
+  const int count = s.Frames.FrameCount;
+  if (frames > 0 && frames != count)
+    return Refuse(s, "Project", "The project holds " + std::to_string(frames) + " frames, the recording " +
+                                    std::to_string(count) + "; its alignment was not loaded");
+
+  // Dark frame and flat field, when the switches ask for them.
+  Controls& c = s.Controls;
+  if (c.Checked("UseDarkframe"))
+    if (const auto dark = ini.Get(kInput, "darkfile"))
+      if (const std::string f = Locate(folder, projectFolder, *dark); !f.empty()) LoadDarkFrame(s, f, DarkFlatEntryForExtension(f));
+  if (c.Checked("UseFlatfield"))
+    if (const auto flat = ini.Get(kInput, "flatfile"))
+      if (const std::string f = Locate(folder, projectFolder, *flat); !f.empty()) LoadFlatField(s, f, DarkFlatEntryForExtension(f));
+  if (ToLower(Trim(ini.Get(kInput, "resampled", ""))) == "yes") c.SetChecked("Resampled", true);
+  if (const auto v = Number(ini, kInput, "resamplevalue"); v && *v >= 1) c.SetDouble("Resamplespin", *v);
+
+  // The points: one (hotx, hoty) in the old layout, else hotx1.., hoty1...
+  const long long points = Integer(ini, kInput, "alignpoints").value_or(-1);
+  std::vector<AlignPoint> placed;
+  if (points < 0) {
+    const auto x = Number(ini, kInput, "hotx"), y = Number(ini, kInput, "hoty");
+    if (x && y) placed.push_back({static_cast<float>(*x), static_cast<float>(*y)});
+  } else {
+    for (long long k = 1; k <= std::min<long long>(points, kMaxAlignPoints); ++k) {
+      const auto x = Number(ini, kInput, "hotx" + std::to_string(k)), y = Number(ini, kInput, "hoty" + std::to_string(k));
+      if (x && y) placed.push_back({static_cast<float>(*x), static_cast<float>(*y)});
+    }
+  }
+  s.AlignPoints.Clear();
+  for (const AlignPoint& p : placed) s.AlignPoints.Append(p);
+  // The frames the user left out stay out, whatever the ranking and the limit do.
+  std::vector<int> excluded;
+  for (int f = 0; f < count; ++f) {
+    const std::string ex = ToLower(Trim(ini.Get(kInput, "Ex" + std::to_string(f), "0")));
+    if (ex == "1" || ex == "true") excluded.push_back(f);
+  }
+  const auto exclude = [&] {
+    for (int f : excluded) s.Frames.Entries[static_cast<size_t>(f)].Excluded = 1;
+  };
+  exclude();
+  const long long status = Integer(ini, kInput, "progstatus").value_or(0);
+  if (status < 2 || placed.empty()) {
+    s.host().SetStatusText(kStatusActivity, "Loading project finished");
+    return true;
+  }
+
+  // The alignment: every frame's whole-pixel shift, difference and quality per point.
+  s.host().SetStatusText(kStatusActivity, "Loading project - X,Y shifts");
+  const int n = static_cast<int>(placed.size());
+  FramePointResults results(count + 1, n + 1);
+  for (int k = 1; k <= n; ++k) {
+    const std::string shifts = points < 0 ? "Shifts" : "Shifts" + std::to_string(k);
+    const std::string info = points < 0 ? "Info" : "Info" + std::to_string(k);
+    for (int f = 0; f < count; ++f) {
+      PointShift& p = results(f, k);
+      const std::string i = std::to_string(f);
+      p.ShiftX = static_cast<std::int32_t>(Integer(ini, shifts, "X" + i).value_or(0));
+      p.ShiftY = static_cast<std::int32_t>(Integer(ini, shifts, "Y" + i).value_or(0));
+      p.RawShiftX = p.TrackedShiftX = p.StackShiftX = static_cast<float>(p.ShiftX);
+      p.RawShiftY = p.TrackedShiftY = p.StackShiftY = static_cast<float>(p.ShiftY);
+      p.Difference = static_cast<float>(Number(ini, info, "D" + i).value_or(0));
+      p.Quality = static_cast<float>(Number(ini, info, "Q" + i).value_or(0));
+    }
+  }
+  const long long reference = Integer(ini, kInput, "refframe").value_or(0);
+  s.Alignment.ReferenceFrame = static_cast<int>(std::clamp<long long>(reference, 0, count - 1));
+  s.host().SetStatusText(kStatusActivity, "Loading project - Quality,Difference");
+  std::vector<std::uint8_t> aligned(static_cast<size_t>(count), 1);
+  align::RestoreAlignment(s, std::move(results), std::move(aligned));
+  exclude();
+
+  if (status >= 4) {
+    // The stack slider and the difference cut as they were (a stored 100 means no cut).
+    if (const auto v = Integer(ini, kInput, "stackslider")) c.SetSliderPosition("StackSlider", static_cast<int>(*v));
+    if (const auto v = Integer(ini, kInput, "stackdifslider"))
+      c.SetSliderPosition("differencecutslider", *v == 100 ? 1000 : static_cast<int>(*v));
+    stack::SetLimitAndStackSlider(s);
+    exclude();
+    if (const auto v = Integer(ini, kInput, "stackslider")) c.SetSliderPosition("StackSlider", static_cast<int>(*v));
+    if (status == 4) stack::Start_Stacking(s);
+  }
+  s.host().SetStatusText(kStatusActivity, "Loading project finished");
+  return true;
+}
+
+}  // namespace lumivane::pipeline
