@@ -2039,5 +2039,73 @@ abgleich</translation>
             <source>Export</source>
             <translation>Export</translation>
         </message>
+        <message>
+            <source>Show or hide the Macro/Batch window</source>
+            <translation>Makro-/Stapelfenster zeigen oder verbergen</translation>
+        </message>
+        <message>
+            <source>Batch</source>
+            <translation>Stapel</translation>
+        </message>
+        <message>
+            <source>Macro/Batch window</source>
+            <translation>Makro-/Stapelfenster</translation>
+        </message>
+        <message>
+            <source>Commands</source>
+            <translation>Befehle</translation>
+        </message>
+        <message>
+            <source>Scanframes</source>
+            <translation>Bilder scannen</translation>
+        </message>
+        <message>
+            <source>Save stack</source>
+            <translation>Stapelbild speichern</translation>
+        </message>
+        <message>
+            <source>Save wavelet</source>
+            <translation>Wavelet-Bild speichern</translation>
+        </message>
+        <message>
+            <source>SAVE</source>
+            <translation>SPEICHERN</translation>
+        </message>
+        <message>
+            <source>Macro</source>
+            <translation>Makro</translation>
+        </message>
+        <message>
+            <source>ADD FILES</source>
+            <translation>DATEIEN HINZUFÜGEN</translation>
+        </message>
+        <message>
+            <source>RUN</source>
+            <translation>START</translation>
+        </message>
+        <message>
+            <source>Recordings that failed, with the command and the reason</source>
+            <translation>Fehlgeschlagene Aufnahmen mit Befehl und Grund</translation>
+        </message>
+        <message>
+            <source>Processed %v/%m files</source>
+            <translation>%v/%m Dateien verarbeitet</translation>
+        </message>
+        <message>
+            <source>One command a line, e.g. Align-default</source>
+            <translation>Ein Befehl je Zeile, z. B. Align-default</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>Cancelled</source>
+            <translation>Abgebrochen</translation>
+        </message>
+        <message>
+            <source>%1 of %2 recordings done</source>
+            <translation>%1 von %2 Aufnahmen fertig</translation>
+        </message>
     </context>
 </TS>

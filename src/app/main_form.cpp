@@ -30,7 +30,9 @@
 #include "app/geometry_tools.hpp"
 #include "app/inspection_windows.hpp"
 #include "app/mask_window.hpp"
+#include "app/batch_window.hpp"
 #include "app/export_controller.hpp"
+#include "batch/batch_run.hpp"
 #include "app/settings_files.hpp"
 #include "app/stack_panels.hpp"
 #include "app/stage_tab_bar.hpp"
@@ -112,6 +114,7 @@ void TMainForm::ConnectPresetLists() {
 TMainForm::TMainForm(QWidget* parent, const QString& appDir)
     : QMainWindow(parent), session_(pipeline::MakeSession({PrepareWorkingFolder(appDir), nullptr, true, 0})) {
   setObjectName("TMainForm");
+  batch::RegisterBatchControls(session_->Controls);
   setWindowTitle(kApplicationTitle);
   FitToScreen();
   BuildPages();
@@ -138,6 +141,7 @@ TMainForm::TMainForm(QWidget* parent, const QString& appDir)
   connect(mask, &MaskWindow::Changed, wavelet_, &WaveletController::Show);
   new SettingsFiles(*this, *session_);
   new ExportController(*this, *session_);
+  new BatchController(*this, *session_);
   auto* inspection = new InspectionWindows(*this, *session_);
   connect(wavelet_, &WaveletController::Shown, inspection, &InspectionWindows::Refresh);
   new FinishController(*this, *session_, *wavelet_);

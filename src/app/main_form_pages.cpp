@@ -28,6 +28,7 @@
 #include <functional>
 #include <tuple>
 
+#include "app/batch_window.hpp"
 #include "app/align_panels.hpp"
 #include "app/finish_panels.hpp"
 #include "app/frame_list_controller.hpp"
@@ -169,6 +170,14 @@ void TMainForm::BuildPages() {
   auto* tabRow = new QHBoxLayout;
   tabRow->addWidget(Tab_pages);
   tabRow->addStretch(1);
+  // The macro/batch window floats beside the window (BatchButtonClick).
+  auto* batchButton = Named(new QToolButton, "BatchButton");
+  batchButton->setText("Batch");
+  batchButton->setToolTip("Show or hide the Macro/Batch window");
+  connect(batchButton, &QToolButton::clicked, this, [this] {
+    if (auto* dock = findChild<QDockWidget*>("ProgramSettings")) dock->setVisible(!dock->isVisible());
+  });
+  tabRow->addWidget(batchButton);
   // The finishing and about pages have no stage tab of their own.
   for (auto [name, text, page] : {std::tuple{"FinalizeButton", "Finalize", 3}, std::tuple{"AboutButton", "About", 4}}) {
     auto* b = Named(new QToolButton, name);
@@ -544,6 +553,7 @@ void TMainForm::BuildPanels() {
     dock->hide();
     panels_[name] = dock;
   }
+  BuildBatchWindow(*this);
   for (QLayout* l : findChildren<QLayout*>()) l->invalidate();  // sizes measured before the hiding
 }
 

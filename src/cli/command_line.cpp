@@ -73,7 +73,13 @@ const char* const kUsage =
     "  settings            every control with its value, range, default and settings group\n"
     "  version             the program's version\n"
     "\n"
-    "Commands still being built: batch, demo.\n"
+    "  batch --macro FILE [--jobs N] RECORDING...\n"
+    "                      run a macro (a text file of commands, or macro-NAME.ini of the working\n"
+    "                      folder) over the recordings as the batch window does; a recording that\n"
+    "                      fails is reported and the run goes on (exit 1 at the end); --jobs N runs\n"
+    "                      N recordings side by side, each with Cores / N workers\n"
+    "  demo [--out DIR]    render the sample recording, process it, and compare the results with\n"
+    "                      the undistorted scene (default DIR: lumivane-demo)\n"
     "\n"
     "Exit codes: 0 done; 1 the work failed or was cancelled (Ctrl+C; message on stderr); 2 the\n"
     "command line is wrong; 3 done, but frames that could not be read were skipped (each named on\n"
@@ -90,6 +96,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!cl.Command.empty()) {
       cl.Arguments.push_back(a);
       continue;
+    }
+    if (a.size() > 1 && a[0] == '-') {
+      cl.GlobalArguments.push_back(a);
+      if (i + 1 < args.size() && a != "--yes" && a != "--quiet" && a != "--json" && a != "--help" && a != "-h")
+        cl.GlobalArguments.push_back(args[i + 1]);
     }
     if (a == "--appdir") {
       cl.AppDir = value(i, a);

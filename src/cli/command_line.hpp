@@ -28,6 +28,7 @@ struct CommandLine {
   std::string GammaCurve;  // --gamma-curve FILE.lgs: the tone curve of the processed picture
   std::string Command;
   std::vector<std::string> Arguments;
+  std::vector<std::string> GlobalArguments;  // as given before the command
 };
 
 // Throws UsageError for unknown options, missing values and malformed --set.

@@ -1,4 +1,4 @@
-#include "cli/export_command.hpp"
+#include "cli/more_commands.hpp"
 
 #include <cstdio>
 #include <string>

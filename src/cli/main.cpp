@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_run.hpp"
 #include "cli/align_commands.hpp"
-#include "cli/export_command.hpp"
+#include "cli/more_commands.hpp"
 #include "cli/command_line.hpp"
 #include "cli/stack_commands.hpp"
 #include "cli/console_host.hpp"
@@ -56,7 +57,7 @@ struct CancelOnInterrupt {
   }
 };
 
-const std::vector<std::string> kPlannedCommands = {"batch", "demo"};
+const std::vector<std::string> kPlannedCommands = {};
 
 int Settings(Session& s, const cli::CommandLine& cl) {
   auto rows = ListControls(s.Controls);
@@ -90,6 +91,7 @@ int Run(const cli::CommandLine& cl) {
   // The settings of --appdir, as the window would start with them; nothing is written.
   const std::unique_ptr<Session> made = pipeline::MakeSession({appDir, &host, false, 0});
   Session& session = *made;
+  batch::RegisterBatchControls(session.Controls);
   const CancelOnInterrupt interrupt(session);
   if (!cl.Preset.empty() && ChoosePresetEverywhere(session, cl.Preset, platform::ShippedPresetsFolder()) == 0)
     throw cli::UsageError("--preset: no preset named \"" + cl.Preset + "\" in " + appDir + " or among the program's own");
@@ -138,6 +140,10 @@ int Run(const cli::CommandLine& cl) {
     rc = cli::StackCommand(session, cl, report);
   } else if (cl.Command == "process") {
     rc = cli::ProcessCommand(session, cl, report);
+  } else if (cl.Command == "demo") {
+    rc = cli::DemoCommand(session, cl, report);
+  } else if (cl.Command == "batch") {
+    rc = cli::BatchCommand(session, cl, report);
   } else if (cl.Command == "export") {
     rc = cli::ExportCommand(session, cl, report);
   } else if (cl.Command == "points") {

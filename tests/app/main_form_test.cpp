@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -32,7 +33,9 @@
 #include "app/geometry_tools.hpp"
 #include "app/inspection_windows.hpp"
 #include "app/mask_window.hpp"
+#include "app/batch_window.hpp"
 #include "app/export_controller.hpp"
+#include "codecs/ser_writer.hpp"
 #include "app/settings_files.hpp"
 #include "wavelet/scheme_file.hpp"
 #include "finish/inspection_views.hpp"
@@ -125,6 +128,7 @@ class MainFormTest : public QObject {
   void aProjectKeepsTheAlignmentForTheNextWindow();
   void theRegisteredAndIntegratedSequencesAreWrittenAsStages();
   void anOlderProjectOnTheCommandLineOpensItsRecordingAligned();
+  void theBatchWindowRunsAMacroOverRecordings();
   void frameListTicksTagsSavesAndOpensFrames();
   void aLoadedReferenceIsWhatTheFramesAreAlignedTo();
   void screenshot();
@@ -293,6 +297,21 @@ void MainFormTest::openingShowsFrameZeroAndTheSliderStepsThroughFrames() {
 }
 
 namespace {
+// Accepts every message box that comes up while it lives and keeps its text.
+struct MessageAnswerer {
+  QStringList Said;
+  QTimer Timer;
+  MessageAnswerer() {
+    QObject::connect(&Timer, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        Said << box->text();
+        box->accept();
+      }
+    });
+    Timer.start(20);
+  }
+};
+
 // Three cross junctions (2 x 2 checkers of 16-pixel cells) of different contrast, moved
 // right by `shift` pixels, saved as a BMP.
 QString CrossFrame(const QString& dir, int shift) {
@@ -913,15 +932,8 @@ void MainFormTest::theRegisteredAndIntegratedSequencesAreWrittenAsStages() {
   auto* exporter = form.findChild<ExportController*>();
   QVERIFY(exporter);
   // Messages (nothing aligned yet; not every frame in the limit's share) are answered.
-  QStringList said;
-  QTimer answer;
-  connect(&answer, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      said << box->text();
-      box->accept();
-    }
-  });
-  answer.start(20);
+  MessageAnswerer answerer;
+  const QStringList& said = answerer.Said;
   QVERIFY(!exporter->RegisterAVIAs(folder + "/early.avi"));
   QCOMPARE(said.size(), 1);
   form.findChild<QPushButton*>("NewestimateAlignpoints")->click();
@@ -965,6 +977,62 @@ void MainFormTest::anOlderProjectOnTheCommandLineOpensItsRecordingAligned() {
   QCOMPARE(form.session().AlignState, AlignStage::Aligned);
   QCOMPARE(form.session().Alignment.FramePointResults(2, 1).ShiftX, 2);
   QTRY_VERIFY(form.findChild<QPushButton*>("SetLimitButton")->isEnabled());
+}
+
+void MainFormTest::theBatchWindowRunsAMacroOverRecordings() {
+  // Two SER recordings of the cross frames, and one that is not a recording.
+  const QString dir = QFileInfo(CrossFrames("batch").front()).absolutePath();
+  QStringList recordings;
+  for (int r = 0; r < 2; ++r) {
+    recordings << dir + QString("/night%1.ser").arg(r);
+    codecs::SerWriter ser(recordings.back().toStdString(), {240, 160, false, 8, "", "", ""});
+    for (int shift = 0; shift < 4; ++shift) {
+      const std::string bytes = [&] {
+        std::string grey;
+        QImage frame(dir + QString("/cross%1.bmp").arg((shift + r) % 4));
+        for (int y = 0; y < 160; ++y)
+          for (int x = 0; x < 240; ++x) grey.push_back(char(qGray(frame.pixel(x, y))));
+        return grey;
+      }();
+      ser.Add(bytes.data());
+    }
+    ser.Finish();
+  }
+  recordings.insert(1, dir + "/broken.ser");
+  QFile broken(recordings[1]);
+  QVERIFY(broken.open(QIODevice::WriteOnly));
+  broken.write("broken");
+  broken.close();
+
+  TMainForm form;
+  form.show();
+  form.findChild<QToolButton*>("BatchButton")->click();
+  QVERIFY(form.findChild<QDockWidget*>("ProgramSettings")->isVisible());
+  auto* batch = form.findChild<BatchController*>();
+  QVERIFY(batch);
+  // The macro from the ">>" items and by hand.
+  form.session().Controls.SetText("STACKSAVENAME", "S_", Origin::User);
+  form.findChild<QPushButton*>("SpTBXItem24")->click();
+  form.findChild<QPushButton*>("SpTBXItem26")->click();
+  form.findChild<QPushButton*>("SpTBXItem25")->click();
+  form.findChild<QPushButton*>("SpTBXItem28")->click();
+  form.findChild<QPushButton*>("SpTBXItem30")->click();
+  const QString macro = form.findChild<QPlainTextEdit*>("MacroListBox")->toPlainText();
+  QVERIFY2(macro.startsWith("Estimate-") && macro.contains("\nStack0-") && macro.endsWith("SaveStack-S_"), qPrintable(macro));
+  batch->SetFiles(recordings);
+  MessageAnswerer answerer;
+  const QStringList& said = answerer.Said;
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  QVERIFY(batch->Run());
+  QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(0).toString() == "Batch", 30000);
+  auto* progress = form.findChild<QProgressBar*>("MacroProgress");
+  QTRY_COMPARE(progress->value(), 3);
+  QCOMPARE(progress->text(), QString("Processed 3/3 files"));
+  QVERIFY(QFileInfo::exists(dir + "/S_night0.png"));
+  QVERIFY(QFileInfo::exists(dir + "/S_night1.png"));
+  QCOMPARE(batch->Failures().size(), 1);
+  QVERIFY(batch->Failures().front().contains("broken.ser"));
+  QTRY_VERIFY(!said.isEmpty() && said.last().contains("1 of 3 recordings failed"));
 }
 
 void MainFormTest::finishingPanelsChangeThePictureAtOnce() {
@@ -1107,6 +1175,17 @@ void MainFormTest::screenshot() {
     form.session().Controls.SetChecked("ShowAlignData", false, Origin::User);
   }
   // The About page with its language and colour choices.
+  // LUMIVANE_SCREENSHOT_BATCH=FILE: the macro/batch window with a macro in it.
+  const QString batchOut = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_BATCH"));
+  if (!batchOut.isEmpty()) {
+    form.findChild<QToolButton*>("BatchButton")->click();
+    auto* dock = form.findChild<QDockWidget*>("ProgramSettings");
+    form.findChild<QPlainTextEdit*>("MacroListBox")->setPlainText("Estimate-default\nAlign-default\nLimit0-default\nStack0-default\nSaveStack-Stack_");
+    form.findChild<BatchController*>()->SetFiles({"/data/night/mars1.ser", "/data/night/mars2.ser"});
+    QTest::qWait(200);
+    QVERIFY(dock->grab().save(batchOut));
+    dock->hide();
+  }
   const QString aboutOut = QString::fromLocal8Bit(qgetenv("LUMIVANE_SCREENSHOT_ABOUT"));
   if (!aboutOut.isEmpty()) {
     form.findChild<QToolButton*>("AboutButton")->click();

@@ -327,7 +327,7 @@ void WindowTest::germanTranslatesEveryTextAndEnglishComesBack() {
                         "The point's graph appears after the limit", "frames by the point's quality",
                         "After pressing limit this function is disabled, please load a set of images",
                         "Drag the green and red circles on the picture", "Load Mask", "Save Mask",
-                        "Pictures (*.bmp *.png *.tif *.tiff *.fit *.fits)", "Load wavelet scheme", "Save wavelet scheme", "Save integrated sequence", "Save registered frames",
+                        "Pictures (*.bmp *.png *.tif *.tiff *.fit *.fits)", "Load wavelet scheme", "Save wavelet scheme", "Save integrated sequence", "Save registered frames", "Cancelled", "%1 of %2 recordings done",
                         "Load wavelet filter", "Save wavelet filter", "Save preset", "Name of the preset:", "Save project",
                         "Load project"})
     if (german.translate("Lumivane", t).isEmpty()) missing << t;

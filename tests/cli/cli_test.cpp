@@ -588,3 +588,64 @@ TEST(Cli, ExportWritesTheRegisteredAndTheIntegratedSequence) {
   EXPECT_EQ(RunCli("--set NoAlignpoints=4 export" + files + " -o " + out("reg.ser")).code, 1);
   std::filesystem::remove_all(dir);
 }
+
+TEST(Cli, BatchRunsAMacroOverRecordingsAsProcessWouldAndReportsTheBrokenOne) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_batch_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "again");
+  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(moon.empty());
+  std::string recordings;
+  for (int r = 0; r < 3; ++r) {
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 8; ++i) frames.push_back(moon(cv::Rect(150 + (i * 3 + r) % 7, 140 + (i * 5) % 9, 160, 160)).clone());
+    const auto path = dir / ("r" + std::to_string(r) + ".ser");
+    lumivane::test::WriteSerFrames(path.string(), frames);
+    recordings += " " + path.string();
+  }
+  std::ofstream(dir / "r1.ser", std::ios::trunc) << "broken";
+  const auto macro = dir / "night.txt";
+  std::ofstream(macro) << "Estimate-a\nAlign-a\nLimit0-a\nStack0-a\nWavelet-a\nSaveWavelet-W_\n";
+  const std::string sets = "--yes --set MatrixEdgesetting=30 --set Layer1Slider=60 ";
+  const std::string report = (dir / "report.json").string();
+  Result r = RunCli(sets + "--report " + report + " batch --macro " + macro.string() + recordings);
+  EXPECT_EQ(r.code, 1) << r.err;  // one recording failed
+  EXPECT_NE(r.out.find("batch: 2 of 3 recordings done, 1 failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("r1.ser failed at \"open\""), std::string::npos) << r.err;
+  std::ifstream in(report);
+  const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(json.find("\"failed_recordings\": 1"), std::string::npos) << json;
+  EXPECT_NE(json.find("W_r2.png"), std::string::npos) << json;
+
+  const auto bytes = [](const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  };
+  // The same bytes as process with the same settings, and as the run again.
+  const auto processed = dir / "p0.png";
+  ASSERT_EQ(RunCli(sets + "process " + (dir / "r0.ser").string() + " -o " + processed.string()).code, 0);
+  EXPECT_EQ(bytes(dir / "W_r0.png"), bytes(processed));
+  std::filesystem::copy_file(dir / "r2.ser", dir / "again" / "r2.ser");
+  ASSERT_EQ(RunCli(sets + "batch --macro " + macro.string() + " " + (dir / "again" / "r2.ser").string()).code, 0);
+  EXPECT_EQ(bytes(dir / "W_r2.png"), bytes(dir / "again" / "W_r2.png"));
+  // Two side by side: the same results and the same report.
+  std::filesystem::remove(dir / "W_r0.png");
+  r = RunCli(sets + "--cores 2 --report " + report + " batch --jobs 2 --macro " + macro.string() + recordings);
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(bytes(dir / "W_r0.png"), bytes(processed));
+  std::ifstream again(report);
+  const std::string jobs((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_NE(jobs.find("\"failed_recordings\": 1"), std::string::npos) << jobs;
+  EXPECT_NE(jobs.find("\"command\": \"open\""), std::string::npos) << jobs;
+  EXPECT_EQ(RunCli("batch " + (dir / "r0.ser").string()).code, 2);  // no --macro
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Cli, TheDemoRendersProcessesAndComparesWithTheProgramAlone) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_demo_" + std::to_string(::getpid()));
+  Result r = RunCli("--quiet --yes --cores 2 demo --out " + dir.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("sharpened (moon-sharp.png)     PSNR"), std::string::npos) << r.out;
+  for (const char* f : {"moon.ser", "moon-stack.png", "moon-sharp.png"}) EXPECT_TRUE(std::filesystem::exists(dir / f)) << f;
+  EXPECT_EQ(RunCli("demo --to x").code, 2);
+  std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,34 @@
+// Macros: the text commands of a batch run, one a line, each recognised by its first
+// characters without regard to case ("Estimate-NAME", "Align-NAME", "Scanframes-NAME",
+// "LimitN-NAME", "StackN-NAME", "SaveStack-PREFIX", "Wavelet-NAME", "SaveWavelet-PREFIX",
+// "Tool-RGBALIGN", "Tool-RGBBALANCE", "Tool-MASK-NAME", "Tool-HISTOGRAM-NAME",
+// "Tool-CONTRAST-NAME"); any other line is ignored.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace lumivane::batch {
+
+enum class CommandKind {
+  Estimate, Align, Scanframes, Limit, Stack, SaveStack, Wavelet, SaveWavelet,
+  ToolRgbAlign, ToolRgbBalance, ToolMask, ToolHistogram, ToolContrast,
+};
+
+struct MacroCommand {
+  CommandKind Kind = CommandKind::Estimate;
+  std::string Line;  // as written
+  std::string Name;  // the settings file's name, or the save prefix
+  int Frames = 0;    // N of Limit and Stack lines
+};
+
+// The commands of a macro text in order; lines matching no command are left out. Throws
+// Error("'N' is not a valid integer value") for a Limit or Stack line whose N is no integer.
+std::vector<MacroCommand> ParseMacro(const std::string& text);
+
+// The settings file a command loads before the first recording ("" when it loads none):
+// e.g. "Estimate-" + name + ".ini", found without regard to case.
+std::string SettingsFileOf(const MacroCommand& c);
+// The settings group the command's file belongs to ("" for none).
+std::string SettingsGroupOf(const MacroCommand& c);
+
+}  // namespace lumivane::batch
