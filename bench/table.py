@@ -335,6 +335,48 @@ def export_row(build, rec, tmp):
             "time": duration(seconds), "seconds": seconds, "peak_memory_mb": peak, "recording": str(rec)}
 
 
+def batch_rows(build, tmp):
+    """Ten small recordings: process on each, one batch run of the same chain, and the batch
+    with two recordings side by side; the figure is each run's wall time."""
+    import time
+    recs = []
+    for seed in range(1, 11):
+        rec = build / "bench" / f"batch-320x320-100f-seed{seed}-8bit.ser"
+        if not rec.exists():
+            run([build / "tools" / "simulate" / "lumivane-simulate", MOON, "-o", rec, "--frames", 100, "--seed", seed,
+                 "--bits", 8, "--size", "320x320"], "rendering " + rec.name)
+        recs.append(rec)
+    macro = tmp / "batch-macro.txt"
+    macro.write_text("Estimate-a\nAlign-a\nLimit0-a\nStack0-a\nWavelet-a\nSaveWavelet-W_\n")
+    out = tmp / "batch-out"
+    out.mkdir(exist_ok=True)
+    links = []
+    for rec in recs:
+        link = out / rec.name
+        if not link.exists():
+            link.symlink_to(rec.resolve())
+        links.append(link)
+    base = cli_base(build, tmp) + ["--yes"] + SHARPEN
+    rows, what = [], f"10 recordings of 100 frames 320x320 8-bit SER, {ALIGN_JOBS} cores"
+    timed = []
+    start = time.monotonic()
+    peak = 0.0
+    for link in links:
+        _, p = run(base + ["process", link, "-o", out / f"p-{link.stem}.png"], "processing " + link.name)
+        peak = max(peak, p)
+    timed.append(("process on each (sum)", time.monotonic() - start, peak))
+    for jobs in (1, 2):
+        start = time.monotonic()
+        _, p = run(base + ["batch", "--jobs", jobs, "--macro", macro] + links, "batch")
+        timed.append((f"batch --jobs {jobs}", time.monotonic() - start, p))
+    first = timed[0][1]
+    for name, seconds, p in timed:
+        rows.append({"kind": "stage", "benchmark": name, "input": what,
+                     "figure": f"{seconds:.2f} s wall ({seconds / first:.2f} of process on each)", "value": seconds,
+                     "unit": "s", "time": duration(seconds), "seconds": seconds, "peak_memory_mb": p})
+    return rows
+
+
 def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/release")
     extra = sys.argv[2:]
@@ -352,6 +394,7 @@ def main():
             rows += end_to_end_rows(build, *rec, tmp)
             if i == 0:
                 rows.append(export_row(build, rec[0], tmp))
+        rows += batch_rows(build, tmp)
 
     heads = ("benchmark", "input", "figure", "time", "peak memory")
     memory = lambda r: "-" if r["peak_memory_mb"] is None else f"{r['peak_memory_mb']:,.0f} MB"

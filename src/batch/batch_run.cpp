@@ -99,22 +99,22 @@ void RunCommand(Session& s, const MacroCommand& c, const std::string& recording,
       break;
     }
     case CommandKind::ToolRgbAlign:
+      // A grey stack has nothing to align: the tool says so and the run goes on.
       finish::RectAroundPoints(s);
-      if (!finish::RGBShifterClick(s)) throw Error("The RGB alignment needs a colour stack");
-      wavelet::Change_Layers(s);
+      finish::RGBShifterClick(s);
       break;
     case CommandKind::ToolRgbBalance:
       finish::AutobalancebuttonClick(s);
       wavelet::Change_Layers(s);
       break;
     case CommandKind::ToolMask:
+      // The mask acts on the sharpening while MaskUsed is down, as the user left it.
       k.SetChecked("CreateMask", true);
-      k.SetChecked("MaskUsed", true);
       finish::BuildMask(s);
       wavelet::Change_Layers(s);
       break;
     case CommandKind::ToolHistogram:
-      k.SetText("HistoChannel", "RGB");
+      k.SetFromText("HistoChannel", "RGB");
       k.SetDouble("Gamma1spin", k.Double("GammaHisto"));
       finish::StretchButtonClick(s);
       break;

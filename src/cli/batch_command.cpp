@@ -81,20 +81,39 @@ std::string RunJson(const batch::RecordingRun& r) {
   return j + "}";
 }
 
-// Reads back the one recording entry a child process reported.
-std::string ChildEntry(const std::string& reportPath, const std::string& recording, int code) {
+// The inside of the "recordings" array of a child's report ("" when there is none), read
+// with strings skipped so that a bracket in a file name does not end it.
+std::string ChildEntries(const std::string& reportPath) {
   std::string text;
-  if (platform::ReadWholeFile(reportPath, text)) {
-    const size_t start = text.find("\"recordings\": [");
-    const size_t open = start == std::string::npos ? start : text.find('{', start);
-    const size_t end = open == std::string::npos ? open : text.find("}]", open);
-    if (end != std::string::npos && end > open) return text.substr(open, end - open + 1);
+  if (!platform::ReadWholeFile(reportPath, text)) return "";
+  const size_t key = text.find("\"recordings\": [");
+  if (key == std::string::npos) return "";
+  const size_t open = text.find('[', key);
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = open; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (quoted) {
+      if (ch == '\\') ++i;
+      else if (ch == '"') quoted = false;
+    } else if (ch == '"') {
+      quoted = true;
+    } else if (ch == '[' || ch == '{') {
+      ++depth;
+    } else if ((ch == ']' || ch == '}') && --depth == 0) {
+      return text.substr(open + 1, i - open - 1);
+    }
   }
+  return "";
+}
+
+std::string LostEntry(const std::string& recording, int code) {
   return "{\"recording\": " + JsonQuote(recording) + ", \"failure\": {\"command\": \"\", \"message\": " +
          JsonQuote("the batch process ended with exit code " + std::to_string(code)) + "}}";
 }
 
-// --jobs N: each recording run by a process of its own with Cores / N workers, N at a time.
+// --jobs N: the recordings in N shares in their order, each run by a process of its own with
+// Cores / N workers (so each start-up is paid once a share).
 int RunInProcesses(const Session& s, const CommandLine& cl, const BatchArguments& b, RunReport& report) {
   const int cores = std::max(1, s.Controls.Int("Cores") / b.Jobs);
   std::vector<std::string> global;
@@ -106,51 +125,56 @@ int RunInProcesses(const Session& s, const CommandLine& cl, const BatchArguments
   }
   const fs::path temp = fs::temp_directory_path() / ("lumivane-batch-" + std::to_string(::getpid()));
   fs::create_directories(temp);
+  const size_t count = b.Recordings.size(), shares = std::min<size_t>(static_cast<size_t>(b.Jobs), count);
+  std::vector<std::vector<std::string>> share(shares);
+  for (size_t i = 0; i < count; ++i) share[i * shares / count].push_back(b.Recordings[i]);
+  auto reportOf = [&](size_t k) { return (temp / ("r" + std::to_string(k) + ".json")).string(); };
   std::map<pid_t, size_t> running;
-  std::vector<int> codes(b.Recordings.size(), 1);
-  size_t next = 0;
-  int failed = 0;
-  auto reportOf = [&](size_t i) { return (temp / ("r" + std::to_string(i) + ".json")).string(); };
-  while (next < b.Recordings.size() || !running.empty()) {
-    while (next < b.Recordings.size() && static_cast<int>(running.size()) < b.Jobs) {
-      std::vector<std::string> args = {"/proc/self/exe"};
-      args.insert(args.end(), global.begin(), global.end());
-      for (const std::string& a : {std::string("--quiet"), std::string("--cores"), std::to_string(cores), std::string("--report"),
-                                   reportOf(next), std::string("batch"), std::string("--macro"), b.Macro, b.Recordings[next]})
-        args.push_back(a);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        // The child's own summary line is the parent's to print.
-        if (FILE* null = std::fopen("/dev/null", "w")) ::dup2(::fileno(null), STDOUT_FILENO);
-        ::execv("/proc/self/exe", argv.data());
-        ::_exit(127);
-      }
-      if (pid < 0) throw Error("batch --jobs: a process could not be started");
-      running[pid] = next++;
+  for (size_t k = 0; k < shares; ++k) {
+    std::vector<std::string> args = {"/proc/self/exe"};
+    args.insert(args.end(), global.begin(), global.end());
+    for (const std::string& a : {std::string("--quiet"), std::string("--cores"), std::to_string(cores), std::string("--report"),
+                                 reportOf(k), std::string("batch"), std::string("--macro"), b.Macro})
+      args.push_back(a);
+    args.insert(args.end(), share[k].begin(), share[k].end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // The child's own summary line is the parent's to print.
+      if (FILE* null = std::fopen("/dev/null", "w")) ::dup2(::fileno(null), STDOUT_FILENO);
+      ::execv("/proc/self/exe", argv.data());
+      ::_exit(127);
     }
+    if (pid < 0) throw Error("batch --jobs: a process could not be started");
+    running[pid] = k;
+  }
+  std::vector<int> codes(shares, 1);
+  while (!running.empty()) {
     int status = 0;
     const pid_t done = ::waitpid(-1, &status, 0);
     if (done < 0) break;
     const auto it = running.find(done);
     if (it == running.end()) continue;
     codes[it->second] = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-    if (!cl.Quiet)
-      std::fprintf(stderr, "lumivane-cli: %s %s\n", b.Recordings[it->second].c_str(), codes[it->second] == 0 ? "done" : "failed");
     running.erase(it);
   }
   std::string entries;
-  for (size_t i = 0; i < b.Recordings.size(); ++i) {
-    entries += (i ? ", " : "") + ChildEntry(reportOf(i), b.Recordings[i], codes[i]);
-    failed += codes[i] != 0;
+  for (size_t k = 0; k < shares; ++k) {
+    std::string part = ChildEntries(reportOf(k));
+    if (part.empty())
+      for (size_t i = 0; i < share[k].size(); ++i) part += (i ? ", " : "") + LostEntry(share[k][i], codes[k]);
+    entries += (entries.empty() ? "" : ", ") + part;
   }
   fs::remove_all(temp);
+  // Each recording's failure is in its entry.
+  int failed = 0;
+  for (size_t at = entries.find("\"failure\": {"); at != std::string::npos; at = entries.find("\"failure\": {", at + 1)) ++failed;
   report.SetJson("recordings", "[" + entries + "]");
   report.SetCount("failed_recordings", failed);
-  std::printf("batch: %d of %zu recordings done, %d failed (%d side by side)\n", static_cast<int>(b.Recordings.size()) - failed,
-              b.Recordings.size(), failed, b.Jobs);
+  std::printf("batch: %d of %zu recordings done, %d failed (%zu side by side)\n", static_cast<int>(count) - failed, count,
+              failed, shares);
   return failed ? 1 : 0;
 }
 

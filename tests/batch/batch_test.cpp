@@ -136,5 +136,24 @@ TEST_F(BatchRun, AnEmptyMacroOpensEveryRecordingAndCancelEndsTheRunAfterTheStage
   EXPECT_FALSE(s->CancelRequested);
 }
 
+TEST_F(BatchRun, TheFinishingToolsRunAfterTheSharpeningWithTheirSettingsFiles) {
+  Controls& c = s->Controls;
+  c.SetDouble("GammaHisto", 1.4);
+  StoreGroup(c, FindGroup("HistoStorage"), (dir / "app" / "histo-soft.ini").string());
+  c.SetDouble("GammaHisto", 1.0);
+  c.SetInt("Contrastlevel", 20);
+  StoreGroup(c, FindGroup("contraststorage"), (dir / "app" / "contrast-more.ini").string());
+  c.SetInt("Contrastlevel", 0);
+  const auto macro = ParseMacro("Estimate-a\nAlign-a\nLimit0-a\nStack0-a\nWavelet-a\nTool-RGBALIGN\nTool-RGBBALANCE\n"
+                                "Tool-MASK-m\nTool-HISTOGRAM-soft\nTool-CONTRAST-more\nSaveWavelet-W_\n");
+  const BatchOutcome out = RunMacro(*s, macro, {recordings[0]});
+  ASSERT_EQ(out.Failed(), 0) << out.Recordings[0].FailedCommand << ": " << out.Recordings[0].Failure;
+  EXPECT_DOUBLE_EQ(c.Double("Gamma1spin"), 1.4);
+  EXPECT_EQ(c.Text("HistoChannel"), "RGB");
+  EXPECT_EQ(c.Int("Contrastlevel"), 20);
+  EXPECT_TRUE(c.Checked("CreateMask"));
+  EXPECT_TRUE(fs::exists(dir / "W_r0.png"));
+}
+
 }  // namespace
 }  // namespace lumivane::batch
