@@ -314,6 +314,7 @@ bool BatchController::Run() {
 
 void BatchController::Finished() {
   if (!outcome_) return;
+  form_.ShowRecordingOfRun();
   auto* list = form_.findChild<QListWidget*>("BatchFailures");
   for (const batch::RecordingRun& r : outcome_->Recordings) {
     if (r.FailedCommand.empty()) continue;

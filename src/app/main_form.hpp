@@ -61,6 +61,9 @@ class TMainForm : public QMainWindow {
   bool RunStage(const QString& name, std::function<void(Session&)> stage);
   bool StageRunning() const { return running_; }
   SaveController& saver() { return *saver_; }
+  // After a run that opened and processed recordings itself (a batch): the window shows the
+  // last one as if its stages had run here.
+  void ShowRecordingOfRun();
 
  public slots:
   void Tab_pagesChange(int index);

@@ -95,6 +95,14 @@ void TMainForm::RunOpen(std::function<void(Session&)> open) {
   }, Qt::SingleShotConnection);
 }
 
+void TMainForm::ShowRecordingOfRun() {
+  if (session_->AlignState < AlignStage::Opened) return;
+  RecordingOpened();
+  const AlignStage reached = session_->AlignState;
+  if (reached >= AlignStage::Aligned) emit StageFinished("Align", true);
+  if (reached >= AlignStage::Stacked) emit StageFinished("Limit", true);
+}
+
 void TMainForm::RecordingOpened() {
   referenceName_.clear();  // opening ends the use of a loaded reference
   RefreshDarkFlat();
