@@ -649,3 +649,24 @@ TEST(Cli, TheDemoRendersProcessesAndComparesWithTheProgramAlone) {
   EXPECT_EQ(RunCli("demo --to x").code, 2);
   std::filesystem::remove_all(dir);
 }
+
+TEST(Cli, AnOlderProjectNamesItsRecordingAndItsPointsForStack) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_lsp_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  CrossFrames(dir, 4);
+  {
+    std::ofstream f(dir / "old.lsp");
+    f << "[Input]\nfiletype=PNG\nfiledir=" << dir.string() << "\nprogstatus=1\nsequencelength=4\nalignpoints=2\n"
+      << "hotx1=50\nhoty1=50\nhotx2=150\nhoty2=120\n";
+    for (int i = 0; i < 4; ++i) f << "im" << i << "=c" << i << ".png\n";
+  }
+  const std::string out = (dir / "old.png").string();
+  Result r = RunCli("--yes stack " + (dir / "old.lsp").string() + " -o " + out);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("of 4 frames at 2 points"), std::string::npos) << r.out;
+  std::filesystem::remove(dir / "c0.png");
+  r = RunCli("--yes stack " + (dir / "old.lsp").string() + " -o " + out);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Bitmapfile c0.png missing, project not loaded"), std::string::npos) << r.err;
+  std::filesystem::remove_all(dir);
+}
