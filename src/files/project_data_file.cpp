@@ -123,7 +123,12 @@ void ReadProjectData(const std::string& path, int frames, int points, FramePoint
   for (int f = 0; f < frames; ++f) {
     if (!in.read(block.data(), static_cast<std::streamsize>(block.size()))) throw Error("Cannot read the project data \"" + path + "\"");
     PointShift* row = read.Row(f);
-    for (int k = 1; k <= points; ++k) row[k] = Decode(block.data() + static_cast<size_t>(k - 1) * kProjectRecordBytes);
+    for (int k = 1; k <= points; ++k) {
+      row[k] = Decode(block.data() + static_cast<size_t>(k - 1) * kProjectRecordBytes);
+      if (!PlausibleResult(row[k]))
+        throw Error("The project data \"" + path + "\" is damaged: frame " + std::to_string(f) + ", point " +
+                    std::to_string(k) + " holds values no alignment gives");
+    }
     row[0] = row[1];
   }
   results = std::move(read);

@@ -1,6 +1,7 @@
 #include "pipeline/lsp_project.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -148,6 +149,10 @@ bool LoadProjectClick(Session& s, const std::string& path) {
       p.RawShiftY = p.TrackedShiftY = p.StackShiftY = static_cast<float>(p.ShiftY);
       p.Difference = static_cast<float>(Number(ini, info, "D" + i).value_or(0));
       p.Quality = static_cast<float>(Number(ini, info, "Q" + i).value_or(0));
+      const long long x = Integer(ini, shifts, "X" + i).value_or(0), y = Integer(ini, shifts, "Y" + i).value_or(0);
+      if (std::llabs(x) > kMaxKeptShift || std::llabs(y) > kMaxKeptShift || !PlausibleResult(p))
+        return Refuse(s, "Project", "The project's frame " + i + " of point " + std::to_string(k) +
+                                        " holds values no alignment gives; its alignment was not loaded");
     }
   }
   const long long reference = Integer(ini, kInput, "refframe").value_or(0);

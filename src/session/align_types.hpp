@@ -9,6 +9,7 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -145,6 +146,20 @@ static_assert(offsetof(PointShift, Quality) == 16);
 static_assert(offsetof(PointShift, AreaBrightness) == 40);
 static_assert(offsetof(PointShift, Replaced) == 44);
 static_assert(offsetof(PointShift, QualityRank) == 48);
+
+// The largest shift in pixels a kept result may hold: twice the largest frame.
+inline constexpr float kMaxKeptShift = 12432.0f;
+
+// A result that alignment could have given: finite values, shifts within kMaxKeptShift. A
+// kept file (a project) whose records fail this is damaged; stacking such values would read
+// far outside every frame.
+inline bool PlausibleResult(const PointShift& p) {
+  const float shifts[] = {static_cast<float>(p.ShiftX), static_cast<float>(p.ShiftY), p.StackShiftX, p.StackShiftY,
+                          p.RawShiftX, p.RawShiftY, p.TrackedShiftX, p.TrackedShiftY};
+  for (float v : shifts)
+    if (!std::isfinite(v) || std::fabs(v) > kMaxKeptShift) return false;
+  return std::isfinite(p.Quality) && std::isfinite(p.Difference) && std::isfinite(p.AreaBrightness);
+}
 
 // PointShift records of every frame (rows) and every point slot (columns), one contiguous
 // array, row after row, so that each alignment job writes a contiguous block. Column 0 is not

@@ -94,6 +94,11 @@ TEST_F(ProjectData, TheLayoutFieldByField) {
 TEST_F(ProjectData, FilesThatDisagreeAreRefusedWithNothingChanged) {
   WriteProjectData(Path("p.L5D"), Results(10, 2), 10, 2);
   const std::string good = Bytes(Path("p.L5D"));
+  // A record (frame 0, point 2) with a shift no frame allows, and one with a quality that is
+  // not a number: stacking them would read outside every frame or sort nothing.
+  std::string farShift = good, noQuality = good;
+  farShift.replace(2 * 56, 4, std::string("\xff\xff\xff\x7f", 4));
+  noQuality.replace(2 * 56 + 16, 4, std::string("\x00\x00\xc0\x7f", 4));
   struct Case {
     const char* what;
     std::string bytes;
@@ -105,6 +110,8 @@ TEST_F(ProjectData, FilesThatDisagreeAreRefusedWithNothingChanged) {
       {"other point count", good, 10, 3},
       {"no header", good.substr(0, 20), 10, 2},
       {"damaged header", std::string("\xff\xff\xff\x7f\x01\x00\x00\x00", 8) + good.substr(8), 10, 2},
+      {"shift far outside", farShift, 10, 2},
+      {"quality not a number", noQuality, 10, 2},
   };
   for (const Case& c : cases) {
     std::ofstream(Path("bad.L5D"), std::ios::binary) << c.bytes;

@@ -84,6 +84,18 @@ TEST_F(LspProject, AProjectMovedWithItsFramesStillOpensAndAMissingFrameIsRefused
   EXPECT_EQ(fresh->AlignState, AlignStage::Closed);
   EXPECT_EQ(host.Messages().back().Title, "Missing file");
   EXPECT_EQ(host.Messages().back().Text, "Error : Bitmapfile f0.png missing, project not loaded");
+  // A shift no frame allows is refused before any stage can read with it.
+  auto hostile = MakeSession({dir.string(), &host, false, 2});
+  fs::copy_file(dir / "f1.png", dir / "f0.png");
+  std::string text = [&] {
+    std::ifstream in(Write(2, "/nowhere/frames"));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  text.replace(text.find("X5=-5"), 5, "X5=-999999999");
+  std::ofstream(dir / "moon.lsp", std::ios::trunc) << text;
+  EXPECT_FALSE(LoadProjectClick(*hostile, (dir / "moon.lsp").string()));
+  EXPECT_LT(hostile->AlignState, AlignStage::Tracked);
+  EXPECT_NE(host.Messages().back().Text.find("holds values no alignment gives"), std::string::npos);
   std::ofstream(dir / "not.lsp") << "[Other]\nx=1\n";
   EXPECT_FALSE(LoadProjectClick(*fresh, (dir / "not.lsp").string()));
 }
