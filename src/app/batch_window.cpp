@@ -18,13 +18,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "app/language.hpp"
 #include "app/main_form.hpp"
 #include "app/named_widget.hpp"
 #include "batch/batch_run.hpp"
-#include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
 #include "session/controls.hpp"
 #include "session/session.hpp"
@@ -34,20 +35,26 @@ namespace lumivane {
 
 namespace {
 
-// The stages whose commands ">>" appends: the item's name, the caption, the preset list.
+// The stages whose commands ">>" appends: the item's name, the caption, the preset list, the
+// command.
 struct StageItem {
   const char* Item;
   const char* Caption;
   const char* List;
+  batch::CommandKind Kind;
 };
-const StageItem kStageItems[] = {{"SpTBXItem24", "Estimate", "ESTIMATENAME"}, {"SpTBXItem26", "Align", "AlignName"},
-                                 {"SpTBXItem25", "Limit", "LIMITNAME"},      {"SpTBXItem28", "Stack", "STACKNAME"},
-                                 {"SpTBXItem32", "Wavelet", "WAVELETNAME"}};
+const StageItem kStageItems[] = {{"SpTBXItem24", "Estimate", "ESTIMATENAME", batch::CommandKind::Estimate},
+                                 {"SpTBXItem26", "Align", "AlignName", batch::CommandKind::Align},
+                                 {"SpTBXItem25", "Limit", "LIMITNAME", batch::CommandKind::Limit},
+                                 {"SpTBXItem28", "Stack", "STACKNAME", batch::CommandKind::Stack},
+                                 {"SpTBXItem32", "Wavelet", "WAVELETNAME", batch::CommandKind::Wavelet}};
 
-// The finishing functions and the settings files they take ("" for none).
-const std::pair<const char*, const char*> kFunctions[] = {
-    {"RGBALIGN", ""}, {"RGBBALANCE", ""}, {"MASK", "mask-"}, {"HISTOGRAM", "histo-"}, {"CONTRAST-BRIGHTNESS", "contrast-"}};
-const char* const kFunctionGroups[] = {"", "", "maskstorage", "HistoStorage", "contraststorage"};
+// The finishing functions, in the order of FunctionName.
+const std::pair<const char*, batch::CommandKind> kFunctions[] = {{"RGBALIGN", batch::CommandKind::ToolRgbAlign},
+                                                                 {"RGBBALANCE", batch::CommandKind::ToolRgbBalance},
+                                                                 {"MASK", batch::CommandKind::ToolMask},
+                                                                 {"HISTOGRAM", batch::CommandKind::ToolHistogram},
+                                                                 {"CONTRAST-BRIGHTNESS", batch::CommandKind::ToolContrast}};
 
 QPushButton* Button(const char* name, const char* text) { return Named(new QPushButton(text), name); }
 
@@ -82,7 +89,7 @@ QDockWidget* BuildBatchWindow(QMainWindow& window) {
   grid->addWidget(Named(new QComboBox, "Waveletsavetype"), row, 2);
   grid->addWidget(Button("SpTBXItem27", ">>"), row++, 3);
   auto* function = Named(new QComboBox, "FunctionName");
-  for (const auto& [name, prefix] : kFunctions) function->addItem(name);
+  for (const auto& [name, kind] : kFunctions) function->addItem(name);
   grid->addWidget(function, row, 0);
   auto* setting = Named(new QComboBox, "FunctionSetting");
   setting->setEditable(true);
@@ -148,32 +155,33 @@ BatchController::BatchController(TMainForm& form, Session& session) : QObject(&f
   };
   Controls& c = s_.Controls;
   for (const StageItem& item : kStageItems) {
-    const std::string list = item.List, caption = item.Caption;
-    click(item.Item, [this, list, caption] {
+    click(item.Item, [this, item] {
       Controls& k = s_.Controls;
-      const std::string name = k.Has(list) ? k.Text(list) : "";
-      if (caption == "Align" && k.Checked("MacroScanframes")) Append(QString::fromStdString("Scanframes-" + name));
-      else if (caption == "Limit") Append(QString::fromStdString("Limit" + std::to_string(k.Int("MacroLimitFrameno")) + "-" + name));
-      else if (caption == "Stack") Append(QString::fromStdString("Stack" + std::to_string(k.Int("MacroStackFrameno")) + "-" + name));
-      else Append(QString::fromStdString(caption + "-" + name));
+      batch::CommandKind kind = item.Kind;
+      if (kind == batch::CommandKind::Align && k.Checked("MacroScanframes")) kind = batch::CommandKind::Scanframes;
+      const int frames = kind == batch::CommandKind::Limit ? k.Int("MacroLimitFrameno")
+                         : kind == batch::CommandKind::Stack ? k.Int("MacroStackFrameno") : 0;
+      Append(QString::fromStdString(batch::MacroLine(kind, k.Text(item.List), frames)));
     });
   }
-  click("SpTBXItem30", [this] { Append(QString::fromStdString("SaveStack-" + s_.Controls.Text("STACKSAVENAME"))); });
-  click("SpTBXItem27", [this] { Append(QString::fromStdString("SaveWavelet-" + s_.Controls.Text("WAVELETSAVENAME"))); });
+  click("SpTBXItem30", [this] {
+    Append(QString::fromStdString(batch::MacroLine(batch::CommandKind::SaveStack, s_.Controls.Text("STACKSAVENAME"))));
+  });
+  click("SpTBXItem27", [this] {
+    Append(QString::fromStdString(batch::MacroLine(batch::CommandKind::SaveWavelet, s_.Controls.Text("WAVELETSAVENAME"))));
+  });
   click("AddFunctiontoBatch", [this] {
-    const QString f = form_.findChild<QComboBox*>("FunctionName")->currentText();
-    const QString setting = form_.findChild<QComboBox*>("FunctionSetting")->currentText();
-    if (f.startsWith("CONTRAST")) Append("Tool-CONTRAST-" + setting);
-    else if (f == "MASK" || f == "HISTOGRAM") Append("Tool-" + f + "-" + setting);
-    else Append("Tool-" + f);
+    const std::string setting = form_.findChild<QComboBox*>("FunctionSetting")->currentText().toStdString();
+    Append(QString::fromStdString(batch::MacroLine(Function(), setting)));
   });
   click("SaveFunction", [this] {
-    const int i = form_.findChild<QComboBox*>("FunctionName")->currentIndex();
+    const batch::CommandKind kind = Function();
     const QString name = form_.findChild<QComboBox*>("FunctionSetting")->currentText().trimmed();
-    if (i < 2 || name.isEmpty() || name.contains('/')) return;
+    const std::string prefix = batch::SettingsPrefixOf(kind);
+    if (prefix.empty() || name.isEmpty() || name.contains('/')) return;
     try {
-      StoreGroup(s_.Controls, FindGroup(kFunctionGroups[i]),
-                 (std::filesystem::path(s_.AppDir) / (std::string(kFunctions[i].second) + name.toStdString() + ".ini")).string());
+      StoreGroup(s_.Controls, FindGroup(batch::SettingsGroupOf({kind, "", name.toStdString()})),
+                 (std::filesystem::path(s_.AppDir) / (prefix + name.toStdString() + ".ini")).string());
     } catch (const std::exception& e) {
       CALLMessagedlg(s_, "Macro/Batch window", e.what());
     }
@@ -183,10 +191,10 @@ BatchController::BatchController(TMainForm& form, Session& session) : QObject(&f
     connect(f, &QComboBox::currentIndexChanged, this, [this] { FunctionChanged(); });
   if (auto* setting = form.findChild<QComboBox*>("FunctionSetting"))
     connect(setting, &QComboBox::activated, this, [this, setting](int) {
-      const int i = form_.findChild<QComboBox*>("FunctionName")->currentIndex();
-      if (i >= 2)
-        RestoreGroup(s_.Controls, FindGroup(kFunctionGroups[i]),
-                     FindFileNoCase(s_.AppDir, kFunctions[i].second + setting->currentText().toStdString() + ".ini"));
+      const batch::MacroCommand command{Function(), "", setting->currentText().toStdString()};
+      const std::string file = batch::SettingsFileOf(command);
+      if (!file.empty())
+        RestoreGroup(s_.Controls, FindGroup(batch::SettingsGroupOf(command)), FindFileNoCase(s_.AppDir, file));
     });
   click("SpTBXItem37", [text] { if (text) text->clear(); });
   click("SpTBXItem33", [this] { SaveMacro(); });
@@ -227,27 +235,28 @@ void BatchController::FillLists() {
   }
 }
 
+batch::CommandKind BatchController::Function() const {
+  const int i = std::clamp(form_.findChild<QComboBox*>("FunctionName")->currentIndex(), 0, int(std::size(kFunctions)) - 1);
+  return kFunctions[i].second;
+}
+
 void BatchController::FunctionChanged() {
   auto* setting = form_.findChild<QComboBox*>("FunctionSetting");
-  const int i = form_.findChild<QComboBox*>("FunctionName")->currentIndex();
   if (!setting) return;
+  const std::string prefix = batch::SettingsPrefixOf(Function());
   setting->clear();
-  setting->setEnabled(i >= 2);
-  if (i >= 2)
-    for (const std::string& n : ListPresets(s_.AppDir, kFunctions[i].second)) setting->addItem(QString::fromStdString(n));
+  setting->setEnabled(!prefix.empty());
+  if (!prefix.empty())
+    for (const std::string& n : ListPresets(s_.AppDir, prefix)) setting->addItem(QString::fromStdString(n));
 }
 
 void BatchController::SaveMacro() {
-  const QString name = form_.findChild<QLineEdit*>("MacroSaveName")->text().trimmed();
-  if (name.isEmpty() || name.contains('/')) {
-    CALLMessagedlg(s_, "Macro/Batch window", "Give the macro a name to save it under");
-    return;
-  }
-  const std::string path = (std::filesystem::path(s_.AppDir) / ("macro-" + name.toStdString() + ".ini")).string();
+  const std::string name = form_.findChild<QLineEdit*>("MacroSaveName")->text().trimmed().toStdString();
   try {
-    platform::WriteFileAtomically(path, form_.findChild<QPlainTextEdit*>("MacroListBox")->toPlainText().toStdString() + "\n");
+    batch::SaveNamedMacro(s_.AppDir, name, form_.findChild<QPlainTextEdit*>("MacroListBox")->toPlainText().toStdString());
   } catch (const std::exception& e) {
     CALLMessagedlg(s_, "Macro/Batch window", e.what());
+    return;
   }
   FillLists();
   FillPresetLists(s_);
@@ -255,8 +264,7 @@ void BatchController::SaveMacro() {
 
 void BatchController::LoadMacro(const QString& name) {
   std::string text;
-  const std::string path = FindFileNoCase(s_.AppDir, "macro-" + name.toStdString() + ".ini");
-  if (path.empty() || !platform::ReadWholeFile(path, text)) return;
+  if (!batch::ReadNamedMacro(s_.AppDir, name.toStdString(), text)) return;
   form_.findChild<QPlainTextEdit*>("MacroListBox")->setPlainText(QString::fromStdString(text).trimmed());
   form_.findChild<QLineEdit*>("MacroSaveName")->setText(name);
 }

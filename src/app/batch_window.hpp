@@ -15,6 +15,7 @@ class Session;
 class TMainForm;
 namespace batch {
 struct BatchOutcome;
+enum class CommandKind;
 }
 
 // The window's widgets, as a floating dock of `window` (hidden).
@@ -37,6 +38,7 @@ class BatchController : public QObject {
   void SaveMacro();
   void LoadMacro(const QString& name);
   void FunctionChanged();
+  batch::CommandKind Function() const;  // the command of the function chosen
   void Finished();
 
   TMainForm& form_;

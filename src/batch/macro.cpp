@@ -1,8 +1,11 @@
 #include "batch/macro.hpp"
 
+#include <filesystem>
 #include <sstream>
 
+#include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
+#include "session/settings_groups.hpp"
 #include "session/text_format.hpp"
 
 namespace lumivane::batch {
@@ -74,19 +77,43 @@ std::vector<MacroCommand> ParseMacro(const std::string& text) {
   return commands;
 }
 
-std::string SettingsFileOf(const MacroCommand& c) {
-  switch (c.Kind) {
-    case CommandKind::Estimate: return "Estimate-" + c.Name + ".ini";
-    case CommandKind::Align: return "Align-" + c.Name + ".ini";
-    case CommandKind::Scanframes: return "align-" + c.Name + ".ini";
-    case CommandKind::Limit: return "limit-" + c.Name + ".ini";
-    case CommandKind::Stack: return "stack-" + c.Name + ".ini";
-    case CommandKind::Wavelet: return "Wavelet-" + c.Name + ".ini";
-    case CommandKind::ToolMask: return "mask-" + c.Name + ".ini";
-    case CommandKind::ToolHistogram: return "histo-" + c.Name + ".ini";
-    case CommandKind::ToolContrast: return "contrast-" + c.Name + ".ini";
+std::string MacroLine(CommandKind kind, const std::string& name, int frames) {
+  switch (kind) {
+    case CommandKind::Estimate: return "Estimate-" + name;
+    case CommandKind::Align: return "Align-" + name;
+    case CommandKind::Scanframes: return "Scanframes-" + name;
+    case CommandKind::Limit: return "Limit" + std::to_string(frames) + "-" + name;
+    case CommandKind::Stack: return "Stack" + std::to_string(frames) + "-" + name;
+    case CommandKind::SaveStack: return "SaveStack-" + name;
+    case CommandKind::Wavelet: return "Wavelet-" + name;
+    case CommandKind::SaveWavelet: return "SaveWavelet-" + name;
+    case CommandKind::ToolRgbAlign: return "Tool-RGBALIGN";
+    case CommandKind::ToolRgbBalance: return "Tool-RGBBALANCE";
+    case CommandKind::ToolMask: return "Tool-MASK-" + name;
+    case CommandKind::ToolHistogram: return "Tool-HISTOGRAM-" + name;
+    case CommandKind::ToolContrast: return "Tool-CONTRAST-" + name;
+  }
+  return "";
+}
+
+std::string SettingsPrefixOf(CommandKind kind) {
+  switch (kind) {
+    case CommandKind::Estimate: return "Estimate-";
+    case CommandKind::Align: return "Align-";
+    case CommandKind::Scanframes: return "align-";
+    case CommandKind::Limit: return "limit-";
+    case CommandKind::Stack: return "stack-";
+    case CommandKind::Wavelet: return "Wavelet-";
+    case CommandKind::ToolMask: return "mask-";
+    case CommandKind::ToolHistogram: return "histo-";
+    case CommandKind::ToolContrast: return "contrast-";
     default: return "";
   }
+}
+
+std::string SettingsFileOf(const MacroCommand& c) {
+  const std::string prefix = SettingsPrefixOf(c.Kind);
+  return prefix.empty() ? "" : prefix + c.Name + ".ini";
 }
 
 std::string SettingsGroupOf(const MacroCommand& c) {
@@ -102,6 +129,17 @@ std::string SettingsGroupOf(const MacroCommand& c) {
     case CommandKind::ToolContrast: return "contraststorage";
     default: return "";
   }
+}
+
+bool ReadNamedMacro(const std::string& appDir, const std::string& name, std::string& text) {
+  const std::string path = FindFileNoCase(appDir, "macro-" + name + ".ini");
+  return !path.empty() && platform::ReadWholeFile(path, text);
+}
+
+void SaveNamedMacro(const std::string& appDir, const std::string& name, const std::string& text) {
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+    throw Error("Give the macro a name to save it under");
+  platform::WriteFileAtomically((std::filesystem::path(appDir) / ("macro-" + name + ".ini")).string(), text + "\n");
 }
 
 }  // namespace lumivane::batch

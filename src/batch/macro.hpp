@@ -25,10 +25,24 @@ struct MacroCommand {
 // Error("'N' is not a valid integer value") for a Limit or Stack line whose N is no integer.
 std::vector<MacroCommand> ParseMacro(const std::string& text);
 
+// The line a command is written as (what the window's ">>" items append): e.g.
+// "Estimate-" + name, "Stack" + frames + "-" + name, "Tool-MASK-" + name, "Tool-RGBALIGN".
+std::string MacroLine(CommandKind kind, const std::string& name, int frames = 0);
+
+// The start of the names of a command's settings files ("Estimate-", "mask-", ...; "" when the
+// command has none).
+std::string SettingsPrefixOf(CommandKind kind);
 // The settings file a command loads before the first recording ("" when it loads none):
 // e.g. "Estimate-" + name + ".ini", found without regard to case.
 std::string SettingsFileOf(const MacroCommand& c);
 // The settings group the command's file belongs to ("" for none).
 std::string SettingsGroupOf(const MacroCommand& c);
+
+// The text of macro `name` of the working folder ("macro-" + name + ".ini", found without
+// regard to case); false when there is none.
+bool ReadNamedMacro(const std::string& appDir, const std::string& name, std::string& text);
+// Keeps `text` as macro `name` of the working folder (through a temporary file); throws Error
+// for a name that is no plain file name or a file that cannot be written.
+void SaveNamedMacro(const std::string& appDir, const std::string& name, const std::string& text);
 
 }  // namespace lumivane::batch

@@ -16,7 +16,6 @@
 #include "session/controls.hpp"
 #include "session/run_report.hpp"
 #include "session/session.hpp"
-#include "session/settings_groups.hpp"
 #include "session/text_format.hpp"
 
 namespace lumivane::cli {
@@ -60,8 +59,7 @@ std::string MacroText(const Session& s, const std::string& macro) {
   std::string text;
   std::error_code ec;
   if (fs::is_regular_file(macro, ec) && platform::ReadWholeFile(macro, text)) return text;
-  const std::string named = FindFileNoCase(s.AppDir, "macro-" + macro + ".ini");
-  if (!named.empty() && platform::ReadWholeFile(named, text)) return text;
+  if (batch::ReadNamedMacro(s.AppDir, macro, text)) return text;
   throw Error("--macro: \"" + macro + "\" is neither a file nor a macro of " + s.AppDir);
 }
 

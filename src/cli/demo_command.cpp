@@ -8,6 +8,7 @@
 #include "files/image_saving.hpp"
 #include "pipeline/road.hpp"
 #include "platform/error.hpp"
+#include "platform/folders.hpp"
 #include "recording.hpp"
 #include "session/controls.hpp"
 #include "session/run_report.hpp"
@@ -19,18 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The bundled photograph: installed beside the program's shared files, or in the source tree
+// The bundled photograph: installed with the program's shared files, or in the source tree
 // of a build.
 std::string SamplePicture() {
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  std::vector<fs::path> places = {program / ".." / "share" / "lumivane" / "skimage_moon.png"};
+  std::string path = platform::ShippedPath("skimage_moon.png");
 #ifdef LUMIVANE_SOURCE_DIR
-  places.push_back(fs::path(LUMIVANE_SOURCE_DIR) / "data" / "skimage_moon.png");
+  std::error_code ec;
+  if (path.empty() && fs::is_regular_file(fs::path(LUMIVANE_SOURCE_DIR) / "data" / "skimage_moon.png", ec))
+    path = (fs::path(LUMIVANE_SOURCE_DIR) / "data" / "skimage_moon.png").string();
 #endif
-  for (const fs::path& p : places)
-    if (fs::is_regular_file(p, ec)) return p.lexically_normal().string();
-  throw Error("the sample picture skimage_moon.png is not installed beside the program");
+  if (path.empty()) throw Error("the sample picture skimage_moon.png is not installed beside the program");
+  return path;
 }
 
 void Line(const char* what, const simulate::Comparison& c) {

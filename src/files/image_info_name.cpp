@@ -16,46 +16,88 @@ std::string Int(double v) { return std::to_string(RoundInt64(v)); }
 
 }  // namespace
 
-std::string ImageInfoName(const Session& s) {
-  const Controls& c = s.Controls;
+ImageInfoSettings ReadImageInfoSettings(const Controls& c) {
   auto on = [&](const char* name) { return c.Has(name) && c.Checked(name); };
   auto position = [&](const char* name) { return c.Has(name) ? c.Slider(name).Position : 0; };
-  std::string t = (c.Has("Objectnameedit") ? c.Text("Objectnameedit") : "") + "_" +
-                  (c.Has("Datetimeedit") ? c.Text("Datetimeedit") : "");
-  if (on("Showstacksize")) t += "_ST" + std::to_string(position("StackSlider") + 1);
-  const bool gaussian = c.Has("ConvolveMethod") && c.Index("ConvolveMethod") == 1;
-  if (on("ShowWaveletscheme")) {
-    if (c.Index("Waveletscheme") == 1) t += "_WSL" + Int(c.Double("LevelStep")) + "_" + Int(c.Double("Multiplicant"));
-    else t += "_WSD";
-    if (gaussian) t += "G";
-    if (on("LinkLayers1")) t += "L";
+  ImageInfoSettings st;
+  st.ObjectName = c.Has("Objectnameedit") ? c.Text("Objectnameedit") : "";
+  st.DateTime = c.Has("Datetimeedit") ? c.Text("Datetimeedit") : "";
+  st.StackSize = on("Showstacksize");
+  st.StackCount = position("StackSlider") + 1;
+  st.Gaussian = c.Has("ConvolveMethod") && c.Index("ConvolveMethod") == 1;
+  st.Scheme = on("ShowWaveletscheme");
+  if (st.Scheme) {
+    st.LevelScheme = c.Index("Waveletscheme") == 1;
+    st.LevelStep = c.Double("LevelStep");
+    st.Multiplicant = c.Double("Multiplicant");
+    st.Linked = on("LinkLayers1");
   }
-  if (on("Showwaveletvalues")) {
+  st.Values = on("Showwaveletvalues");
+  for (size_t i = 0; st.Values && i < st.Layers.size(); ++i) {
+    ImageInfoSettings::Layer& l = st.Layers[i];
+    l.Shown = c.Checked(wavelet::kShowLayerNames[i]);
+    l.Blur = c.Double(wavelet::kBlurLayerNames[i]);
+    l.Gauss = c.Double(wavelet::kGaussLayerNames[i]);
+    l.Slider = c.Slider(wavelet::kLayerSliderNames[i]).Position;
+  }
+  st.ContrastBrightness = on("Showcontrastbrightness");
+  st.Contrast = position("ContrastSlider");
+  st.Brightness = position("Brightnessslider");
+  st.Gamma = on("Showgamma") && c.Has("Gamma1spin");
+  if (st.Gamma) st.GammaValue = c.Double("Gamma1spin");
+  st.Histogram = on("Histogramspeedbutton1") && c.Has("HistoChannel");
+  if (st.Histogram) {
+    st.HistoChannel = c.Text("HistoChannel");
+    st.Low = c.Double("LovalSpin");
+    st.High = c.Double("Hivalspin");
+    st.HistoGamma = c.Double("GammaHisto");
+  }
+  st.Mixing = on("LRGBMixing");
+  st.MixRed = position("RedLRGBSlider");
+  st.MixGreen = position("GreenLRGBSlider");
+  st.MixBlue = position("BLueLRGBSlider");
+  st.Mask = on("ShowMaskInfo") && on("CreateMask") && c.Has("LoClip");
+  if (st.Mask) {
+    st.MaskGradient = c.Index("Mask_mode") == 1;
+    st.MaskLow = c.Int("LoClip");
+    st.MaskHigh = c.Int("HiClip");
+    st.MaskFeather = c.Int("FeatherClip");
+  }
+  return st;
+}
+
+std::string ImageInfoName(const ImageInfoSettings& st) {
+  std::string t = st.ObjectName + "_" + st.DateTime;
+  if (st.StackSize) t += "_ST" + std::to_string(st.StackCount);
+  if (st.Scheme) {
+    t += st.LevelScheme ? "_WSL" + Int(st.LevelStep) + "_" + Int(st.Multiplicant) : "_WSD";
+    if (st.Gaussian) t += "G";
+    if (st.Linked) t += "L";
+  }
+  if (st.Values) {
     t += "_WV";
-    for (size_t i = 0; i < 6; ++i) {
-      if (!c.Checked(wavelet::kShowLayerNames[i])) {
+    for (const ImageInfoSettings::Layer& l : st.Layers) {
+      if (!l.Shown) {
         t += "X_";
         continue;
       }
-      if (gaussian)
-        t += "b" + Int(c.Double(wavelet::kBlurLayerNames[i]) * 1000) + "g" + Int(c.Double(wavelet::kGaussLayerNames[i]) * 1000) + "v";
-      t += std::to_string(c.Slider(wavelet::kLayerSliderNames[i]).Position) + "_";
+      if (st.Gaussian) t += "b" + Int(l.Blur * 1000) + "g" + Int(l.Gauss * 1000) + "v";
+      t += std::to_string(l.Slider) + "_";
     }
   }
-  if (on("Showcontrastbrightness"))
-    t += "_CB" + Int(position("ContrastSlider") / 250.0 * 100) + "_" + Int(position("Brightnessslider") / 4.0);
-  if (on("Showgamma") && c.Has("Gamma1spin")) t += "_GA" + Int(c.Double("Gamma1spin") * 100);
-  if (on("Histogramspeedbutton1") && c.Has("HistoChannel"))
-    t += "_HI" + c.Text("HistoChannel") + "_" + Int(c.Double("LovalSpin")) + "_" + Int(c.Double("Hivalspin")) + "_G" +
-         Int(c.Double("GammaHisto") * 100);
-  if (on("LRGBMixing"))
-    t += "_LMIX_R" + std::to_string(position("RedLRGBSlider")) + "G" + std::to_string(position("GreenLRGBSlider")) + "B" +
-         std::to_string(position("BLueLRGBSlider"));
-  if (on("ShowMaskInfo") && on("CreateMask") && c.Has("LoClip"))
-    t += std::string(c.Index("Mask_mode") == 1 ? "_Mask_Gr-" : "_Mask_Cl-") + "L" + std::to_string(c.Int("LoClip")) + "H" +
-         std::to_string(c.Int("HiClip")) + "F" + std::to_string(c.Int("FeatherClip"));
+  if (st.ContrastBrightness) t += "_CB" + Int(st.Contrast / 250.0 * 100) + "_" + Int(st.Brightness / 4.0);
+  if (st.Gamma) t += "_GA" + Int(st.GammaValue * 100);
+  if (st.Histogram)
+    t += "_HI" + st.HistoChannel + "_" + Int(st.Low) + "_" + Int(st.High) + "_G" + Int(st.HistoGamma * 100);
+  if (st.Mixing)
+    t += "_LMIX_R" + std::to_string(st.MixRed) + "G" + std::to_string(st.MixGreen) + "B" + std::to_string(st.MixBlue);
+  if (st.Mask)
+    t += std::string(st.MaskGradient ? "_Mask_Gr-" : "_Mask_Cl-") + "L" + std::to_string(st.MaskLow) + "H" +
+         std::to_string(st.MaskHigh) + "F" + std::to_string(st.MaskFeather);
   return t;
 }
+
+std::string ImageInfoName(const Session& s) { return ImageInfoName(ReadImageInfoSettings(s.Controls)); }
 
 std::string DefaultSaveName(const Session& s) {
   const Controls& c = s.Controls;

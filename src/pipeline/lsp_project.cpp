@@ -143,14 +143,15 @@ bool LoadProjectClick(Session& s, const std::string& path) {
     for (int f = 0; f < count; ++f) {
       PointShift& p = results(f, k);
       const std::string i = std::to_string(f);
-      p.ShiftX = static_cast<std::int32_t>(Integer(ini, shifts, "X" + i).value_or(0));
-      p.ShiftY = static_cast<std::int32_t>(Integer(ini, shifts, "Y" + i).value_or(0));
+      const long long x = Integer(ini, shifts, "X" + i).value_or(0), y = Integer(ini, shifts, "Y" + i).value_or(0);
+      const bool near = std::llabs(x) <= kMaxKeptShift && std::llabs(y) <= kMaxKeptShift;
+      p.ShiftX = near ? static_cast<std::int32_t>(x) : 0;
+      p.ShiftY = near ? static_cast<std::int32_t>(y) : 0;
       p.RawShiftX = p.TrackedShiftX = p.StackShiftX = static_cast<float>(p.ShiftX);
       p.RawShiftY = p.TrackedShiftY = p.StackShiftY = static_cast<float>(p.ShiftY);
       p.Difference = static_cast<float>(Number(ini, info, "D" + i).value_or(0));
       p.Quality = static_cast<float>(Number(ini, info, "Q" + i).value_or(0));
-      const long long x = Integer(ini, shifts, "X" + i).value_or(0), y = Integer(ini, shifts, "Y" + i).value_or(0);
-      if (std::llabs(x) > kMaxKeptShift || std::llabs(y) > kMaxKeptShift || !PlausibleResult(p))
+      if (!near || !PlausibleResult(p))
         return Refuse(s, "Project", "The project's frame " + i + " of point " + std::to_string(k) +
                                         " holds values no alignment gives; its alignment was not loaded");
     }

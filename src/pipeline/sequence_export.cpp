@@ -178,6 +178,13 @@ class BmpSink final : public FrameSink {
   int position_ = 0;
 };
 
+// The sink of the export's kind; `grey` writes one sample a pixel where the kind can.
+std::unique_ptr<FrameSink> MakeSink(Session& s, const SequenceExport& e, bool grey, bool addName) {
+  if (e.Kind == SequenceKind::Ser) return std::make_unique<SerSink>(e, grey);
+  if (e.Kind == SequenceKind::Bmp) return std::make_unique<BmpSink>(s, e, addName);
+  return std::make_unique<VideoSink>(e, grey);
+}
+
 // Reads frame f as the export shows it, turned back by its rotation when asked.
 void ReadExportFrame(Session& s, const SequenceExport& e, int f, Bitmap24& scratch) {
   if (e.Prefilter)
@@ -312,10 +319,7 @@ SequenceOutcome SaveRegisteredAVI(Session& s, const SequenceExport& e) {
     stack::PlaceRegisteredFrame(s.Work.Bitmap, p.ShiftX, p.ShiftY, geometry, frame);
     if (!sink) {
       // The first frame decides whether the recording is written grey.
-      const bool grey = stack::IsGreyPicture(frame) && !s.Recording.SerColour && !s.Recording.DebayerActive;
-      if (e.Kind == SequenceKind::Ser) sink = std::make_unique<SerSink>(e, grey);
-      else if (bmp) sink = std::make_unique<BmpSink>(s, e, addName);
-      else sink = std::make_unique<VideoSink>(e, grey);
+      sink = MakeSink(s, e, stack::IsGreyPicture(frame) && !s.Recording.SerColour && !s.Recording.DebayerActive, addName);
     }
     const bool words16 = deep && s.Work.RawPlane.Width() == s.FrameW && s.Work.RawPlane.Height() == s.FrameH;
     if (words16) stack::PlaceRegisteredPlane(s.Work.RawPlane, p.ShiftX, p.ShiftY, geometry, 16 - s.Recording.SourceBits, words);
@@ -429,10 +433,7 @@ SequenceOutcome IntegratedClick(Session& s, const SequenceExport& e, int method,
     }
     frame = s.Stack.StackImage.Display;
     if (!sink) {
-      const bool grey = stack::IsGreyPicture(frame);
-      if (e.Kind == SequenceKind::Ser) sink = std::make_unique<SerSink>(e, grey);
-      else if (e.Kind == SequenceKind::Bmp) sink = std::make_unique<BmpSink>(s, e, false);
-      else sink = std::make_unique<VideoSink>(e, grey);
+      sink = MakeSink(s, e, stack::IsGreyPicture(frame), false);
     }
     return true;
   };

@@ -28,13 +28,19 @@ std::string CacheFolder() {
   return dir.string();
 }
 
-std::string ShippedPresetsFolder() {
+std::string ShippedPath(const std::string& name) {
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return "";
-  for (const fs::path& p : {program.parent_path() / "presets", program.parent_path() / ".." / "share" / "lumivane" / "presets"})
-    if (fs::is_directory(p, ec)) return p.lexically_normal().string();
+  for (const fs::path& p : {program.parent_path() / name, program.parent_path() / ".." / "share" / "lumivane" / name})
+    if (fs::exists(p, ec)) return p.lexically_normal().string();
   return "";
+}
+
+std::string ShippedPresetsFolder() {
+  const std::string folder = ShippedPath("presets");
+  std::error_code ec;
+  return !folder.empty() && fs::is_directory(folder, ec) ? folder : "";
 }
 
 }  // namespace lumivane::platform

@@ -10,8 +10,10 @@ std::string ConfigFolder();
 // $XDG_CACHE_HOME/lumivane, else ~/.cache/lumivane, else the system's temporary folder.
 // Created when missing.
 std::string CacheFolder();
-// The presets that ship with the program: "presets" beside the running program (the build
-// tree), else "../share/lumivane/presets" from it (installed); "" when neither exists.
+// A file or folder that ships with the program: `name` beside the running program (the build
+// tree), else in "../share/lumivane" from it (installed); "" when neither exists.
+std::string ShippedPath(const std::string& name);
+// The presets that ship with the program (ShippedPath "presets").
 std::string ShippedPresetsFolder();
 
 }  // namespace lumivane::platform

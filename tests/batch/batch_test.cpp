@@ -51,6 +51,17 @@ TEST(Macro, LinesBecomeCommandsByTheirFirstCharacters) {
   }
 }
 
+TEST(Macro, EveryCommandsLineParsesBackToItself) {
+  for (int k = 0; k <= static_cast<int>(CommandKind::ToolContrast); ++k) {
+    const auto kind = static_cast<CommandKind>(k);
+    const auto back = ParseMacro(MacroLine(kind, "night", 300));
+    ASSERT_EQ(back.size(), 1u) << MacroLine(kind, "night", 300);
+    EXPECT_EQ(back[0].Kind, kind) << back[0].Line;
+    if (!SettingsPrefixOf(kind).empty()) EXPECT_EQ(back[0].Name, "night") << back[0].Line;
+    if (kind == CommandKind::Limit || kind == CommandKind::Stack) EXPECT_EQ(back[0].Frames, 300);
+  }
+}
+
 TEST(Macro, SaveNamesCarryThePrefixAndTheStackCount) {
   EXPECT_EQ(BatchSaveName("/n/R.ser", "P", 300), "/n/P300-R.ser");
   EXPECT_EQ(BatchSaveName("/n/R.ser", "P", 0), "/n/PR.ser");
