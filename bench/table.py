@@ -53,6 +53,7 @@ STACK_VARIANTS = [
     {"what": "sub-pixel sampling", "sets": ["--set", "SubpixelStack=1"], "render": []},
     {"what": "sub-pixel sampling, bicubic", "sets": ["--set", "SubpixelStack=1", "--set", "SubpixelInterpolation=1"],
      "render": []},
+    {"what": "points followed with 43 x 43 windows", "sets": ["--set", "BlockScan1=20"], "render": []},
     {"what": "16-bit", "sets": [], "render": ["--bits", "16"]},
     {"what": "colour (RGGB debayered)", "sets": ["--set", "Avidebay=1"], "render": ["--bayer", "RGGB"]},
     {"what": "16-bit colour (RGGB debayered at full depth)", "sets": ["--set", "Avidebay=1", "--set", "DebayerFullDepth=1"],

@@ -5,6 +5,7 @@
 
 #include "session/rounding.hpp"
 #include "session/session.hpp"
+#include "stack/bicubic_samples.hpp"
 
 namespace lumivane::stack {
 
@@ -184,19 +185,10 @@ inline int FloorInt(float f) {
   return f < static_cast<float>(i) ? i - 1 : i;
 }
 
-// The cubic convolution weights (Keys, a = -0.5) of the four taps around a fraction t.
-inline void CubicWeights(float t, float w[4]) {
-  const float t2 = t * t, t3 = t2 * t;
-  w[0] = -0.5f * t3 + t2 - 0.5f * t;
-  w[1] = 1.5f * t3 - 2.5f * t2 + 1.0f;
-  w[2] = -1.5f * t3 + 2.0f * t2 + 0.5f * t;
-  w[3] = 0.5f * t3 - 0.5f * t2;
-}
-
 // Bicubic samples at (ix + ax, iy + ay) from the 4 x 4 pixels around it; taps past the
 // frame's edge repeat its last pixel.
 template <SampleMode M>
-inline void BicubicSample(const WorkerSlot& slot, int ix, int iy, float ax, float ay, int frameW, int frameH, float* v) {
+inline void BicubicTaps(const WorkerSlot& slot, int ix, int iy, float ax, float ay, int frameW, int frameH, float* v) {
   // One sample a pixel in these modes (the second slot); three in the others.
   constexpr int kFirst = M == SampleMode::Bytes || M == SampleMode::DeepPlanes ? 0 : 1;
   constexpr int kLast = M == SampleMode::Bytes || M == SampleMode::DeepPlanes ? 2 : 1;
@@ -241,6 +233,15 @@ inline void BicubicSample(const WorkerSlot& slot, int ix, int iy, float ax, floa
     }
     for (int c = kFirst; c <= kLast; ++c) v[c] += wy[j] * row[c];
   }
+}
+
+// The same, never below 0: the cubic's negative lobes overshoot beside a dark edge, and a
+// negative value among the sums would move the stack's whole range down (a recording's
+// samples are never negative), washing the picture out.
+template <SampleMode M>
+inline void BicubicSample(const WorkerSlot& slot, int ix, int iy, float ax, float ay, int frameW, int frameH, float* v) {
+  BicubicTaps<M>(slot, ix, iy, ax, ay, frameW, frameH, v);
+  for (int c = 0; c < 3; ++c) v[c] = std::max(v[c], 0.0f);
 }
 
 template <SampleMode M>
@@ -329,55 +330,124 @@ enum class Sampling { WholePixels, Bilinear, Bicubic };
 // The usual cases on their own: local geometry with K neighbours, no flat, no dark, no
 // de-rotation and no per-channel coverage, sampled at whole pixels or at the fractional
 // position. The same sums as AddRows, with nothing left to decide per pixel.
+template <SampleMode M, int K, bool Colour>
+struct PlainRow {
+  static constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
+  static constexpr bool kColour = kThree && Colour;
+  const TPixelGeometry* __restrict Cells;
+  float* __restrict Main;
+  float* __restrict Red;
+  float* __restrict Blue;
+  float* __restrict Cover;
+  const std::uint8_t* __restrict Use;
+  const float* __restrict ShiftX;
+  const float* __restrict ShiftY;
+  int FrameW, FrameH, Shift0X, Shift0Y, Y;
+  float Offset;
+
+  // The shift of output pixel x from its point's neighbours; false when its point is not used.
+  inline __attribute__((always_inline)) bool Position(int x, float& shiftX, float& shiftY) const {
+    const TPixelGeometry& c = Cells[x];
+    if (!Use[c.Points[0]]) return false;
+    float dx = 0, dy = 0;
+    for (int i = 0; i < K; ++i) {
+      dx += c.Weights[i] * ShiftX[c.Points[i]];
+      dy += c.Weights[i] * ShiftY[c.Points[i]];
+    }
+    shiftX = dx, shiftY = dy;
+    return true;
+  }
+
+  inline __attribute__((always_inline)) void Add(int x, const float* v) const {
+    Main[x] += v[1] + Offset;
+    if constexpr (kColour) {
+      Red[x] += v[0] + Offset;
+      Blue[x] += v[2] + Offset;
+    }
+    Cover[x] += 1.0f;
+  }
+
+  template <Sampling S>
+  inline __attribute__((always_inline)) void Pixel(const WorkerSlot& slot, int x) const {
+    float dx, dy;
+    if (!Position(x, dx, dy)) return;
+    float v[3] = {0, 0, 0};
+    if constexpr (S == Sampling::WholePixels) {
+      const int sx = RoundInt(dx) + x + Shift0X, sy = RoundInt(dy) + Y + Shift0Y;
+      if (static_cast<unsigned>(sx) >= static_cast<unsigned>(FrameW) || static_cast<unsigned>(sy) >= static_cast<unsigned>(FrameH))
+        return;
+      Sample<M>(slot, sx, sy, v);
+    } else {
+      const float fx = dx + static_cast<float>(x + Shift0X), fy = dy + static_cast<float>(Y + Shift0Y);
+      const int ix = FloorInt(fx), iy = FloorInt(fy);
+      if (ix < 0 || iy < 0 || ix + 1 >= FrameW || iy + 1 >= FrameH) return;
+      const float ax = fx - ix, ay = fy - iy;
+      if constexpr (S == Sampling::Bicubic) {
+        BicubicSample<M>(slot, ix, iy, ax, ay, FrameW, FrameH, v);
+      } else {
+        BilinearSample<M>(slot, ix, iy, ax, ay, v);
+      }
+    }
+    Add(x, v);
+  }
+
+  // Bicubic samples of kSampleRun pixels from x on, from float planes: when all of them
+  // are used and their positions lie on kSampleRun neighbouring frame pixels of one row
+  // (well inside), the run is sampled in one go; otherwise pixel by pixel. The same sums
+  // either way.
+  void BicubicRun(const WorkerSlot& slot, int x) const {
+    static_assert(M == SampleMode::RawPlane || M == SampleMode::DeepPlanes);
+    float ax[kSampleRun], ay[kSampleRun];
+    bool run = true;
+    int ix = 0, iy = 0;
+    for (int l = 0; l < kSampleRun && run; ++l) {
+      float dx = 0, dy = 0;
+      run = Position(x + l, dx, dy);
+      const float fx = dx + static_cast<float>(x + l + Shift0X), fy = dy + static_cast<float>(Y + Shift0Y);
+      if (l == 0) ix = FloorInt(fx), iy = FloorInt(fy);
+      run = run && FloorInt(fx) == ix + l && FloorInt(fy) == iy;
+      ax[l] = fx - static_cast<float>(ix + l);
+      ay[l] = fy - static_cast<float>(iy);
+    }
+    if (!run || ix < 1 || iy < 1 || ix + kSampleRun + 1 >= FrameW || iy + 2 >= FrameH) {
+      for (int l = 0; l < kSampleRun; ++l) Pixel<Sampling::Bicubic>(slot, x + l);
+      return;
+    }
+    float out[3][kSampleRun] = {};
+    if constexpr (M == SampleMode::RawPlane) {
+      BicubicPlaneRun(slot.RawPlane.Data(), slot.RawPlane.Stride(), ix, iy, ax, ay, out[1]);
+    } else {
+      for (int c = kColour ? 0 : 1; c <= (kColour ? 2 : 1); ++c) {
+        const FloatPlane& p = slot.SlotDeepPlanes[static_cast<size_t>(c)];
+        BicubicPlaneRun(p.Data(), p.Stride(), ix, iy, ax, ay, out[c]);
+      }
+    }
+    for (int l = 0; l < kSampleRun; ++l) {
+      const float v[3] = {std::max(out[0][l], 0.0f), std::max(out[1][l], 0.0f), std::max(out[2][l], 0.0f)};
+      Add(x + l, v);
+    }
+  }
+};
+
 template <SampleMode M, int K, bool Colour, Sampling S>
 void AddRowsPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
   constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
+  constexpr bool kRuns = S == Sampling::Bicubic && (M == SampleMode::RawPlane || M == SampleMode::DeepPlanes);
   const int channel = kThree ? 1 : k.Tag;
-  constexpr bool colour = kThree && Colour;
-  const int outW = k.OutW, frameW = k.FrameW, frameH = k.FrameH, shift0X = k.Shift0X, shift0Y = k.Shift0Y;
-  const float offset = k.Offset;
-  const std::uint8_t* __restrict use = k.Use;
-  const float* __restrict shiftX = k.ShiftX;
-  const float* __restrict shiftY = k.ShiftY;
+  PlainRow<M, K, Colour> r{nullptr, nullptr, nullptr, nullptr, nullptr, k.Use, k.ShiftX, k.ShiftY,
+                           k.FrameW, k.FrameH, k.Shift0X, k.Shift0Y, 0, k.Offset};
+  const int outW = k.OutW;
   for (int y = 0; y < k.OutH; ++y) {
-    const TPixelGeometry* __restrict cells = s.GeometryTable.Row(y);
-    float* __restrict main = sums.Channels[static_cast<size_t>(channel)].Row(y);
-    float* __restrict red = sums.Channels[0].Row(y);
-    float* __restrict blue = sums.Channels[2].Row(y);
-    float* __restrict cover = sums.Coverage.Row(y);
-    for (int x = 0; x < outW; ++x) {
-      const TPixelGeometry& c = cells[x];
-      if (!use[c.Points[0]]) continue;
-      float dx = 0, dy = 0;
-      for (int i = 0; i < K; ++i) {
-        dx += c.Weights[i] * shiftX[c.Points[i]];
-        dy += c.Weights[i] * shiftY[c.Points[i]];
-      }
-      float v[3] = {0, 0, 0};
-      if constexpr (S == Sampling::WholePixels) {
-        const int sx = RoundInt(dx) + x + shift0X, sy = RoundInt(dy) + y + shift0Y;
-        if (static_cast<unsigned>(sx) >= static_cast<unsigned>(frameW) ||
-            static_cast<unsigned>(sy) >= static_cast<unsigned>(frameH))
-          continue;
-        Sample<M>(slot, sx, sy, v);
-      } else {
-        const float fx = dx + static_cast<float>(x + shift0X), fy = dy + static_cast<float>(y + shift0Y);
-        const int ix = FloorInt(fx), iy = FloorInt(fy);
-        if (ix < 0 || iy < 0 || ix + 1 >= frameW || iy + 1 >= frameH) continue;
-        const float ax = fx - ix, ay = fy - iy;
-        if constexpr (S == Sampling::Bicubic) {
-          BicubicSample<M>(slot, ix, iy, ax, ay, frameW, frameH, v);
-        } else {
-          BilinearSample<M>(slot, ix, iy, ax, ay, v);
-        }
-      }
-      main[x] += v[1] + offset;
-      if constexpr (colour) {
-        red[x] += v[0] + offset;
-        blue[x] += v[2] + offset;
-      }
-      cover[x] += 1.0f;
-    }
+    r.Y = y;
+    r.Cells = s.GeometryTable.Row(y);
+    r.Main = sums.Channels[static_cast<size_t>(channel)].Row(y);
+    r.Red = sums.Channels[0].Row(y);
+    r.Blue = sums.Channels[2].Row(y);
+    r.Cover = sums.Coverage.Row(y);
+    int x = 0;
+    if constexpr (kRuns)
+      for (; x + kSampleRun <= outW; x += kSampleRun) r.BicubicRun(slot, x);
+    for (; x < outW; ++x) r.template Pixel<S>(slot, x);
   }
 }
 

@@ -208,6 +208,10 @@ void WindowTest::settingsLandInTheConfigFolder() {
     QVERIFY(form.session().Controls.Checked("SubpixelStack"));
     QCOMPARE(form.session().Controls.Index("SubpixelInterpolation"), 1);
     QVERIFY(form.findChild<QComboBox*>("LIMITNAME")->findText("quality") >= 0);
+    auto* alignPresets = form.findChild<QComboBox*>("AlignName");
+    QVERIFY(alignPresets);
+    emit alignPresets->activated(alignPresets->findText("quality"));
+    QCOMPARE(form.session().Controls.Int("BlockScan1"), 20);
     form.session().ResultSaved = true;
     form.close();
   }

@@ -139,20 +139,26 @@ TEST_F(StackRun, OneOrTwoJobsGiveTheSameStackAndSubPixelSamplingStaysClose) {
   EXPECT_LT(Rms(sub, one, 20), 1.0);  // the measured shifts are whole pixels to within a few hundredths
 }
 
-// Frames moved by fractions of a pixel: sub-pixel stacking brings them back, and bicubic
-// samples (SubpixelInterpolation) keep more of the detail than bilinear ones.
-TEST_F(StackRun, BicubicSubPixelSamplesComeCloserThanBilinear) {
-  cv::Mat moon;
-  Moon()(cv::Rect(100, 90, 260, 240)).convertTo(moon, CV_32F);
+// A scene moved by fractions of a pixel, one 8-bit frame per shift (the first unmoved).
+std::vector<cv::Mat> MovedByFractions(const cv::Mat& scene) {
   const double shifts[][2] = {{0, 0}, {0.5, 0.25}, {-0.5, 0.5}, {0.25, -0.5}, {0.5, 0.5}, {-0.25, -0.25}};
   std::vector<cv::Mat> frames;
   for (const auto& d : shifts) {
     const cv::Mat m = (cv::Mat_<double>(2, 3) << 1, 0, d[0], 0, 1, d[1]);
     cv::Mat moved;
-    cv::warpAffine(moon, moved, m, moon.size(), cv::INTER_LANCZOS4, cv::BORDER_REFLECT101);
+    cv::warpAffine(scene, moved, m, scene.size(), cv::INTER_LANCZOS4, cv::BORDER_REFLECT101);
     moved.convertTo(moved, CV_8U);
     frames.push_back(moved);
   }
+  return frames;
+}
+
+// Frames moved by fractions of a pixel: sub-pixel stacking brings them back, and bicubic
+// samples (SubpixelInterpolation) keep more of the detail than bilinear ones.
+TEST_F(StackRun, BicubicSubPixelSamplesComeCloserThanBilinear) {
+  cv::Mat moon;
+  Moon()(cv::Rect(100, 90, 260, 240)).convertTo(moon, CV_32F);
+  const std::vector<cv::Mat> frames = MovedByFractions(moon);
   OpenFrames(frames);
   AlignAndStack();
   s.Controls.SetChecked("SubpixelStack", true);
@@ -164,6 +170,35 @@ TEST_F(StackRun, BicubicSubPixelSamplesComeCloserThanBilinear) {
   }
   std::printf("sub-pixel stack against the unmoved frame: bilinear %.3f, bicubic %.3f RMS\n", rms[0], rms[1]);
   EXPECT_LT(rms[1], rms[0] * 0.9);
+}
+
+// Beside a black edge the cubic's negative lobe overshoots below 0. The samples are kept at
+// 0 or above, so the stack of an 8-bit SER keeps its range 0..256 (a negative sum once moved
+// it to -128..128 and washed the picture out). Runs of eight samples taken at once give the
+// same sums as the general loop (which a flat of factor 1 takes).
+TEST_F(StackRun, BicubicSamplesBesideABlackEdgeKeepTheRangeAndRunsMatchSingleSamples) {
+  cv::Mat moon;
+  Moon()(cv::Rect(100, 90, 260, 240)).convertTo(moon, CV_32F);
+  moon(cv::Rect(0, 0, 90, 240)).setTo(0);
+  const std::vector<cv::Mat> frames = MovedByFractions(moon);
+  OpenFrames(frames);
+  AlignAndStack();
+  s.Controls.SetChecked("SubpixelStack", true);
+  s.Controls.SetIndex("SubpixelInterpolation", 1);
+  Start_Stacking(s);
+  EXPECT_EQ(s.Stack.StackImage.StackLow, 0.0f);
+  EXPECT_EQ(s.Stack.StackImage.StackHigh, 256.0f);
+  const cv::Mat plain = Plane(s.Data.StackPlanes[1], 260, 240);
+  double lowest = 0;
+  cv::minMaxLoc(plain, &lowest);
+  EXPECT_GE(lowest, 0.0);
+  for (auto& p : s.FlatPlanes) {
+    p.Allocate(260, 240);
+    p.Fill(1.0f);
+  }
+  s.Controls.SetChecked("UseFlatfield", true);
+  Start_Stacking(s);
+  EXPECT_EQ(cv::norm(plain, Plane(s.Data.StackPlanes[1], 260, 240), cv::NORM_INF), 0.0);
 }
 
 }  // namespace
