@@ -97,7 +97,9 @@ void AlignLK(Session& s) {
   h.SetStatusText(kStatusActivity, jobs < 2 ? "Singlecore Alignment started" : "Multicore Alignment: starting threads");
   TrackingResult tracked;
   {
-    input::RecordingFrames source(s);
+    input::SlotReadSettings reading = input::ReadSlotSettings(s);
+    reading.SamplesNeeded = false;  // alignment looks at the 8-bit picture alone
+    input::RecordingFrames source(s, reading);
     const AlignTargets out{s.Finishing.GammaLUT, s.Frames.Entries, s.Alignment.FramePointResults, &s.LiveMutex, &s.LiveFrame, &s.LiveSerial};
     tracked = TrackFrames(ctx, source, s.Slots, jobs, StageRunOf(s), out);
   }

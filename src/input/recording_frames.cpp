@@ -72,16 +72,20 @@ class VideoSlotReader final : public RecordingReader {
 class SerSlotReader final : public RecordingReader {
  public:
   SerSlotReader(SerFile& file, const SerFile& main, const SlotReadSettings& st)
-      : file_(file), main_(main), picture_(!st.Stacking || st.PictureNeeded), keepBits_(st.Stacking && st.KeepSerBits) {}
+      : file_(file),
+        main_(main),
+        picture_(!st.Stacking || st.PictureNeeded),
+        keepBits_(st.Stacking && st.KeepSerBits),
+        samples_(st.SamplesNeeded) {}
   void Read(int n, WorkerSlot& slot, SlotReadLog& log) override {
-    ReadSerSlotFrame(file_, main_, n, slot, picture_, keepBits_);
+    ReadSerSlotFrame(file_, main_, n, slot, picture_, keepBits_, samples_);
     NoteSize(slot, log);
   }
 
  private:
   SerFile& file_;
   const SerFile& main_;
-  bool picture_, keepBits_;
+  bool picture_, keepBits_, samples_;
 };
 
 // A set of still images, one file per frame.
@@ -203,8 +207,9 @@ std::unique_ptr<RecordingReader> MakeSlotReader(Session& s, int slot, const Slot
   return std::make_unique<StillSlotReader>(s.Recording.Source, s.Recording.TifStretch, settings.PureRaw, s.Frames);
 }
 
-RecordingFrames::RecordingFrames(Session& s) : layout_(LayoutOf(s)), settings_(ReadSlotSettings(s)) {
-  const SlotReadSettings& settings = settings_;
+RecordingFrames::RecordingFrames(Session& s) : RecordingFrames(s, ReadSlotSettings(s)) {}
+
+RecordingFrames::RecordingFrames(Session& s, const SlotReadSettings& settings) : layout_(LayoutOf(s)), settings_(settings) {
   for (int i = 0; i < kWorkerSlots; ++i) {
     readers_[static_cast<size_t>(i)] = MakeSlotReader(s, i, settings);
     slots_[static_cast<size_t>(i)] = &s.Slots[static_cast<size_t>(i)];

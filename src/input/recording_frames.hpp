@@ -45,6 +45,7 @@ std::unique_ptr<RecordingReader> MakeSlotReader(Session& s, int slot, const Slot
 class RecordingFrames final : public FrameSource {
  public:
   explicit RecordingFrames(Session& s);
+  RecordingFrames(Session& s, const SlotReadSettings& settings);
   void ReadToSlot(int slot, int frame, SlotReadLog& log) override;
   std::string FileOf(int frame) const override { return layout_.FileOf(frame); }
 

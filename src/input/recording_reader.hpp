@@ -32,6 +32,7 @@ struct SlotReadSettings {
   bool VideoPlanes = false;   // 16- and 48-bit video frames also fill the slot's full-depth planes
   bool KeepSerBits = false;   // SER: the 8-bit view spans the file's full bit depth
   bool PictureNeeded = true;  // SER: false when the stack adds the raw samples alone
+  bool SamplesNeeded = true;  // grey SER: false when the 8-bit picture alone is looked at
   bool Debayer = false;       // Avidebay: the picture is a Bayer mosaic to debayer
   int BayerPattern = 2;       // debayergroup: GR, RG, BG, GB
   bool DebayerFullDepth = false;  // SER deeper than 8 bits: also debayer the raw samples into the deep planes

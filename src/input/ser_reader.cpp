@@ -201,7 +201,8 @@ double Scale(int range) { return 255.0 / (static_cast<double>(range) + 1.0); }
 
 // One row of the grey view: each sample's grey pixel from the table. A pixel is stored as
 // four bytes whose last one the next pixel overwrites; the row's last pixel as three.
-void GreyViewRow(const float* src, const std::uint32_t* pixels, int w, std::uint8_t* dst) {
+template <typename T>
+void GreyViewRow(const T* src, const std::uint32_t* pixels, int w, std::uint8_t* dst) {
   if (w <= 0) return;
   for (int x = 0; x < w - 1; ++x) std::memcpy(dst + 3 * x, &pixels[static_cast<int>(src[x])], 4);
   const std::uint32_t last = pixels[static_cast<int>(src[w - 1])];
@@ -324,6 +325,49 @@ SerFrameStats SerFile::ReadFrame(int n, FloatPlane& raw, Bitmap24& view, bool fu
   const int w = raw.Width(), h = raw.Height();
   if (view.Width() != w || view.Height() != h) view.Allocate(w, h);
   for (int y = 0; y < h; ++y) GreyViewRow(raw.Row(y), greyPixels_.data(), w, view.Row(y));
+  return stats;
+}
+
+SerFrameStats SerFile::ReadView(int n, Bitmap24& view, bool fullDepthView) {
+  if (header_.Colour()) return ReadColourFrame(n, colour_, viewRaw_, view, fullDepthView);
+  if (!IsOpen()) throw Error("No SER file is open");
+  const SerHeader& h = header_;
+  if (n < 0 || n >= h.FrameCount)
+    ThrowReadError(path_, "SER frame " + std::to_string(n) + " does not exist (frames 0 to " +
+                              std::to_string(h.FrameCount - 1) + ")");
+  const std::size_t rowBytes = static_cast<std::size_t>(h.RowBytes());
+  const std::size_t w = static_cast<std::size_t>(h.Width), pixels = w * static_cast<std::size_t>(h.Height);
+  frameBytes_.resize(rowBytes * static_cast<std::size_t>(h.Height));
+  if (!ReadAt(fd_, frameBytes_.data(), frameBytes_.size(), h.FrameOffset(n), path_))
+    ThrowReadError(path_, "the file ends inside SER frame " + std::to_string(n));
+  // The samples as ReadSamples takes them, their range, then each one's grey pixel.
+  SerFrameStats stats{INT_MAX, INT_MIN};
+  if (h.PixelDepth > 8) {
+    frameSamples_.resize(pixels);
+    const int low = h.SwapBytes() ? 1 : 0, high = 1 - low, shift = 16 - h.PixelDepth;
+    const std::uint8_t* src = frameBytes_.data();
+    int lo = INT_MAX, hi = INT_MIN;
+    for (std::size_t i = 0; i < pixels; ++i) {
+      const int v = (src[2 * i + low] | src[2 * i + high] << 8) >> shift;
+      frameSamples_[i] = static_cast<std::uint16_t>(v);
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    stats = {lo, hi};
+  } else {
+    std::uint8_t lo = 255, hi = 0;
+    for (const std::uint8_t b : frameBytes_) lo = std::min(lo, b), hi = std::max(hi, b);
+    if (!frameBytes_.empty()) stats = {int{lo}, int{hi}};
+  }
+  FillGreys(stats, fullDepthView);
+  if (view.Width() != h.Width || view.Height() != h.Height) view.Allocate(h.Width, h.Height);
+  for (int y = 0; y < h.Height; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * w;
+    if (h.PixelDepth > 8)
+      GreyViewRow(frameSamples_.data() + at, greyPixels_.data(), h.Width, view.Row(y));
+    else
+      GreyViewRow(frameBytes_.data() + at, greyPixels_.data(), h.Width, view.Row(y));
+  }
   return stats;
 }
 
@@ -456,7 +500,8 @@ void ConnectSerSlot(Session& s, SerReaders& r, int slot, const std::string& path
   }
 }
 
-void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slot, bool pictureNeeded, bool keepBits) {
+void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slot, bool pictureNeeded, bool keepBits,
+                      bool samplesNeeded) {
   if (!file.IsOpen()) {
     if (!main.IsOpen()) throw Error("The SER file is not open");
     file.Open(main.Path());
@@ -470,6 +515,10 @@ void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slo
   }
   if (!pictureNeeded) {
     file.ReadFrame(n, slot.RawPlane);
+    return;
+  }
+  if (!samplesNeeded) {
+    file.ReadView(n, slot.SlotImage, keepBits);
     return;
   }
   file.ReadFrame(n, slot.RawPlane, slot.SlotImage, keepBits);

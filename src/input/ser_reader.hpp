@@ -107,6 +107,9 @@ class SerFile {
   // The same and the 8-bit view of it; `fullDepthView` spreads 0..2^depth instead of the
   // frame's own range (keeping the SER depth while stacking).
   SerFrameStats ReadFrame(int n, FloatPlane& raw, Bitmap24& view, bool fullDepthView);
+  // The 8-bit view of a grey file's frame n alone, as ReadFrame makes it, without the
+  // float samples (alignment looks at the view only). A colour file's frame is read whole.
+  SerFrameStats ReadView(int n, Bitmap24& view, bool fullDepthView);
   // A colour file's frame n (three samples a pixel): red, green and blue at full depth, the
   // green also in `raw`, and the colour view. ReadFrame of a colour file reads this way
   // into planes of its own.
@@ -121,6 +124,9 @@ class SerFile {
   std::vector<std::uint8_t> greys_;   // grey level of every sample value, for the view
   std::vector<std::uint32_t> greyPixels_;  // the same in all four bytes: a B G R pixel and one more
   std::array<FloatPlane, 3> colour_;  // a colour frame's planes when the caller keeps none
+  std::vector<std::uint8_t> frameBytes_;     // ReadView: a grey frame as stored
+  std::vector<std::uint16_t> frameSamples_;  // ReadView: a deep frame's samples
+  FloatPlane viewRaw_;                       // ReadView of a colour frame: its green
 
   SerFrameStats ReadSamples(int n, FloatPlane* mono, std::array<FloatPlane, 3>* rgb);
   void FillGreys(const SerFrameStats& stats, bool fullDepthView);
@@ -164,7 +170,9 @@ void ConnectSerSlot(Session& s, SerReaders& r, int slot, const std::string& path
 // `pictureNeeded`, its SlotImage (spread over 0..2^depth with `keepBits`). A file not yet
 // open opens the one `main` has open. Throws Error when no SER file is open or n is out of
 // range.
-void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slot, bool pictureNeeded, bool keepBits);
+// `samplesNeeded` false: a grey frame's view alone (the slot's raw plane is left as it was).
+void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slot, bool pictureNeeded, bool keepBits,
+                      bool samplesNeeded = true);
 
 // The same for worker slot `slot` with the session's stage flags: the view spreads
 // 0..2^depth while stacking with `KeepSerBits`; a stack of raw samples alone reads no view.

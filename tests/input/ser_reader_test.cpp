@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -207,6 +208,53 @@ TEST_F(SerFixture, SampleValuesFollowDepthAndByteOrder) {
       EXPECT_EQ(raw(1, 0), c.Second);
     }
   }
+}
+
+// The view alone (what alignment reads) is the view ReadFrame makes, for every depth and
+// byte order, at the frame's own range and at the full depth; a colour file's too. A file
+// cut inside a frame is refused the same way.
+TEST_F(SerFixture, ViewAloneEqualsTheViewBesideTheSamples) {
+  struct Case {
+    int Depth, LittleEndian, ColorId;
+  };
+  const Case cases[] = {{8, 0, 0}, {12, 0, 0}, {12, 1, 0}, {16, 0, 0}, {16, 1, 0}, {10, 0, 8}, {8, 0, 100}, {16, 1, 101}};
+  std::mt19937 rng(7);
+  for (const Case& c : cases) {
+    const int w = 13, h = 5, frames = 2;
+    const bool deep = c.Depth > 8;
+    const int channels = c.ColorId >= 100 ? 3 : 1;
+    std::vector<std::uint8_t> data(static_cast<size_t>(w) * h * frames * channels * (deep ? 2 : 1));
+    // The second frame darker: another range for its view.
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(byte(rng) / (i < data.size() / 2 ? 1 : 3));
+    SerFields f{.Width = w, .Height = h, .Depth = c.Depth, .Frames = frames};
+    f.LittleEndian = c.LittleEndian;
+    f.ColorId = c.ColorId;
+    const std::string p = WriteSer(dir / "view.ser", f, data);
+    for (bool full : {false, true}) {
+      SerFile a, b;
+      a.Open(p);
+      b.Open(p);
+      for (int n = 0; n < frames; ++n) {
+        FloatPlane raw;
+        Bitmap24 both, alone;
+        const SerFrameStats sa = a.ReadFrame(n, raw, both, full), sb = b.ReadView(n, alone, full);
+        EXPECT_EQ(sa.Min, sb.Min);
+        EXPECT_EQ(sa.Max, sb.Max);
+        ASSERT_EQ(alone.Bytes(), both.Bytes());
+        EXPECT_TRUE(std::equal(both.Data(), both.Data() + both.Bytes(), alone.Data()))
+            << "depth " << c.Depth << " colour id " << c.ColorId << " frame " << n << (full ? " full depth" : "");
+      }
+    }
+  }
+  const std::string cut = WriteSer(dir / "cut.ser", SerFields{.Frames = 4}, Pattern8(4, 2, 4));
+  SerFile file;
+  file.Open(cut);
+  fs::resize_file(cut, kSerHeaderBytes + 8 + 3);
+  Bitmap24 view;
+  EXPECT_NO_THROW(file.ReadView(0, view, false));
+  EXPECT_THROW(file.ReadView(1, view, false), Error);
+  EXPECT_THROW(file.ReadView(4, view, false), Error);
 }
 
 // --- the 8-bit view -------------------------------------------------------------------
