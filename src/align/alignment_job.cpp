@@ -17,6 +17,16 @@ namespace {
 constexpr int kHistogramReach = 1000;  // shifts -1000..1000 are counted
 const cv::TermCriteria kCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
 
+// A grey picture as a B G R one.
+void GreyToBitmap(const Plane<std::uint8_t>& grey, Bitmap24& out) {
+  if (out.Width() != grey.Width() || out.Height() != grey.Height()) out.Allocate(grey.Width(), grey.Height());
+  for (int y = 0; y < grey.Height(); ++y) {
+    const std::uint8_t* g = grey.Row(y);
+    std::uint8_t* p = out.Row(y);
+    for (int x = 0; x < grey.Width(); ++x, p += 3) p[0] = p[1] = p[2] = g[x];
+  }
+}
+
 // The most common value of a histogram of -1000..1000; the smallest on ties, 0 when empty.
 int Mode(const std::vector<int>& h) {
   int best = 0, value = 0;
@@ -130,7 +140,10 @@ void AlignJob::Execute() {
     if (ctx_.Settings.ShowAlign && out_.LiveMutex && ThreadIndex == 0 && ProgressInterval > 0 &&
         done % ProgressInterval == 0) {
       std::lock_guard lock(*out_.LiveMutex);
-      *out_.LiveFrame = slot_.SlotImage;
+      if (slot_.GreyOnly)
+        GreyToBitmap(slot_.SlotGrey, *out_.LiveFrame);
+      else
+        *out_.LiveFrame = slot_.SlotImage;
       ++*out_.LiveSerial;
     }
     FrameDone(f);
@@ -141,13 +154,27 @@ void AlignJob::TrackFrame(int frame) {
   const AlignSettings& st = ctx_.Settings;
   source_.ReadToSlot(ThreadIndex, frame, log_);
   Bitmap24& bitmap = slot_.SlotImage;
-  if (ctx_.Filter) ApplyPrefilter(bitmap, ctx_.Prefilter, out_.Gamma, scratch_);
-  if (bitmap.Width() != ctx_.ReferenceGrey.cols || bitmap.Height() != ctx_.ReferenceGrey.rows)
+  // A grey recording's reader may give the grey picture alone: the grey levels the
+  // conversion below would make of its three equal channels.
+  const bool greyOnly = slot_.GreyOnly;
+  if (ctx_.Filter && !greyOnly) ApplyPrefilter(bitmap, ctx_.Prefilter, out_.Gamma, scratch_);
+  const int width = greyOnly ? slot_.SlotGrey.Width() : bitmap.Width();
+  const int height = greyOnly ? slot_.SlotGrey.Height() : bitmap.Height();
+  if (width != ctx_.ReferenceGrey.cols || height != ctx_.ReferenceGrey.rows)
     throw Error("Frame " + std::to_string(frame + 1) + " has another size than the reference frame");
-  cv::cvtColor(AsMat(bitmap), grey_, cv::COLOR_BGR2GRAY);
+  if (greyOnly) {
+    grey_ = cv::Mat(height, width, CV_8U, slot_.SlotGrey.Data(), static_cast<size_t>(slot_.SlotGrey.Stride()));
+  } else {
+    cv::cvtColor(AsMat(bitmap), greyOwn_, cv::COLOR_BGR2GRAY);
+    grey_ = greyOwn_;
+  }
   FrameEntry& entry = out_.Entries[static_cast<size_t>(frame)];
   entry.MeanBrightness = static_cast<float>(cv::mean(grey_)[0]);
-  if (st.Smooth) cv::GaussianBlur(grey_, grey_, cv::Size(st.SmoothSize, st.SmoothSize), 0, 0, cv::BORDER_REPLICATE);
+  if (st.Smooth) {
+    // Into the job's own buffer: the slot's grey picture still gives the area measures.
+    cv::GaussianBlur(grey_, greyOwn_, cv::Size(st.SmoothSize, st.SmoothSize), 0, 0, cv::BORDER_REPLICATE);
+    grey_ = greyOwn_;
+  }
 
   const std::vector<cv::Point2f>& ref = ctx_.ReferencePoints;
   const int n = static_cast<int>(ref.size());
@@ -184,7 +211,10 @@ void AlignJob::TrackFrame(int frame) {
   }
 
   entry.Excluded = 0;
-  maps_.Build(bitmap);
+  if (greyOnly)
+    maps_.Build(slot_.SlotGrey);
+  else
+    maps_.Build(bitmap);
   PointShift* row = out_.Results.Row(frame);
   double qualitySum = 0;
   for (int k = 1; k <= n; ++k) {

@@ -64,7 +64,8 @@ class AlignJob : public FrameJob {
   input::SlotReadLog& log_;
   // Buffers of the run, sized once.
   Bitmap24 scratch_;
-  cv::Mat grey_;
+  cv::Mat grey_;     // the frame's grey levels: greyOwn_'s, or the slot's grey picture
+  cv::Mat greyOwn_;  // made of the frame's picture, or smoothed
   std::vector<cv::Mat> pyramid_;
   std::vector<cv::Mat> floatWhole_, floatLevels_;  // the pyramid's levels as floats for the trackers
   std::vector<cv::Point2f> current_, coarseCur_;

@@ -182,12 +182,26 @@ void AreaMaps::Build(const Bitmap24& frame) {
   const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
   levels_.resize(n);
   GreyLevels(frame.Data(), levels_.data(), n);
+  BuildContrast();
+}
+
+void AreaMaps::BuildContrast() {
+  const size_t n = levels_.size();
   if (width_ >= 5 && height_ >= 5) {
     contrast_.resize(n);  // every value is written
     RingContrast(levels_.data(), contrast_.data(), width_, height_);
   } else {
     contrast_.assign(n, 0);
   }
+}
+
+void AreaMaps::Build(const Plane<std::uint8_t>& grey) {
+  width_ = grey.Width();
+  height_ = grey.Height();
+  const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  levels_.resize(n);
+  for (int y = 0; y < height_; ++y) std::copy_n(grey.Row(y), width_, levels_.data() + static_cast<size_t>(y) * width_);
+  BuildContrast();
 }
 
 AreaMeasure AreaMaps::Measure(double px, double py) const {

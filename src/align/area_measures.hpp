@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session/image.hpp"
+#include "session/plane.hpp"
 
 namespace lumivane::align {
 
@@ -25,9 +26,13 @@ class AreaMaps {
  public:
   // Builds the maps of a frame; the buffers are kept for the next frame.
   void Build(const Bitmap24& frame);
+  // The same of a grey frame given as its grey levels (a B G R frame of three equal channels).
+  void Build(const Plane<std::uint8_t>& grey);
   AreaMeasure Measure(double px, double py) const;
 
  private:
+  void BuildContrast();  // of the grey levels
+
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> levels_;
   std::vector<std::uint16_t> contrast_;

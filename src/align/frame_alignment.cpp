@@ -97,8 +97,11 @@ void AlignLK(Session& s) {
   h.SetStatusText(kStatusActivity, jobs < 2 ? "Singlecore Alignment started" : "Multicore Alignment: starting threads");
   TrackingResult tracked;
   {
+    // Alignment looks at the 8-bit picture alone; at its grey levels alone when nothing
+    // else reads the picture (no pre-filter, debayering, flat or centre of gravity).
     input::SlotReadSettings reading = input::ReadSlotSettings(s);
-    reading.SamplesNeeded = false;  // alignment looks at the 8-bit picture alone
+    reading.SamplesNeeded = false;
+    reading.GreyPicture = !ctx.Filter && !st.Gravity && !reading.Debayer && !reading.Calibration.Flat;
     input::RecordingFrames source(s, reading);
     const AlignTargets out{s.Finishing.GammaLUT, s.Frames.Entries, s.Alignment.FramePointResults, &s.LiveMutex, &s.LiveFrame, &s.LiveSerial};
     tracked = TrackFrames(ctx, source, s.Slots, jobs, StageRunOf(s), out);

@@ -44,8 +44,8 @@ void FillSlotPlanes(WorkerSlot& slot, const Image16& samples, const Bitmap24* fr
 }
 
 void NoteSize(const WorkerSlot& slot, SlotReadLog& log) {
-  log.Width = slot.SlotImage.Width();
-  log.Height = slot.SlotImage.Height();
+  log.Width = slot.GreyOnly ? slot.SlotGrey.Width() : slot.SlotImage.Width();
+  log.Height = slot.GreyOnly ? slot.SlotGrey.Height() : slot.SlotImage.Height();
 }
 
 // Frames of one or several video files. 16- and 48-bit frames are stacked at their full
@@ -72,20 +72,21 @@ class VideoSlotReader final : public RecordingReader {
 class SerSlotReader final : public RecordingReader {
  public:
   SerSlotReader(SerFile& file, const SerFile& main, const SlotReadSettings& st)
-      : file_(file),
-        main_(main),
-        picture_(!st.Stacking || st.PictureNeeded),
-        keepBits_(st.Stacking && st.KeepSerBits),
-        samples_(st.SamplesNeeded) {}
+      : file_(file), main_(main) {
+    read_.Picture = !st.Stacking || st.PictureNeeded;
+    read_.KeepBits = st.Stacking && st.KeepSerBits;
+    read_.Samples = st.SamplesNeeded;
+    read_.GreyOnly = st.GreyPicture;
+  }
   void Read(int n, WorkerSlot& slot, SlotReadLog& log) override {
-    ReadSerSlotFrame(file_, main_, n, slot, picture_, keepBits_, samples_);
+    ReadSerSlotFrame(file_, main_, n, slot, read_);
     NoteSize(slot, log);
   }
 
  private:
   SerFile& file_;
   const SerFile& main_;
-  bool picture_, keepBits_, samples_;
+  SerSlotRead read_;
 };
 
 // A set of still images, one file per frame.
@@ -219,12 +220,13 @@ RecordingFrames::RecordingFrames(Session& s, const SlotReadSettings& settings) :
 void RecordingFrames::ReadToSlot(int slot, int frame, SlotReadLog& log) {
   if (slot < 0 || slot >= kWorkerSlots) throw Error("Worker slot out of range");
   const size_t k = static_cast<size_t>(slot);
+  slots_[k]->GreyOnly = false;  // until a reader gives the grey picture alone
   readers_[k]->Read(frame, *slots_[k], log);
   // The one place after the reader: every worker's frame is debayered here, each worker
   // with its own scratch, so they run side by side.
   WorkerSlot& target = *slots_[k];
   const FrameCalibration& cal = settings_.Calibration;
-  const bool picture = settings_.PictureNeeded && !target.SlotImage.Empty();
+  const bool picture = settings_.PictureNeeded && !target.GreyOnly && !target.SlotImage.Empty();
   if (settings_.Debayer && picture)
     DebayerCore(target.SlotImage, settings_.BayerPattern, cal.RawDarkOrNull(), ThreadDebayerScratch());
   if (settings_.Debayer && settings_.DebayerFullDepth && settings_.Stacking && !target.RawPlane.Empty())

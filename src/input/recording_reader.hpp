@@ -33,6 +33,9 @@ struct SlotReadSettings {
   bool KeepSerBits = false;   // SER: the 8-bit view spans the file's full bit depth
   bool PictureNeeded = true;  // SER: false when the stack adds the raw samples alone
   bool SamplesNeeded = true;  // grey SER: false when the 8-bit picture alone is looked at
+  // Grey SER: the picture as one grey byte a pixel alone, in the slot's SlotGrey (for an
+  // alignment that neither filters, debayers nor flattens the picture).
+  bool GreyPicture = false;
   bool Debayer = false;       // Avidebay: the picture is a Bayer mosaic to debayer
   int BayerPattern = 2;       // debayergroup: GR, RG, BG, GB
   bool DebayerFullDepth = false;  // SER deeper than 8 bits: also debayer the raw samples into the deep planes

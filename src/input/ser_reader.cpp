@@ -328,19 +328,18 @@ SerFrameStats SerFile::ReadFrame(int n, FloatPlane& raw, Bitmap24& view, bool fu
   return stats;
 }
 
-SerFrameStats SerFile::ReadView(int n, Bitmap24& view, bool fullDepthView) {
-  if (header_.Colour()) return ReadColourFrame(n, colour_, viewRaw_, view, fullDepthView);
+SerFrameStats SerFile::ReadGreyFrame(int n, bool fullDepthView) {
   if (!IsOpen()) throw Error("No SER file is open");
   const SerHeader& h = header_;
   if (n < 0 || n >= h.FrameCount)
     ThrowReadError(path_, "SER frame " + std::to_string(n) + " does not exist (frames 0 to " +
                               std::to_string(h.FrameCount - 1) + ")");
   const std::size_t rowBytes = static_cast<std::size_t>(h.RowBytes());
-  const std::size_t w = static_cast<std::size_t>(h.Width), pixels = w * static_cast<std::size_t>(h.Height);
+  const std::size_t pixels = static_cast<std::size_t>(h.Width) * static_cast<std::size_t>(h.Height);
   frameBytes_.resize(rowBytes * static_cast<std::size_t>(h.Height));
   if (!ReadAt(fd_, frameBytes_.data(), frameBytes_.size(), h.FrameOffset(n), path_))
     ThrowReadError(path_, "the file ends inside SER frame " + std::to_string(n));
-  // The samples as ReadSamples takes them, their range, then each one's grey pixel.
+  // The samples as ReadSamples takes them, their range, and the grey level of each value.
   SerFrameStats stats{INT_MAX, INT_MIN};
   if (h.PixelDepth > 8) {
     frameSamples_.resize(pixels);
@@ -360,13 +359,37 @@ SerFrameStats SerFile::ReadView(int n, Bitmap24& view, bool fullDepthView) {
     if (!frameBytes_.empty()) stats = {int{lo}, int{hi}};
   }
   FillGreys(stats, fullDepthView);
+  return stats;
+}
+
+SerFrameStats SerFile::ReadView(int n, Bitmap24& view, bool fullDepthView) {
+  if (header_.Colour()) return ReadColourFrame(n, colour_, viewRaw_, view, fullDepthView);
+  const SerFrameStats stats = ReadGreyFrame(n, fullDepthView);
+  const SerHeader& h = header_;
   if (view.Width() != h.Width || view.Height() != h.Height) view.Allocate(h.Width, h.Height);
   for (int y = 0; y < h.Height; ++y) {
-    const std::size_t at = static_cast<std::size_t>(y) * w;
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(h.Width);
     if (h.PixelDepth > 8)
       GreyViewRow(frameSamples_.data() + at, greyPixels_.data(), h.Width, view.Row(y));
     else
       GreyViewRow(frameBytes_.data() + at, greyPixels_.data(), h.Width, view.Row(y));
+  }
+  return stats;
+}
+
+SerFrameStats SerFile::ReadGrey(int n, Plane<std::uint8_t>& grey, bool fullDepthView) {
+  if (header_.Colour()) throw Error("A colour SER frame has no single grey picture");
+  const SerFrameStats stats = ReadGreyFrame(n, fullDepthView);
+  const SerHeader& h = header_;
+  if (grey.Width() != h.Width || grey.Height() != h.Height) grey.Allocate(h.Width, h.Height);
+  const std::uint8_t* greys = greys_.data();
+  for (int y = 0; y < h.Height; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(h.Width);
+    std::uint8_t* dst = grey.Row(y);
+    if (h.PixelDepth > 8)
+      for (int x = 0; x < h.Width; ++x) dst[x] = greys[frameSamples_[at + static_cast<std::size_t>(x)]];
+    else
+      for (int x = 0; x < h.Width; ++x) dst[x] = greys[frameBytes_[at + static_cast<std::size_t>(x)]];
   }
   return stats;
 }
@@ -500,8 +523,7 @@ void ConnectSerSlot(Session& s, SerReaders& r, int slot, const std::string& path
   }
 }
 
-void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slot, bool pictureNeeded, bool keepBits,
-                      bool samplesNeeded) {
+void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slot, const SerSlotRead& read) {
   if (!file.IsOpen()) {
     if (!main.IsOpen()) throw Error("The SER file is not open");
     file.Open(main.Path());
@@ -510,24 +532,31 @@ void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slo
     throw Error("Frame " + std::to_string(n + 1) + " is not in the SER file (it holds " +
                 std::to_string(file.Header().FrameCount) + ")");
   if (file.Header().Colour()) {  // the stack takes the three planes at full depth
-    file.ReadColourFrame(n, slot.SlotDeepPlanes, slot.RawPlane, slot.SlotImage, keepBits);
+    file.ReadColourFrame(n, slot.SlotDeepPlanes, slot.RawPlane, slot.SlotImage, read.KeepBits);
     return;
   }
-  if (!pictureNeeded) {
+  if (!read.Picture) {
     file.ReadFrame(n, slot.RawPlane);
     return;
   }
-  if (!samplesNeeded) {
-    file.ReadView(n, slot.SlotImage, keepBits);
+  if (read.GreyOnly) {
+    file.ReadGrey(n, slot.SlotGrey, read.KeepBits);
+    slot.GreyOnly = true;
     return;
   }
-  file.ReadFrame(n, slot.RawPlane, slot.SlotImage, keepBits);
+  if (!read.Samples) {
+    file.ReadView(n, slot.SlotImage, read.KeepBits);
+    return;
+  }
+  file.ReadFrame(n, slot.RawPlane, slot.SlotImage, read.KeepBits);
 }
 
 void ReadSerFrameToSlot(Session& s, SerReaders& r, int slot, int n) {
   if (!SlotInRange(slot)) throw Error("Worker slot out of range");
-  ReadSerSlotFrame(r.Slots[static_cast<std::size_t>(slot)], r.Main, n, s.Slots[static_cast<std::size_t>(slot)],
-                   !(s.StackingActive && !s.SlotPictureNeeded), s.StackingActive && s.SlotKeepsSerBits);
+  SerSlotRead read;
+  read.Picture = !(s.StackingActive && !s.SlotPictureNeeded);
+  read.KeepBits = s.StackingActive && s.SlotKeepsSerBits;
+  ReadSerSlotFrame(r.Slots[static_cast<std::size_t>(slot)], r.Main, n, s.Slots[static_cast<std::size_t>(slot)], read);
 }
 
 }  // namespace lumivane::input

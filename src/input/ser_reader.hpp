@@ -110,6 +110,9 @@ class SerFile {
   // The 8-bit view of a grey file's frame n alone, as ReadFrame makes it, without the
   // float samples (alignment looks at the view only). A colour file's frame is read whole.
   SerFrameStats ReadView(int n, Bitmap24& view, bool fullDepthView);
+  // The same picture as one grey byte a pixel (the view holds it in all three channels).
+  // Grey files only.
+  SerFrameStats ReadGrey(int n, Plane<std::uint8_t>& grey, bool fullDepthView);
   // A colour file's frame n (three samples a pixel): red, green and blue at full depth, the
   // green also in `raw`, and the colour view. ReadFrame of a colour file reads this way
   // into planes of its own.
@@ -129,6 +132,8 @@ class SerFile {
   FloatPlane viewRaw_;                       // ReadView of a colour frame: its green
 
   SerFrameStats ReadSamples(int n, FloatPlane* mono, std::array<FloatPlane, 3>* rgb);
+  // A grey frame's bytes (and deep samples) read whole, and the grey levels for its range.
+  SerFrameStats ReadGreyFrame(int n, bool fullDepthView);
   void FillGreys(const SerFrameStats& stats, bool fullDepthView);
 };
 
@@ -170,9 +175,13 @@ void ConnectSerSlot(Session& s, SerReaders& r, int slot, const std::string& path
 // `pictureNeeded`, its SlotImage (spread over 0..2^depth with `keepBits`). A file not yet
 // open opens the one `main` has open. Throws Error when no SER file is open or n is out of
 // range.
-// `samplesNeeded` false: a grey frame's view alone (the slot's raw plane is left as it was).
-void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slot, bool pictureNeeded, bool keepBits,
-                      bool samplesNeeded = true);
+struct SerSlotRead {
+  bool Picture = true;    // the 8-bit view too (false: the samples alone, for the stack)
+  bool KeepBits = false;  // the view spreads 0..2^depth
+  bool Samples = true;    // false: a grey frame's view alone (the raw plane is left as it was)
+  bool GreyOnly = false;  // a grey frame's picture alone, one byte a pixel, in SlotGrey (GreyOnly set)
+};
+void ReadSerSlotFrame(SerFile& file, const SerFile& main, int n, WorkerSlot& slot, const SerSlotRead& read);
 
 // The same for worker slot `slot` with the session's stage flags: the view spreads
 // 0..2^depth while stacking with `KeepSerBits`; a stack of raw samples alone reads no view.

@@ -12,6 +12,10 @@ struct WorkerSlot {
   std::array<FloatPlane, 3> SlotDeepPlanes;  // red, green, blue at full depth
   FloatPlane RawPlane;
   Image16 SlotDeepFrame;  // a 16- or 48-bit video frame as read, before it fills the planes
+  // A grey frame's picture, one byte a pixel, when the reader was asked for that alone
+  // (GreyOnly; SlotImage is then left as it was).
+  Plane<std::uint8_t> SlotGrey;
+  bool GreyOnly = false;
 };
 
 }  // namespace lumivane

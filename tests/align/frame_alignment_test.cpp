@@ -221,6 +221,49 @@ TEST_F(AlignRun, NegativePrefilterTracksLikeThePlainFrames) {
     }
 }
 
+// A grey SER is aligned on its grey levels alone. A flat of factor 1 (which changes no
+// pixel) makes the alignment read the whole B G R picture instead: every result is the same,
+// with and without smoothing.
+TEST_F(AlignRun, GreyLevelsAloneGiveTheSameResultsAsThePicture) {
+  std::mt19937 rng(3);
+  std::normal_distribution<float> noise(0.0f, 4.0f);
+  std::vector<cv::Mat> frames;
+  for (int f = 0; f < 6; ++f) {
+    cv::Mat frame;
+    Crop(f % 3 - 1, 2 - f % 4).convertTo(frame, CV_32F);
+    for (auto it = frame.begin<float>(); it != frame.end<float>(); ++it) *it += noise(rng);
+    frame.convertTo(frame, CV_8U);
+    frames.push_back(frame);
+  }
+  OpenFrames(frames);
+  for (bool smooth : {false, true}) {
+    s.Controls.SetChecked("UseSmoothing", smooth);
+    s.Controls.SetChecked("UseFlatfield", false);
+    PlaceAndAlign();
+    const FramePointResults grey = s.Alignment.FramePointResults;
+    std::vector<float> means;
+    for (int f = 0; f < 6; ++f) means.push_back(s.Frames.Entries[static_cast<size_t>(f)].MeanBrightness);
+    for (auto& p : s.FlatPlanes) {
+      p.Allocate(320, 320);
+      p.Fill(1.0f);
+    }
+    s.Controls.SetChecked("UseFlatfield", true);
+    Start_Alignment(s);
+    for (int f = 0; f < 6; ++f) {
+      EXPECT_EQ(s.Frames.Entries[static_cast<size_t>(f)].MeanBrightness, means[static_cast<size_t>(f)]);
+      for (int k = 1; k <= s.AlignPoints.AlignPointCount; ++k) {
+        const PointShift &a = grey(f, k), &b = s.Alignment.FramePointResults(f, k);
+        ASSERT_EQ(a.RawShiftX, b.RawShiftX) << f << "," << k << (smooth ? " smoothed" : "");
+        ASSERT_EQ(a.RawShiftY, b.RawShiftY) << f << "," << k;
+        ASSERT_EQ(a.Quality, b.Quality) << f << "," << k;
+        ASSERT_EQ(a.AreaBrightness, b.AreaBrightness) << f << "," << k;
+        ASSERT_EQ(a.Difference, b.Difference) << f << "," << k;
+      }
+    }
+    for (auto& p : s.FlatPlanes) p.Release();
+  }
+}
+
 // Cancels the run at its first progress report.
 class CancellingHost : public test::TestHost {
  public:

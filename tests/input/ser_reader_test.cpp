@@ -211,7 +211,8 @@ TEST_F(SerFixture, SampleValuesFollowDepthAndByteOrder) {
 }
 
 // The view alone (what alignment reads) is the view ReadFrame makes, for every depth and
-// byte order, at the frame's own range and at the full depth; a colour file's too. A file
+// byte order, at the frame's own range and at the full depth; a colour file's too. The grey
+// picture alone holds the view's grey levels. A file
 // cut inside a frame is refused the same way.
 TEST_F(SerFixture, ViewAloneEqualsTheViewBesideTheSamples) {
   struct Case {
@@ -244,6 +245,11 @@ TEST_F(SerFixture, ViewAloneEqualsTheViewBesideTheSamples) {
         ASSERT_EQ(alone.Bytes(), both.Bytes());
         EXPECT_TRUE(std::equal(both.Data(), both.Data() + both.Bytes(), alone.Data()))
             << "depth " << c.Depth << " colour id " << c.ColorId << " frame " << n << (full ? " full depth" : "");
+        if (channels == 3) continue;
+        Plane<std::uint8_t> grey;
+        b.ReadGrey(n, grey, full);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) ASSERT_EQ(grey(x, y), both.Pixel(x, y)[1]) << x << "," << y << " depth " << c.Depth;
       }
     }
   }
