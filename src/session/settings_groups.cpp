@@ -34,10 +34,12 @@ std::vector<SettingsGroup> MakeGroups() {
                 "MatrixEdgesetting", "BlockScan1", "MaxMove", "SaveAVIframerate", "debayergroup", "KeepSerBits",
                 "WeakestAlignPoint"},
                true, "", ""});
+  // The coarse pass's search window goes with the alignment's presets too (the quality
+  // preset narrows it).
   g.push_back({"AlignStorage", "ALIGN-SETTING.INI", "ALIGN",
-               {"ShowAlign", "MaxMove", "DisqualAp", "BlockScan1", "GravityCentre", "GravityLo", "DebayerFullDepth"}, true,
-               "Align-",
-               "AlignName"});
+               {"ShowAlign", "MaxMove", "DisqualAp", "BlockScan1", "GravityCentre", "GravityLo", "DebayerFullDepth",
+                "MultiScaleSearcharea"},
+               true, "Align-", "AlignName"});
   g.push_back({"EstimateStorage", "ESTIMATE-SETTING.INI", "ESTIMATE",
                {"Dist", "LowIntensity", "MatrixEdgesetting", "Intensity_selection", "NoOfPoints"}, true, "estimate-",
                "ESTIMATENAME"});

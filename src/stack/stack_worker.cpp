@@ -41,11 +41,16 @@ StackJob::StackJob(const StageRun& run, JobRange positions, int index, int inter
   use_.assign(n, 0);
   shiftX_.assign(n, 0.0f);
   shiftY_.assign(n, 0.0f);
+  for (GroupFrame& g : group_) {
+    g.Use.assign(n, 0);
+    g.ShiftX.assign(n, 0.0f);
+    g.ShiftY.assign(n, 0.0f);
+  }
 }
 
 void StackJob::Execute() {
   for (int i = FirstFrame; i <= LastFrame; ++i) {
-    if (CancelRequested()) return;
+    if (CancelRequested()) break;
     const int frame = ctx_.List[static_cast<size_t>(i)];
     try {
       StackFrame(frame);
@@ -56,6 +61,7 @@ void StackJob::Execute() {
     }
     FrameDone(i);
   }
+  AddGroup();  // the frames taken so far are in the sums, also after a cancel
 }
 
 void StackJob::StackFrame(int frame) {
@@ -133,9 +139,27 @@ void StackJob::Accumulate(int frame) {
   if ((mode == SampleMode::Bytes || mode == SampleMode::TaggedBytes) &&
       (slot.SlotImage.Width() < fw || slot.SlotImage.Height() < fh))
     return;
+  if (mode == SampleMode::RawPlane && GroupsFrames()) return DeferFrame(tag, b);
+  AddGroup();  // the frames before this one come first
   if (ctx_.Resample) return AccumulateResampled(frame, b);
   if (ctx_.Drizzle) return AccumulateDrizzled(frame);
   AddFrame(slot, mode, tag, b);
+}
+
+bool StackJob::GroupsFrames() const {
+  return ctx_.Mode == SampleMode::RawPlane && ctx_.LocalGeometry && !ctx_.Resample && !ctx_.Drizzle && !ctx_.Flat &&
+         !ctx_.Dark && !ctx_.Derotate && !ctx_.TagCoverage && ctx_.Neighbours >= 1 && ctx_.Neighbours <= 4;
+}
+
+void StackJob::DeferFrame(int tag, float offset) {
+  GroupFrame& g = group_[static_cast<size_t>(grouped_++)];
+  std::swap(g.Slot.RawPlane, slot_.RawPlane);  // the slot reads the next frame into g's old plane
+  std::swap(g.Use, use_);
+  std::swap(g.ShiftX, shiftX_);
+  std::swap(g.ShiftY, shiftY_);
+  g.Tag = tag;
+  g.Offset = offset;
+  if (grouped_ == kFrameGroup) AddGroup();
 }
 
 namespace {
@@ -335,10 +359,11 @@ struct PlainRow {
   static constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
   static constexpr bool kColour = kThree && Colour;
   const TPixelGeometry* __restrict Cells;
-  float* __restrict Main;
-  float* __restrict Red;
-  float* __restrict Blue;
-  float* __restrict Cover;
+  // The sums may be shared by several rows (frames of a group): no restrict.
+  float* Main;
+  float* Red;
+  float* Blue;
+  float* Cover;
   const std::uint8_t* __restrict Use;
   const float* __restrict ShiftX;
   const float* __restrict ShiftY;
@@ -451,6 +476,51 @@ void AddRowsPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& sl
   }
 }
 
+// A group of frames of raw samples on the plain rows: per pixel (or run of pixels) each
+// frame in turn, so every sum takes its frames in the order they come.
+struct GroupMember {
+  const WorkerSlot* Slot;
+  RowKernel Kernel;
+};
+
+template <int K, Sampling S>
+void AddRowsGroup(const GroupMember* members, int count, const StackInputs& s, StackSums& sums) {
+  constexpr SampleMode M = SampleMode::RawPlane;
+  PlainRow<M, K, false> rows[kFrameGroup];
+  for (int g = 0; g < count; ++g) {
+    const RowKernel& k = members[g].Kernel;
+    rows[g] = {nullptr, nullptr, nullptr, nullptr, nullptr, k.Use, k.ShiftX, k.ShiftY,
+               k.FrameW, k.FrameH, k.Shift0X, k.Shift0Y, 0, k.Offset};
+  }
+  const RowKernel& first = members[0].Kernel;
+  for (int y = 0; y < first.OutH; ++y) {
+    const TPixelGeometry* cells = s.GeometryTable.Row(y);
+    float* cover = sums.Coverage.Row(y);
+    for (int g = 0; g < count; ++g) {
+      PlainRow<M, K, false>& r = rows[g];
+      r.Y = y;
+      r.Cells = cells;
+      r.Main = sums.Channels[static_cast<size_t>(members[g].Kernel.Tag)].Row(y);
+      r.Red = r.Blue = nullptr;
+      r.Cover = cover;
+    }
+    int x = 0;
+    if constexpr (S == Sampling::Bicubic)
+      for (; x + kSampleRun <= first.OutW; x += kSampleRun)
+        for (int g = 0; g < count; ++g) rows[g].BicubicRun(*members[g].Slot, x);
+    for (; x < first.OutW; ++x)
+      for (int g = 0; g < count; ++g) rows[g].template Pixel<S>(*members[g].Slot, x);
+  }
+}
+
+template <int K>
+void AddRowsGroupFor(const GroupMember* members, int count, const StackInputs& s, StackSums& sums) {
+  const RowKernel& k = members[0].Kernel;
+  if (!k.Subpixel) AddRowsGroup<K, Sampling::WholePixels>(members, count, s, sums);
+  else if (k.Bicubic) AddRowsGroup<K, Sampling::Bicubic>(members, count, s, sums);
+  else AddRowsGroup<K, Sampling::Bilinear>(members, count, s, sums);
+}
+
 template <SampleMode M, int K, bool Colour>
 void AddRowsPlainOrSubpixel(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
   if (!k.Subpixel) AddRowsPlain<M, K, Colour, Sampling::WholePixels>(k, s, slot, sums);
@@ -480,17 +550,44 @@ bool AddPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, 
 
 }  // namespace
 
-void StackJob::AddFrame(const WorkerSlot& slot, SampleMode mode, int tag, float offset) {
+namespace {
+
+RowKernel KernelOf(const StackContext& ctx, int tag, float offset, const std::vector<std::uint8_t>& use,
+                   const std::vector<float>& shiftX, const std::vector<float>& shiftY) {
   RowKernel k;
-  k.OutW = ctx_.OutW, k.OutH = ctx_.OutH, k.FrameW = ctx_.FrameW, k.FrameH = ctx_.FrameH;
+  k.OutW = ctx.OutW, k.OutH = ctx.OutH, k.FrameW = ctx.FrameW, k.FrameH = ctx.FrameH;
   // Output pixel x samples frame pixel x + offset - origin, moved by its shift.
-  k.Shift0X = ctx_.LocalGeometry ? ctx_.OffsetX - ctx_.OriginX : 0;
-  k.Shift0Y = ctx_.LocalGeometry ? ctx_.OffsetY - ctx_.OriginY : 0;
-  k.Neighbours = ctx_.Neighbours, k.Tag = tag;
-  k.Local = ctx_.LocalGeometry, k.Derotate = ctx_.Derotate, k.Colour = ctx_.Colour;
-  k.Flat = ctx_.Flat, k.Dark = ctx_.Dark, k.PerChannel = ctx_.TagCoverage, k.Subpixel = ctx_.Subpixel, k.Bicubic = ctx_.Bicubic;
-  k.Offset = offset, k.DarkScale = ctx_.DarkAdjust / 128.0f;
-  k.Use = use_.data(), k.ShiftX = shiftX_.data(), k.ShiftY = shiftY_.data();
+  k.Shift0X = ctx.LocalGeometry ? ctx.OffsetX - ctx.OriginX : 0;
+  k.Shift0Y = ctx.LocalGeometry ? ctx.OffsetY - ctx.OriginY : 0;
+  k.Neighbours = ctx.Neighbours, k.Tag = tag;
+  k.Local = ctx.LocalGeometry, k.Derotate = ctx.Derotate, k.Colour = ctx.Colour;
+  k.Flat = ctx.Flat, k.Dark = ctx.Dark, k.PerChannel = ctx.TagCoverage, k.Subpixel = ctx.Subpixel, k.Bicubic = ctx.Bicubic;
+  k.Offset = offset, k.DarkScale = ctx.DarkAdjust / 128.0f;
+  k.Use = use.data(), k.ShiftX = shiftX.data(), k.ShiftY = shiftY.data();
+  return k;
+}
+
+}  // namespace
+
+void StackJob::AddGroup() {
+  if (grouped_ == 0) return;
+  GroupMember members[kFrameGroup];
+  for (int g = 0; g < grouped_; ++g) {
+    const GroupFrame& f = group_[static_cast<size_t>(g)];
+    members[g] = {&f.Slot, KernelOf(ctx_, f.Tag, f.Offset, f.Use, f.ShiftX, f.ShiftY)};
+  }
+  const int count = grouped_;
+  grouped_ = 0;
+  switch (ctx_.Neighbours) {
+    case 1: return AddRowsGroupFor<1>(members, count, in_, sums_);
+    case 2: return AddRowsGroupFor<2>(members, count, in_, sums_);
+    case 3: return AddRowsGroupFor<3>(members, count, in_, sums_);
+    default: return AddRowsGroupFor<4>(members, count, in_, sums_);
+  }
+}
+
+void StackJob::AddFrame(const WorkerSlot& slot, SampleMode mode, int tag, float offset) {
+  const RowKernel k = KernelOf(ctx_, tag, offset, use_, shiftX_, shiftY_);
   const StackInputs& s = in_;
   switch (mode) {
     case SampleMode::Bytes:

@@ -12,6 +12,7 @@
 #include "session/frame_list.hpp"
 #include "session/plane.hpp"
 #include "session/stack_types.hpp"
+#include "session/worker_slot.hpp"
 #include "stack/frame_transforms.hpp"
 
 namespace lumivane::stack {
@@ -82,6 +83,11 @@ struct StackInputs {
   const std::array<FloatPlane, 3>& FlatPlanes;  // R, G, B correction factors
 };
 
+// Frames of raw samples on the plain path are added in groups of this many: one pass over
+// the geometry table and the sums for the group, each pixel taking the frames in order (the
+// same sums as one frame after the other, with a fraction of the memory traffic).
+constexpr int kFrameGroup = 4;
+
 class StackJob : public FrameJob {
  public:
   // Frames come from `source` into `slot` (worker slot `index`).
@@ -96,6 +102,13 @@ class StackJob : public FrameJob {
   void AddFrame(const WorkerSlot& slot, SampleMode mode, int tag, float offset);
   void AccumulateResampled(int frame, float offset);
   void AccumulateDrizzled(int frame);
+  // Whether frames of raw samples take the plain path in groups.
+  bool GroupsFrames() const;
+  // Moves the frame now in the slot (its samples, use flags and shifts) into the group;
+  // adds the group when it is full.
+  void DeferFrame(int tag, float offset);
+  // Adds the frames of the group, if any.
+  void AddGroup();
 
   const StackContext& ctx_;
   const StackInputs& in_;
@@ -109,6 +122,15 @@ class StackJob : public FrameJob {
   FloatPlane rotatedPlane_;
   Resampler resampler_;
   Droplet droplets_[9];
+  struct GroupFrame {
+    WorkerSlot Slot;  // its raw samples (swapped with the job's slot)
+    std::vector<std::uint8_t> Use;
+    std::vector<float> ShiftX, ShiftY;
+    int Tag = 1;
+    float Offset = 0;
+  };
+  std::array<GroupFrame, kFrameGroup> group_;
+  int grouped_ = 0;
 };
 
 }  // namespace lumivane::stack

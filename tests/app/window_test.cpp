@@ -212,6 +212,7 @@ void WindowTest::settingsLandInTheConfigFolder() {
     QVERIFY(alignPresets);
     emit alignPresets->activated(alignPresets->findText("quality"));
     QCOMPARE(form.session().Controls.Int("BlockScan1"), 20);
+    QCOMPARE(form.session().Controls.Int("MultiScaleSearcharea"), 20);
     form.session().ResultSaved = true;
     form.close();
   }

@@ -164,6 +164,7 @@ TEST(Cli, PresetsLoadByNameFromTheWorkingFolderElseTheShippedOnes) {
   EXPECT_EQ(value(shipped, "OptimizeQualitySpin"), "10");
   EXPECT_EQ(value(shipped, "Layer2slider"), "20");
   EXPECT_EQ(value(shipped, "BlockScan1"), "20");
+  EXPECT_EQ(value(shipped, "MultiScaleSearcharea"), "20");
   EXPECT_TRUE(std::filesystem::is_empty(dir));  // read, not installed, by the command line
 
   std::ofstream(dir / "Stack-Quality.ini") << "[STACK]\nSubpixelStack=0\n";
