@@ -53,7 +53,8 @@ STACK_VARIANTS = [
     {"what": "sub-pixel sampling", "sets": ["--set", "SubpixelStack=1"], "render": []},
     {"what": "sub-pixel sampling, bicubic", "sets": ["--set", "SubpixelStack=1", "--set", "SubpixelInterpolation=1"],
      "render": []},
-    {"what": "points followed with 43 x 43 windows", "sets": ["--set", "BlockScan1=20"], "render": []},
+    {"what": "43 x 43 alignment windows", "sets": ["--set", "BlockScan1=20", "--set", "MultiScaleSearcharea=20"],
+     "render": []},
     {"what": "16-bit", "sets": [], "render": ["--bits", "16"]},
     {"what": "colour (RGGB debayered)", "sets": ["--set", "Avidebay=1"], "render": ["--bayer", "RGGB"]},
     {"what": "16-bit colour (RGGB debayered at full depth)", "sets": ["--set", "Avidebay=1", "--set", "DebayerFullDepth=1"],
@@ -198,7 +199,7 @@ def align_row(build, rec, sets, default_points, tmp):
     fps = report["aligned_frames"] / seconds
     what = f"{report['frames']} frames {report['width']}x{report['height']} 8-bit, {points_text(report, default_points)}"
     return {"kind": "stage", "benchmark": "align (whole stage)", "input": f"{what}, {ALIGN_JOBS} jobs",
-            "figure": f"{fps:,.1f} frames/s", "value": fps, "unit": "frames/s",
+            "figure": f"{fps:,.1f} frames/s (alignment {report['timings']['align']:.2f} s)", "value": fps, "unit": "frames/s",
             "time": duration(seconds), "seconds": seconds, "peak_memory_mb": peak,
             "recording": str(rec), "aligned_frames": report["aligned_frames"], "points": report["points"],
             "replaced_points": report.get("replaced_points", 0)}
@@ -228,7 +229,7 @@ def stack_row(build, rec, sets, default_points, tmp, variant=None):
     what = (f"{report['stacked_frames']} of {report['frames']} frames {report['width']}x{report['height']} {depth}, "
             f"{points_text(report, default_points)}")
     row = {"kind": "stage", "benchmark": "stack (whole stage)", "input": f"{what}, {ALIGN_JOBS} jobs",
-           "figure": f"{fps:,.1f} frames/s", "value": fps, "unit": "frames/s",
+           "figure": f"{fps:,.1f} frames/s (alignment {report['timings']['align']:.2f} s)", "value": fps, "unit": "frames/s",
            "time": duration(seconds), "seconds": seconds, "peak_memory_mb": peak,
            "recording": str(rec), "stack_image": str(image), "frames": report["frames"],
            "stacked_frames": report["stacked_frames"], "points": report["points"], "timings": report["timings"]}

@@ -147,7 +147,10 @@ void StackJob::Accumulate(int frame) {
 }
 
 bool StackJob::GroupsFrames() const {
-  return ctx_.Mode == SampleMode::RawPlane && ctx_.LocalGeometry && !ctx_.Resample && !ctx_.Drizzle && !ctx_.Flat &&
+  // Bicubic samples only: there the pass over the table weighs most (measured; whole-pixel
+  // and bilinear samples gain nothing, and lose when the group's rows do not stay in
+  // registers).
+  return ctx_.Mode == SampleMode::RawPlane && ctx_.Subpixel && ctx_.Bicubic && ctx_.LocalGeometry && !ctx_.Resample && !ctx_.Drizzle && !ctx_.Flat &&
          !ctx_.Dark && !ctx_.Derotate && !ctx_.TagCoverage && ctx_.Neighbours >= 1 && ctx_.Neighbours <= 4;
 }
 
@@ -354,16 +357,20 @@ enum class Sampling { WholePixels, Bilinear, Bicubic };
 // The usual cases on their own: local geometry with K neighbours, no flat, no dark, no
 // de-rotation and no per-channel coverage, sampled at whole pixels or at the fractional
 // position. The same sums as AddRows, with nothing left to decide per pixel.
-template <SampleMode M, int K, bool Colour>
+// Sums written through pointers that nothing else writes through (one frame at a time), or
+// shared by the rows of a group of frames.
+typedef float* __restrict OwnSums;
+typedef float* SharedSums;
+
+template <SampleMode M, int K, bool Colour, typename Sums = OwnSums>
 struct PlainRow {
   static constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
   static constexpr bool kColour = kThree && Colour;
   const TPixelGeometry* __restrict Cells;
-  // The sums may be shared by several rows (frames of a group): no restrict.
-  float* Main;
-  float* Red;
-  float* Blue;
-  float* Cover;
+  Sums Main;
+  Sums Red;
+  Sums Blue;
+  Sums Cover;
   const std::uint8_t* __restrict Use;
   const float* __restrict ShiftX;
   const float* __restrict ShiftY;
@@ -486,7 +493,7 @@ struct GroupMember {
 template <int K, Sampling S>
 void AddRowsGroup(const GroupMember* members, int count, const StackInputs& s, StackSums& sums) {
   constexpr SampleMode M = SampleMode::RawPlane;
-  PlainRow<M, K, false> rows[kFrameGroup];
+  PlainRow<M, K, false, SharedSums> rows[kFrameGroup];
   for (int g = 0; g < count; ++g) {
     const RowKernel& k = members[g].Kernel;
     rows[g] = {nullptr, nullptr, nullptr, nullptr, nullptr, k.Use, k.ShiftX, k.ShiftY,
@@ -497,7 +504,7 @@ void AddRowsGroup(const GroupMember* members, int count, const StackInputs& s, S
     const TPixelGeometry* cells = s.GeometryTable.Row(y);
     float* cover = sums.Coverage.Row(y);
     for (int g = 0; g < count; ++g) {
-      PlainRow<M, K, false>& r = rows[g];
+      PlainRow<M, K, false, SharedSums>& r = rows[g];
       r.Y = y;
       r.Cells = cells;
       r.Main = sums.Channels[static_cast<size_t>(members[g].Kernel.Tag)].Row(y);
@@ -513,13 +520,6 @@ void AddRowsGroup(const GroupMember* members, int count, const StackInputs& s, S
   }
 }
 
-template <int K>
-void AddRowsGroupFor(const GroupMember* members, int count, const StackInputs& s, StackSums& sums) {
-  const RowKernel& k = members[0].Kernel;
-  if (!k.Subpixel) AddRowsGroup<K, Sampling::WholePixels>(members, count, s, sums);
-  else if (k.Bicubic) AddRowsGroup<K, Sampling::Bicubic>(members, count, s, sums);
-  else AddRowsGroup<K, Sampling::Bilinear>(members, count, s, sums);
-}
 
 template <SampleMode M, int K, bool Colour>
 void AddRowsPlainOrSubpixel(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
@@ -579,10 +579,10 @@ void StackJob::AddGroup() {
   const int count = grouped_;
   grouped_ = 0;
   switch (ctx_.Neighbours) {
-    case 1: return AddRowsGroupFor<1>(members, count, in_, sums_);
-    case 2: return AddRowsGroupFor<2>(members, count, in_, sums_);
-    case 3: return AddRowsGroupFor<3>(members, count, in_, sums_);
-    default: return AddRowsGroupFor<4>(members, count, in_, sums_);
+    case 1: return AddRowsGroup<1, Sampling::Bicubic>(members, count, in_, sums_);
+    case 2: return AddRowsGroup<2, Sampling::Bicubic>(members, count, in_, sums_);
+    case 3: return AddRowsGroup<3, Sampling::Bicubic>(members, count, in_, sums_);
+    default: return AddRowsGroup<4, Sampling::Bicubic>(members, count, in_, sums_);
   }
 }
 

@@ -83,9 +83,9 @@ struct StackInputs {
   const std::array<FloatPlane, 3>& FlatPlanes;  // R, G, B correction factors
 };
 
-// Frames of raw samples on the plain path are added in groups of this many: one pass over
-// the geometry table and the sums for the group, each pixel taking the frames in order (the
-// same sums as one frame after the other, with a fraction of the memory traffic).
+// Frames of raw samples sampled bicubically on the plain path are added in groups of this
+// many: one pass over the geometry table and the sums for the group, each pixel taking the
+// frames in order (the same sums as one frame after the other, with less memory traffic).
 constexpr int kFrameGroup = 4;
 
 class StackJob : public FrameJob {
@@ -102,7 +102,7 @@ class StackJob : public FrameJob {
   void AddFrame(const WorkerSlot& slot, SampleMode mode, int tag, float offset);
   void AccumulateResampled(int frame, float offset);
   void AccumulateDrizzled(int frame);
-  // Whether frames of raw samples take the plain path in groups.
+  // Whether frames of raw samples take the plain path in groups (bicubic samples).
   bool GroupsFrames() const;
   // Moves the frame now in the slot (its samples, use flags and shifts) into the group;
   // adds the group when it is full.
