@@ -1,5 +1,7 @@
-// SER recordings: the header checks, then the first, second and last frame opened (at most
-// three reads, so one input stays fast whatever frame count it announces), with both views.
+// SER recordings: the header checks, then the first, second and last frame opened (a few
+// reads, so one input stays fast whatever frame count it announces), with both views, and
+// the first frame's view and grey picture alone.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,6 +38,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFrame(h, raw, file.ReadFrame(0, raw, view, false));
     Expect(view.Width() == h.Width && view.Height() == h.Height, "SER view is W x H");
     if (h.FrameCount > 1) CheckFrame(h, raw, file.ReadFrame(1, raw, view, true));
+    // The view alone (and for grey files the grey picture alone), as alignment reads them:
+    // the same as the view beside the samples.
+    {
+      Bitmap24 alone;
+      const input::SerFrameStats s = file.ReadView(0, alone, false);
+      const input::SerFrameStats t = file.ReadFrame(0, raw, view, false);
+      Expect(s.Min == t.Min && s.Max == t.Max, "the view alone has the frame's range");
+      Expect(alone.Bytes() == view.Bytes() && std::equal(view.Data(), view.Data() + view.Bytes(), alone.Data()),
+             "the view alone is the view beside the samples");
+      if (!h.Colour()) {
+        Plane<std::uint8_t> grey;
+        file.ReadGrey(0, grey, false);
+        Expect(grey.Width() == h.Width && grey.Height() == h.Height, "the grey picture is W x H");
+        for (int y = 0; y < h.Height; ++y)
+          for (int x = 0; x < h.Width; ++x) Expect(grey(x, y) == view.Pixel(x, y)[1], "the grey picture is the view's");
+      }
+    }
     if (h.FrameCount > 2) {
       const input::SerFrameStats s = file.ReadFrame(h.FrameCount - 1, raw);
       CheckFrame(h, raw, s);
