@@ -210,7 +210,8 @@ std::unique_ptr<RecordingReader> MakeSlotReader(Session& s, int slot, const Slot
 
 RecordingFrames::RecordingFrames(Session& s) : RecordingFrames(s, ReadSlotSettings(s)) {}
 
-RecordingFrames::RecordingFrames(Session& s, const SlotReadSettings& settings) : layout_(LayoutOf(s)), settings_(settings) {
+RecordingFrames::RecordingFrames(Session& s, const SlotReadSettings& settings)
+    : layout_(LayoutOf(s)), settings_(settings) {
   for (int i = 0; i < kWorkerSlots; ++i) {
     readers_[static_cast<size_t>(i)] = MakeSlotReader(s, i, settings);
     slots_[static_cast<size_t>(i)] = &s.Slots[static_cast<size_t>(i)];

@@ -150,8 +150,9 @@ bool StackJob::GroupsFrames() const {
   // Bicubic samples only: there the pass over the table weighs most (measured; whole-pixel
   // and bilinear samples gain nothing, and lose when the group's rows do not stay in
   // registers).
-  return ctx_.Mode == SampleMode::RawPlane && ctx_.Subpixel && ctx_.Bicubic && ctx_.LocalGeometry && !ctx_.Resample && !ctx_.Drizzle && !ctx_.Flat &&
-         !ctx_.Dark && !ctx_.Derotate && !ctx_.TagCoverage && ctx_.Neighbours >= 1 && ctx_.Neighbours <= 4;
+  return ctx_.Mode == SampleMode::RawPlane && ctx_.Subpixel && ctx_.Bicubic && ctx_.LocalGeometry && !ctx_.Resample &&
+         !ctx_.Drizzle && !ctx_.Flat && !ctx_.Dark && !ctx_.Derotate && !ctx_.TagCoverage && ctx_.Neighbours >= 1 &&
+         ctx_.Neighbours <= 4;
 }
 
 void StackJob::DeferFrame(int tag, float offset) {
@@ -354,14 +355,15 @@ void AddRows(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, S
 // How the plain rows sample a frame.
 enum class Sampling { WholePixels, Bilinear, Bicubic };
 
-// The usual cases on their own: local geometry with K neighbours, no flat, no dark, no
-// de-rotation and no per-channel coverage, sampled at whole pixels or at the fractional
-// position. The same sums as AddRows, with nothing left to decide per pixel.
 // Sums written through pointers that nothing else writes through (one frame at a time), or
 // shared by the rows of a group of frames.
 typedef float* __restrict OwnSums;
 typedef float* SharedSums;
 
+// The usual cases on their own: local geometry with K neighbours, no flat, no dark, no
+// de-rotation and no per-channel coverage, sampled at whole pixels or at the fractional
+// position. The same sums as AddRows, with nothing left to decide per pixel. One output
+// row of one frame.
 template <SampleMode M, int K, bool Colour, typename Sums = OwnSums>
 struct PlainRow {
   static constexpr bool kThree = M == SampleMode::Bytes || M == SampleMode::DeepPlanes;
@@ -406,7 +408,8 @@ struct PlainRow {
     float v[3] = {0, 0, 0};
     if constexpr (S == Sampling::WholePixels) {
       const int sx = RoundInt(dx) + x + Shift0X, sy = RoundInt(dy) + Y + Shift0Y;
-      if (static_cast<unsigned>(sx) >= static_cast<unsigned>(FrameW) || static_cast<unsigned>(sy) >= static_cast<unsigned>(FrameH))
+      if (static_cast<unsigned>(sx) >= static_cast<unsigned>(FrameW) ||
+          static_cast<unsigned>(sy) >= static_cast<unsigned>(FrameH))
         return;
       Sample<M>(slot, sx, sy, v);
     } else {
