@@ -33,6 +33,17 @@ void DropletKernel(double fx, double fy, double pixFrac, bool againstShift, Drop
   for (Droplet& d : kernel) d.Weight = static_cast<float>(d.Weight * scale);
 }
 
+namespace {
+
+// Whether a frame's samples are added by the plain rows (AddRowsPlain): local geometry with
+// one to four neighbours, no flat, no dark, no de-rotation, no per-channel coverage.
+bool TakesPlainRows(const StackContext& ctx) {
+  return ctx.LocalGeometry && !ctx.Flat && !ctx.Dark && !ctx.Derotate && !ctx.TagCoverage && ctx.Neighbours >= 1 &&
+         ctx.Neighbours <= 4;
+}
+
+}  // namespace
+
 StackJob::StackJob(const StageRun& run, JobRange positions, int index, int interval, const StackContext& ctx,
                    const StackInputs& in, input::FrameSource& source, WorkerSlot& slot, StackSums& sums,
                    input::SlotReadLog& log)
@@ -150,9 +161,8 @@ bool StackJob::GroupsFrames() const {
   // Bicubic samples only: there the pass over the table weighs most (measured; whole-pixel
   // and bilinear samples gain nothing, and lose when the group's rows do not stay in
   // registers).
-  return ctx_.Mode == SampleMode::RawPlane && ctx_.Subpixel && ctx_.Bicubic && ctx_.LocalGeometry && !ctx_.Resample &&
-         !ctx_.Drizzle && !ctx_.Flat && !ctx_.Dark && !ctx_.Derotate && !ctx_.TagCoverage && ctx_.Neighbours >= 1 &&
-         ctx_.Neighbours <= 4;
+  return ctx_.Mode == SampleMode::RawPlane && ctx_.Subpixel && ctx_.Bicubic && !ctx_.Resample && !ctx_.Drizzle &&
+         TakesPlainRows(ctx_);
 }
 
 void StackJob::DeferFrame(int tag, float offset) {
@@ -220,34 +230,38 @@ inline void BicubicTaps(const WorkerSlot& slot, int ix, int iy, float ax, float 
   // One sample a pixel in these modes (the second slot); three in the others.
   constexpr int kFirst = M == SampleMode::Bytes || M == SampleMode::DeepPlanes ? 0 : 1;
   constexpr int kLast = M == SampleMode::Bytes || M == SampleMode::DeepPlanes ? 2 : 1;
+  // Inside the frame (nearly always) the four taps of a row come straight from the row, in
+  // the same order of sums as the edge path below.
+  const bool inside = ix >= 1 && iy >= 1 && ix + 2 < frameW && iy + 2 < frameH;
+  if constexpr (M == SampleMode::RawPlane || M == SampleMode::DeepPlanes) {
+    if (inside) {
+      for (int c = kFirst; c <= kLast; ++c) {
+        const FloatPlane& p = M == SampleMode::RawPlane ? slot.RawPlane : slot.SlotDeepPlanes[static_cast<size_t>(c)];
+        v[c] += BicubicPlaneSample(p.Data(), p.Stride(), ix, iy, ax, ay);
+      }
+      return;
+    }
+  }
   float wx[4], wy[4];
   CubicWeights(ax, wx);
   CubicWeights(ay, wy);
-  if (ix >= 1 && iy >= 1 && ix + 2 < frameW && iy + 2 < frameH) {
-    // Inside the frame (nearly always): the four taps of a row straight from the row, in
-    // the same order of sums as the edge path below.
-    for (int j = 0; j < 4; ++j) {
-      const int y = iy - 1 + j;
-      float row[3] = {0, 0, 0};
-      if constexpr (M == SampleMode::RawPlane) {
-        const float* p = slot.RawPlane.Row(y) + (ix - 1);
-        for (int i = 0; i < 4; ++i) row[1] += wx[i] * p[i];
-      } else if constexpr (M == SampleMode::TaggedBytes) {
-        const std::uint8_t* p = slot.SlotImage.Row(y) + 3 * (ix - 1) + 1;
-        for (int i = 0; i < 4; ++i) row[1] += wx[i] * static_cast<float>(p[3 * i]);
-      } else if constexpr (M == SampleMode::Bytes) {
-        const std::uint8_t* p = slot.SlotImage.Row(y) + 3 * (ix - 1);
-        for (int i = 0; i < 4; ++i)
-          for (int c = 0; c < 3; ++c) row[c] += wx[i] * static_cast<float>(p[3 * i + 2 - c]);
-      } else {
-        for (int c = 0; c < 3; ++c) {
-          const float* p = slot.SlotDeepPlanes[static_cast<size_t>(c)].Row(y) + (ix - 1);
-          for (int i = 0; i < 4; ++i) row[c] += wx[i] * p[i];
+  if constexpr (M == SampleMode::TaggedBytes || M == SampleMode::Bytes) {
+    if (inside) {
+      for (int j = 0; j < 4; ++j) {
+        const int y = iy - 1 + j;
+        float row[3] = {0, 0, 0};
+        if constexpr (M == SampleMode::TaggedBytes) {
+          const std::uint8_t* p = slot.SlotImage.Row(y) + 3 * (ix - 1) + 1;
+          for (int i = 0; i < 4; ++i) row[1] += wx[i] * static_cast<float>(p[3 * i]);
+        } else {
+          const std::uint8_t* p = slot.SlotImage.Row(y) + 3 * (ix - 1);
+          for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c) row[c] += wx[i] * static_cast<float>(p[3 * i + 2 - c]);
         }
+        for (int c = kFirst; c <= kLast; ++c) v[c] += wy[j] * row[c];
       }
-      for (int c = kFirst; c <= kLast; ++c) v[c] += wy[j] * row[c];
+      return;
     }
-    return;
   }
   int xs[4];
   for (int i = 0; i < 4; ++i) xs[i] = std::clamp(ix - 1 + i, 0, frameW - 1);
@@ -539,15 +553,14 @@ void AddRowsPlainFor(const RowKernel& k, const StackInputs& s, const WorkerSlot&
   else AddRowsPlainOrSubpixel<M, K, false>(k, s, slot, sums);
 }
 
+// The plain rows of a frame (TakesPlainRows holds).
 template <SampleMode M>
-bool AddPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
-  if (!k.Local || k.Flat || k.Dark || k.Derotate || k.PerChannel) return false;
+void AddPlain(const RowKernel& k, const StackInputs& s, const WorkerSlot& slot, StackSums& sums) {
   switch (k.Neighbours) {
-    case 1: AddRowsPlainFor<M, 1>(k, s, slot, sums); return true;
-    case 2: AddRowsPlainFor<M, 2>(k, s, slot, sums); return true;
-    case 3: AddRowsPlainFor<M, 3>(k, s, slot, sums); return true;
-    case 4: AddRowsPlainFor<M, 4>(k, s, slot, sums); return true;
-    default: return false;
+    case 1: return AddRowsPlainFor<M, 1>(k, s, slot, sums);
+    case 2: return AddRowsPlainFor<M, 2>(k, s, slot, sums);
+    case 3: return AddRowsPlainFor<M, 3>(k, s, slot, sums);
+    default: return AddRowsPlainFor<M, 4>(k, s, slot, sums);
   }
 }
 
@@ -592,19 +605,16 @@ void StackJob::AddGroup() {
 void StackJob::AddFrame(const WorkerSlot& slot, SampleMode mode, int tag, float offset) {
   const RowKernel k = KernelOf(ctx_, tag, offset, use_, shiftX_, shiftY_);
   const StackInputs& s = in_;
+  const bool plain = TakesPlainRows(ctx_);
   switch (mode) {
     case SampleMode::Bytes:
-      if (AddPlain<SampleMode::Bytes>(k, s, slot, sums_)) return;
-      return AddRows<SampleMode::Bytes>(k, s, slot, sums_);
+      return plain ? AddPlain<SampleMode::Bytes>(k, s, slot, sums_) : AddRows<SampleMode::Bytes>(k, s, slot, sums_);
     case SampleMode::DeepPlanes:
-      if (AddPlain<SampleMode::DeepPlanes>(k, s, slot, sums_)) return;
-      return AddRows<SampleMode::DeepPlanes>(k, s, slot, sums_);
+      return plain ? AddPlain<SampleMode::DeepPlanes>(k, s, slot, sums_) : AddRows<SampleMode::DeepPlanes>(k, s, slot, sums_);
     case SampleMode::RawPlane:
-      if (AddPlain<SampleMode::RawPlane>(k, s, slot, sums_)) return;
-      return AddRows<SampleMode::RawPlane>(k, s, slot, sums_);
+      return plain ? AddPlain<SampleMode::RawPlane>(k, s, slot, sums_) : AddRows<SampleMode::RawPlane>(k, s, slot, sums_);
     case SampleMode::TaggedBytes:
-      if (AddPlain<SampleMode::TaggedBytes>(k, s, slot, sums_)) return;
-      return AddRows<SampleMode::TaggedBytes>(k, s, slot, sums_);
+      return plain ? AddPlain<SampleMode::TaggedBytes>(k, s, slot, sums_) : AddRows<SampleMode::TaggedBytes>(k, s, slot, sums_);
   }
 }
 

@@ -69,6 +69,15 @@ class StackRun : public ::testing::Test {
     ASSERT_EQ(s.AlignState, AlignStage::Stacked);
   }
 
+  // A flat of factor 1 in use: it changes no sample, but the stack takes its general path.
+  void UseFlatOfOne(int w, int h) {
+    for (auto& p : s.FlatPlanes) {
+      p.Allocate(w, h);
+      p.Fill(1.0f);
+    }
+    s.Controls.SetChecked("UseFlatfield", true);
+  }
+
   std::filesystem::path dir;
   Session s;
   test::TestHost host;

@@ -125,11 +125,7 @@ TEST_F(StackRun, OneOrTwoJobsGiveTheSameStackAndSubPixelSamplingStaysClose) {
   const cv::Mat two = Plane(s.Data.StackPlanes[1], 240, 220);
   EXPECT_EQ(cv::norm(one, two, cv::NORM_INF), 0.0);
   // A flat of factor 1 takes the general path of the stack loop: the same sums.
-  for (auto& p : s.FlatPlanes) {
-    p.Allocate(240, 220);
-    p.Fill(1.0f);
-  }
-  s.Controls.SetChecked("UseFlatfield", true);
+  UseFlatOfOne(240, 220);
   Start_Stacking(s);
   EXPECT_EQ(cv::norm(one, Plane(s.Data.StackPlanes[1], 240, 220), cv::NORM_INF), 0.0);
   s.Controls.SetChecked("UseFlatfield", false);
@@ -192,11 +188,7 @@ TEST_F(StackRun, BicubicSamplesBesideABlackEdgeKeepTheRangeAndRunsMatchSingleSam
   double lowest = 0;
   cv::minMaxLoc(plain, &lowest);
   EXPECT_GE(lowest, 0.0);
-  for (auto& p : s.FlatPlanes) {
-    p.Allocate(260, 240);
-    p.Fill(1.0f);
-  }
-  s.Controls.SetChecked("UseFlatfield", true);
+  UseFlatOfOne(260, 240);
   Start_Stacking(s);
   EXPECT_EQ(cv::norm(plain, Plane(s.Data.StackPlanes[1], 260, 240), cv::NORM_INF), 0.0);
 }
