@@ -21,6 +21,7 @@
 #include "finish/histogram_display.hpp"
 #include "finish/histogram_stretch.hpp"
 #include "finish/rgb_align_tool.hpp"
+#include "platform/error.hpp"
 #include "session/session.hpp"
 #include "wavelet/wavelet_stage.hpp"
 
@@ -29,6 +30,7 @@ namespace lumivane {
 namespace {
 
 constexpr int kFull = finish::kMarkerScale;
+constexpr const char* kRgbEstimateStage = "RGB Align";
 
 // The Finalize page's buttons and the tool toggles they stand for.
 constexpr std::pair<const char*, const char*> kOpeners[] = {
@@ -176,10 +178,20 @@ void FinishController::ConnectColour() {
     finish::ResetBalance(s_);
     Shown();
   });
+  // The estimate runs as a stage: progress, Pause and Cancel, the picture shown when it ends.
   button("RGBshifter", [this] {
     if (Busy()) return;
-    if (!finish::RGBShifterClick(s_)) s_.host().SetStatusText(kStatusActivity, "RGB alignment needs a colour stack");
-    Shown();
+    if (!s_.Controls.Checked("Colourstack")) {
+      s_.host().SetStatusText(kStatusActivity, "RGB alignment needs a colour stack");
+      return;
+    }
+    form_.RunStage(kRgbEstimateStage, [](Session& s) {
+      // Without stack planes there is nothing to compare: a failed stage, never "done".
+      if (!finish::RGBShifterClick(s) && !s.CancelRequested) throw Error("There is no colour stack to align");
+    });
+  });
+  connect(&form_, &TMainForm::StageFinished, this, [this](const QString& name, bool) {
+    if (name == kRgbEstimateStage) Shown();
   });
   button("SpTBXItem17", [this] {
     for (const char* n : {"RDXSpin", "RdySpin", "BDXspin", "BDYSpin"}) s_.Controls.SetInt(n, 0, Origin::User);

@@ -118,6 +118,10 @@ GeometryTools::GeometryTools(TMainForm& form, Session& session) : QObject(&form)
     });
 }
 
+bool GeometryTools::RgbAreaShown() const {
+  return s_.Controls.Checked("SHOW_RGBALIGN_AREA") && s_.Controls.Checked("RGBAlignButton");
+}
+
 bool GeometryTools::CentreShown() const {
   return s_.Controls.Checked("FlipandRotateButton") && s_.Controls.Double("RxSpinEdit4") == 0 &&
          !s_.Finishing.ProcessedImage.DisplayBitmap.Empty();
@@ -130,6 +134,13 @@ void GeometryTools::Paint(QPainter& p) const {
   if (s_.Controls.Checked("ShowCropArea")) {
     const CropRect& r = s_.Finishing.CropRect;
     p.setPen(QPen(Qt::yellow, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(picture_->ToWidget(QPointF(r.Left, r.Top)), picture_->ToWidget(QPointF(r.Right, r.Bottom))));
+  }
+  if (RgbAreaShown()) {
+    // The area the RGB estimate compares.
+    const RgbAlignArea& r = s_.Finishing.RgbAlignment.RGBAlignRect;
+    p.setPen(QPen(Qt::yellow, 1, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(picture_->ToWidget(QPointF(r.Left, r.Top)), picture_->ToWidget(QPointF(r.Right, r.Bottom))));
   }
@@ -151,10 +162,12 @@ bool GeometryTools::eventFilter(QObject* watched, QEvent* event) {
   const QPointF at = picture_->ToImage(m->position());
   const double reach = kGrab / picture_->Scale();
   CropRect& crop = s_.Finishing.CropRect;
+  RgbAlignArea& rgbArea = s_.Finishing.RgbAlignment.RGBAlignRect;
   if (type == QEvent::MouseButtonPress) {
     if (m->button() != Qt::LeftButton || m->modifiers() != Qt::NoModifier) return false;
     pressAt_ = at;
     holdingCentre_ = false;
+    holdingRgbArea_ = false;
     grip_ = 0;
     if (CentreShown()) {
       const auto [cx, cy] = wavelet::RotationCentreOf(s_, picture_->Image().width(), picture_->Image().height());
@@ -163,6 +176,12 @@ bool GeometryTools::eventFilter(QObject* watched, QEvent* event) {
     if (!holdingCentre_ && s_.Controls.Checked("ShowCropArea"))
       grip_ = align::RegionGripAt({crop.Left, crop.Top, crop.Right, crop.Bottom}, at.x(), at.y(), reach);
     startLeft_ = crop.Left, startTop_ = crop.Top, startRight_ = crop.Right, startBottom_ = crop.Bottom;
+    // The RGB estimate's area, moved and sized with the same handles.
+    if (!holdingCentre_ && grip_ == 0 && RgbAreaShown()) {
+      grip_ = align::RegionGripAt({rgbArea.Left, rgbArea.Top, rgbArea.Right, rgbArea.Bottom}, at.x(), at.y(), reach);
+      holdingRgbArea_ = grip_ != 0;
+      startLeft_ = rgbArea.Left, startTop_ = rgbArea.Top, startRight_ = rgbArea.Right, startBottom_ = rgbArea.Bottom;
+    }
     return holdingCentre_ || grip_ != 0;
   }
   if (type == QEvent::MouseMove) {
@@ -178,9 +197,10 @@ bool GeometryTools::eventFilter(QObject* watched, QEvent* event) {
       const RegionOfInterest r = align::DragRegion({startLeft_, startTop_, startRight_, startBottom_}, grip_,
                                                    static_cast<int>(std::lround(at.x() - pressAt_.x())),
                                                    static_cast<int>(std::lround(at.y() - pressAt_.y())), w + 1, h + 1);
-      crop = {r.Left, r.Top, r.Right, r.Bottom};
-      s_.host().SetStatusText(kStatusActivity, "ROI: (width " + std::to_string(crop.Right - crop.Left) + " height " +
-                                                   std::to_string(crop.Bottom - crop.Top) + ")");
+      if (holdingRgbArea_) rgbArea = {r.Left, r.Top, r.Right, r.Bottom};
+      else crop = {r.Left, r.Top, r.Right, r.Bottom};
+      s_.host().SetStatusText(kStatusActivity, "ROI: (width " + std::to_string(r.Right - r.Left) + " height " +
+                                                   std::to_string(r.Bottom - r.Top) + ")");
     }
     emit Changed();
     return true;
@@ -188,6 +208,7 @@ bool GeometryTools::eventFilter(QObject* watched, QEvent* event) {
   // Release.
   const bool held = holdingCentre_ || grip_ != 0;
   holdingCentre_ = false;
+  holdingRgbArea_ = false;
   grip_ = 0;
   return held && m->button() == Qt::LeftButton;
 }

@@ -177,13 +177,6 @@ void WaveletController::Show() {
     p.drawText(QPoint(std::max(s_.Wavelet.Area.OriginX, 0) + 5, std::max(s_.Wavelet.Area.OriginY, 0) + 14),
                "Red=decreasing , Green=increasing (*when layer is enhanced*)");
   }
-  if (s_.Controls.Checked("SHOW_RGBALIGN_AREA") && s_.Controls.Checked("RGBAlignButton")) {
-    // The area the RGB estimate compares.
-    const RgbAlignArea& r = s_.Finishing.RgbAlignment.RGBAlignRect;
-    QPainter p(&image);
-    p.setPen(QPen(Qt::yellow, 1, Qt::DashLine));
-    p.drawRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
-  }
   if (final_) final_->SetImage(image);
   if (overlay_) overlay_(image);
   picture_->SetImage(image);

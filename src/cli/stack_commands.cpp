@@ -169,7 +169,11 @@ int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
   if (args.AutoRgbAlign) {
     // Over the rectangle around the alignment points, as the tool's window proposes it.
     finish::RectAroundPoints(s);
-    if (!finish::RGBShifterClick(s)) throw Error("--auto-rgb-align needs a colour stack");
+    // A plane without a clear match keeps shift 0; the tool's message says so on stderr.
+    if (!finish::RGBShifterClick(s)) {
+      if (s.CancelRequested) throw Error("The RGB alignment was cancelled");
+      throw Error("--auto-rgb-align needs a colour stack");
+    }
     const RgbAlignment& a = s.Finishing.RgbAlignment;
     if (!cl.Quiet)
       std::fprintf(stderr, "lumivane-cli: RGB alignment: red %d,%d blue %d,%d (RDXSpin %d, RdySpin %d, BDXspin %d, BDYSpin %d)\n",

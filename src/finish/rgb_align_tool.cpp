@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "finish/rgb_shift_estimate.hpp"
 #include "session/rounding.hpp"
@@ -41,6 +44,25 @@ void RectAroundPoints(Session& s) {
   s.Finishing.RgbAlignment.RGBAlignRect = {left - 10 - dx, top - 10 - dy, right + 10 - dx, bottom + 10 - dy};
 }
 
+namespace {
+
+// What the user is told when a plane found no clear match: which, and that it stays put.
+std::string NoMatchText(const ChannelShiftEstimate& red, const ChannelShiftEstimate& blue) {
+  std::string which, best;
+  char number[32];
+  for (const auto& [name, e] : {std::pair{"red", &red}, std::pair{"blue", &blue}}) {
+    if (e->Matched) continue;
+    std::snprintf(number, sizeof number, "%.2f", e->Match);
+    which += which.empty() ? name : std::string(" and ") + name;
+    best += best.empty() ? number : std::string(" and ") + number;
+  }
+  return "No clear match of " + which + " with green in the area (best correlation " + best +
+         ", 1 is a perfect match); " + (red.Matched || blue.Matched ? "that shift stays 0." : "the shifts stay 0.") +
+         " Place the area on the planet's detail and try again.";
+}
+
+}  // namespace
+
 bool RGBShifterClick(Session& s) {
   const ImageDataSection& d = s.Data;
   const int w = d.StackSizeW, h = d.StackSizeH;
@@ -49,33 +71,43 @@ bool RGBShifterClick(Session& s) {
     if (w < 1 || h < 1 || p.Width() < w || p.Height() < h) return false;
   Host& host = s.host();
   const RgbSearchWindow win = SearchWindowOf(s.Finishing.RgbAlignment.RGBAlignRect, w, h);
+  int base = 0;
   auto step = [&](int done) {
-    host.SetProgress(done, 2 * kRgbSearchReach);
+    s.Progress.WaitWhilePaused(s.CancelRequested);
+    host.SetProgress(base + done, 2 * kRgbEstimateSteps);
     return !s.CancelRequested.load();
   };
-  s.CancelRequested = false;
+  host.SetProgress(0, 2 * kRgbEstimateSteps);
   host.SetStatusText(kStatusActivity, "Search Red ");
-  const ChannelShift red = EstimateChannelShift(d.StackPlanes[1], d.StackPlanes[0], w, h, win, step);
-  host.SetStatusText(kStatusActivity, "Search Blue ");
-  const ChannelShift blue = EstimateChannelShift(d.StackPlanes[1], d.StackPlanes[2], w, h, win, step);
-  if (s.CancelRequested) return false;
+  const ChannelShiftEstimate red = EstimateChannelShift(d.StackPlanes[1], d.StackPlanes[0], w, h, win, step);
+  base = kRgbEstimateSteps;
+  ChannelShiftEstimate blue;
+  if (!red.Cancelled) {
+    host.SetStatusText(kStatusActivity, "Search Blue ");
+    blue = EstimateChannelShift(d.StackPlanes[1], d.StackPlanes[2], w, h, win, step);
+  }
+  if (red.Cancelled || blue.Cancelled) {
+    host.SetStatusText(kStatusActivity, "RGB alignment cancelled");
+    return false;
+  }
+  // A plane without a clear match keeps no shift (its estimate is 0, 0).
+  const ChannelShift r = red.Whole(), b = blue.Whole();
   RgbAlignment& a = s.Finishing.RgbAlignment;
   a.ResetFine();
   if (s.Controls.Has("RGBSubpixelShift") && s.Controls.Checked("RGBSubpixelShift")) {
-    const FineShift r = RefineChannelShift(d.StackPlanes[1], d.StackPlanes[0], w, h, win, red);
-    const FineShift b = RefineChannelShift(d.StackPlanes[1], d.StackPlanes[2], w, h, win, blue);
-    a.RedFineX = r.dx - red.dx, a.RedFineY = r.dy - red.dy;
-    a.BlueFineX = b.dx - blue.dx, a.BlueFineY = b.dy - blue.dy;
+    a.RedFineX = red.Dx - r.dx, a.RedFineY = red.Dy - r.dy;
+    a.BlueFineX = blue.Dx - b.dx, a.BlueFineY = blue.Dy - b.dy;
   }
   host.SetProgress(100, 100);
   host.SetStatusText(kStatusActivity, "RGB ALIGNMENT done ");
   Controls& c = s.Controls;
-  c.SetInt("BDXspin", -blue.dx, Origin::Replay);
-  c.SetInt("BDYSpin", blue.dy, Origin::Replay);
-  c.SetInt("RDXSpin", -red.dx, Origin::Replay);
-  c.SetInt("RdySpin", red.dy, Origin::Replay);
+  c.SetInt("BDXspin", -b.dx, Origin::Replay);
+  c.SetInt("BDYSpin", b.dy, Origin::Replay);
+  c.SetInt("RDXSpin", -r.dx, Origin::Replay);
+  c.SetInt("RdySpin", r.dy, Origin::Replay);
   ShiftsFromSpins(s);
   if (c.Has("SHOW_RGBALIGN_AREA")) c.SetChecked("SHOW_RGBALIGN_AREA", false);
+  if (!red.Matched || !blue.Matched) CALLMessagedlg(s, "RGB Alignment", NoMatchText(red, blue));
   return true;
 }
 

@@ -18,8 +18,11 @@ void ShiftsFromSpins(Session& s);
 void RectAroundPoints(Session& s);
 
 // RGBShifterClick: the red, then the blue shift that best matches green over RGBAlignRect,
-// shown in the spin edits (which apply them). Needs a colour stack; returns false (and
-// changes nothing) without one.
+// shown in the spin edits (which apply them), with progress through the host and the
+// remainders to a fraction of a pixel when RGBSubpixelShift is ticked. A plane without a
+// clear match keeps shift 0, and a message says so. Needs a colour stack; returns false
+// (and changes nothing) without one, or when CancelRequested stops it (it waits while the
+// stage is paused).
 bool RGBShifterClick(Session& s);
 
 // Registers the handlers of the shift spin edits.

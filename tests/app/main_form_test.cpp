@@ -50,6 +50,7 @@
 #include "codecs/bmp_writer.hpp"
 #include "session/frame_jobs.hpp"
 #include "session/session.hpp"
+#include "support/colour_planet.hpp"
 #include "support/test_stack.hpp"
 #include "wavelet/wavelet_stage.hpp"
 
@@ -122,6 +123,7 @@ class MainFormTest : public QObject {
   void alignAndLimitOpenTheStackPage();
   void finishingPanelsChangeThePictureAtOnce();
   void geometryToolsTurnCropAndResize();
+  void theRgbEstimateRunsAsAStageOverTheAreaTheUserMoves();
   void maskWindowBuildsAndShowsTheMask();
   void inspectionViewsReadWithoutChangingThePicture();
   void schemesPresetsAndTheSummaryName();
@@ -748,6 +750,74 @@ void MainFormTest::geometryToolsTurnCropAndResize() {
     form.findChild<QToolButton*>("FlipandRotateButton")->click();
   }
   Screenshot(form, "LUMIVANE_SCREENSHOT_GEOMETRY");
+}
+
+// The RGB alignment's area dragged into place and sized on the picture; "Estimate" then
+// runs as a stage that finds the planet's dispersion (red 1.7 to the right, blue 1.2 to the
+// left, red brighter and blue softer than green), and one cancelled while paused changes nothing.
+void MainFormTest::theRgbEstimateRunsAsAStageOverTheAreaTheUserMoves() {
+  TMainForm form;
+  form.resize(1400, 900);
+  form.show();
+  Session& s = form.session();
+  const test::ColourPlanet planet;
+  const cv::Mat bgr = planet.Render();
+  test::SetStackPlanes(s, planet.Width, planet.Height, true, [&](int c, int x, int y) { return 255 * bgr.at<cv::Vec3f>(y, x)[2 - c]; });
+  s.Controls.SetChecked("Colourprocess2", true);
+  s.Wavelet.AreaSize = 256;  // one area over the whole picture
+  s.Wavelet.LayerSet.Allocate(256);
+  s.Wavelet.Area = {0, 0, planet.Width, planet.Height};
+  s.StageReached = StagesOpen::All;
+  s.Wavelet.LayersDirty = true;
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  emit form.StageFinished("Stack", true);  // the picture is processed and shown
+  form.Tab_pagesChange(kTabWavelet);
+  auto* view = form.findChild<ImageView*>("Process_Image");
+  QTRY_VERIFY(view->HasImage());
+  view->SetScale(1.0);
+  form.findChild<QToolButton*>("RGBAlignButton")->click();
+  QTRY_VERIFY(!form.findChild<QDockWidget*>("RGBAlign_Panel")->isHidden());
+  QCoreApplication::processEvents();  // the tool places its area around the points
+  form.findChild<QCheckBox*>("SHOW_RGBALIGN_AREA")->setChecked(true);
+  QCoreApplication::processEvents();
+  // Moved by a drag inside it, then its right side dragged in.
+  RgbAlignArea& area = s.Finishing.RgbAlignment.RGBAlignRect;
+  area = {60, 40, 120, 100};
+  Drag(view, {80.0, 60.0}, {120.0, 100.0});
+  QCOMPARE(area.Left, 100);
+  QCOMPARE(area.Top, 80);
+  QCOMPARE(area.Right, 160);
+  QCOMPARE(area.Bottom, 140);
+  Drag(view, {160.0, 110.0}, {140.0, 110.0});
+  QCOMPARE(area.Right, 140);
+  QCOMPARE(area.Left, 100);
+
+  const int before = int(finished.count());
+  form.findChild<QPushButton*>("RGBshifter")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(int(finished.count()), before + 1, 10000);
+  QCOMPARE(finished.last().at(0).toString(), QString("RGB Align"));
+  QTRY_COMPARE(form.findChild<QSpinBox*>("RDXSpin")->value(), -2);
+  QCOMPARE(form.findChild<QSpinBox*>("RdySpin")->value(), 0);
+  QCOMPARE(form.findChild<QSpinBox*>("BDXspin")->value(), 1);
+  QCOMPARE(form.findChild<QSpinBox*>("BDYSpin")->value(), 0);
+  QCOMPARE(s.Finishing.RgbAlignment.RedShift.dx, 2);
+  QCOMPARE(s.Finishing.RgbAlignment.BlueShift.dx, -1);
+
+  // Paused before its first report, then cancelled: the shifts stay as they were.
+  form.findChild<QPushButton*>("SpTBXItem17")->click();  // Reset
+  QTRY_COMPARE(form.findChild<QSpinBox*>("RDXSpin")->value(), 0);
+  form.host().SetResponder([](const Message& m) {
+    return MessageAnswer{m.Title == "Cancelling ..." ? kResultYes : kResultOK, false};
+  });
+  s.Progress.SetPaused(true);
+  form.findChild<QPushButton*>("RGBshifter")->click();
+  QVERIFY(form.StageRunning());
+  form.findChild<QPushButton*>("CancelButton")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(int(finished.count()), before + 2, 10000);
+  s.Progress.SetPaused(false);
+  QCOMPARE(s.Finishing.RgbAlignment.RedShift.dx, 0);
+  QCOMPARE(form.findChild<QSpinBox*>("RDXSpin")->value(), 0);
+  QTRY_COMPARE(form.findChild<QLabel*>("StatusBartext2")->text(), QString("RGB alignment cancelled"));
 }
 
 void MainFormTest::maskWindowBuildsAndShowsTheMask() {

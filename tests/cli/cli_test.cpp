@@ -16,6 +16,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "codecs/fits_reader.hpp"
+#include "recording.hpp"
+#include "support/colour_planet.hpp"
 #include "support/ser_frames.hpp"
 
 namespace {
@@ -508,6 +510,60 @@ TEST(Cli, AutomaticRgbAlignmentNeedsAColourStack) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("--auto-rgb-align needs a colour stack"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
+  std::filesystem::remove_all(dir);
+}
+
+// A colour recording of a planet that fills the frame, its red brighter with an offset and its
+// blue weaker and softer, red dispersed 1.7 pixels to the right and blue 1.2 to the left:
+// --auto-rgb-align finds both within a quarter of a pixel (whole pixels in the spin edits,
+// the fractions with RGBSubpixelShift). With red unrelated to green (a random pattern) red
+// keeps shift 0 and the message says why.
+TEST(Cli, AutomaticRgbAlignmentFindsAPlanetsDispersionOrKeepsZeroAndSaysSo) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_rgbplanet_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const bool unrelatedRed : {false, true}) {
+    const cv::Mat scene = lumivane::test::ColourPlanet{}.Render();
+    std::vector<cv::Mat> bgr;
+    cv::split(scene, bgr);
+    if (unrelatedRed) cv::randu(bgr[2], 0.2, 0.8);
+    cv::Mat input;
+    cv::merge(bgr, input);
+    input.convertTo(input, CV_16UC3, 65535.0);
+    lumivane::simulate::RecordingSpec spec;
+    spec.Output = (dir / "planet.ser").string();
+    spec.Params.Frames = 16;
+    spec.Params.Seed = 9;
+    spec.Bayer = lumivane::simulate::BayerPattern::RGGB;
+    lumivane::simulate::WriteRecording(input, spec);
+    const auto out = dir / (unrelatedRed ? "unrelated.png" : "planet.png");
+    const Result r = RunCli("--appdir " + dir.string() + " --set RGBSubpixelShift=1 process --auto-rgb-align -o " +
+                            out.string() + " " + spec.Output);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(out));
+    const size_t at = r.err.find("RGB alignment to sub-pixels: red ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    double red[2] = {}, blue[2] = {};
+    ASSERT_EQ(std::sscanf(r.err.c_str() + at, "RGB alignment to sub-pixels: red %lf,%lf blue %lf,%lf", &red[0], &red[1], &blue[0],
+                          &blue[1]),
+              4)
+        << r.err;
+    std::printf("%s red: red found (%.2f, %.2f), blue (%.2f, %.2f)\n", unrelatedRed ? "unrelated" : "dispersed", red[0], red[1],
+                blue[0], blue[1]);
+    EXPECT_NEAR(blue[0], -1.2, 0.25) << r.err;
+    EXPECT_NEAR(blue[1], 0, 0.25) << r.err;
+    if (unrelatedRed) {
+      EXPECT_EQ(red[0], 0) << r.err;
+      EXPECT_EQ(red[1], 0) << r.err;
+      EXPECT_NE(r.err.find("RGB alignment: red 0,0 blue -1,0"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("MSG RGB Alignment | No clear match of red with green"), std::string::npos) << r.err;
+    } else {
+      EXPECT_NEAR(red[0], 1.7, 0.25) << r.err;
+      EXPECT_NEAR(red[1], 0, 0.25) << r.err;
+      EXPECT_NE(r.err.find("RGB alignment: red 2,0 blue -1,0 (RDXSpin -2, RdySpin 0, BDXspin 1, BDYSpin 0)"), std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.err.find("No clear match"), std::string::npos) << r.err;
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 
