@@ -194,7 +194,6 @@ void Start_Alignment(Session& s) {
   FilterReference(s);
   if (s.Frames.FrameCount > 1) AlignAll(s);
   if (s.Frames.AnyChannelTagged()) s.Controls.SetIndex("LimitMethod", 3);
-  if (s.Controls.Checked("AligntoWavelet1")) Setlimit(s);
 }
 
 void Scan_Frames(Session& s) {

@@ -35,7 +35,8 @@ AlignSettings ReadAlignSettings(const Controls& c);
 
 // The align button: takes the preview position as the reference frame, filters the
 // unfiltered reference once into the filtered reference and runs AlignAll when the
-// recording has more than one frame. Needs points.
+// recording has more than one frame. Needs points. The limit and the stack that "Align,
+// limit and stack" asks for are run after it by the caller (pipeline::AlignAndFollowOn).
 void Start_Alignment(Session& s);
 
 // AlignLK, then the scan area of the run; AlignState 3.

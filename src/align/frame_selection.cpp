@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "align/frame_limit.hpp"
 #include "input/open_recording.hpp"
@@ -53,15 +55,18 @@ bool TagFrameByKey(Session& s, int p, char key) {
     case 'X': tag = kTagNone; break;
     default: return false;
   }
-  // The tag belongs to the item's position, as the list shows it.
-  if (p < 0 || p >= static_cast<int>(s.Frames.FrameChannelTag.size())) return false;
-  s.Frames.FrameChannelTag[static_cast<size_t>(p)] = static_cast<std::uint8_t>(tag);
+  // The tag belongs to the frame the item shows (in the quality-sorted view, the frame of that
+  // rank): the stack reads it by frame number.
+  const int f = FrameAtListPosition(s, p);
+  if (f < 0 || f >= static_cast<int>(s.Frames.FrameChannelTag.size())) return false;
+  s.Frames.FrameChannelTag[static_cast<size_t>(f)] = static_cast<std::uint8_t>(tag);
   return true;
 }
 
 std::string CheckListItemText(const Session& s, int p) {
-  const std::string name = input::FrameListItemText(s, FrameAtListPosition(s, p));
-  const int tag = p >= 0 && p < static_cast<int>(s.Frames.FrameChannelTag.size()) ? s.Frames.FrameChannelTag[static_cast<size_t>(p)] : static_cast<int>(kTagNone);
+  const int f = FrameAtListPosition(s, p);
+  const std::string name = input::FrameListItemText(s, f);
+  const int tag = f >= 0 && f < static_cast<int>(s.Frames.FrameChannelTag.size()) ? s.Frames.FrameChannelTag[static_cast<size_t>(f)] : static_cast<int>(kTagNone);
   return tag >= 0 && tag <= 3 ? kTagPrefixes[tag] + name : name;
 }
 
@@ -88,8 +93,25 @@ unsigned FrameSignColour(const Session& s, int p) {
 bool SortFramelist(Session& s) {
   if (!s.Recording.IndexedSource || s.Recording.Source == SourceKind::Video || s.Recording.Source == SourceKind::Ser) return false;
   const int n = std::min(s.Frames.FrameCount, static_cast<int>(s.Frames.FrameFileNames.size()));
-  auto first = s.Frames.FrameFileNames.begin();
-  std::stable_sort(first, first + n, [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
+  // The files in their new order, each keeping its channel tag.
+  std::vector<int> order(static_cast<size_t>(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  auto& names = s.Frames.FrameFileNames;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return Lower(names[static_cast<size_t>(a)]) < Lower(names[static_cast<size_t>(b)]);
+  });
+  auto& tags = s.Frames.FrameChannelTag;
+  std::vector<std::string> sortedNames(order.size());
+  std::vector<std::uint8_t> sortedTags(order.size(), kTagNone);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const auto from = static_cast<size_t>(order[i]);
+    sortedNames[i] = std::move(names[from]);
+    if (from < tags.size()) sortedTags[i] = tags[from];
+  }
+  for (size_t i = 0; i < order.size(); ++i) {
+    names[i] = std::move(sortedNames[i]);
+    if (i < tags.size()) tags[i] = sortedTags[i];
+  }
   for (int f = 0; f < n && f < static_cast<int>(s.Frames.Entries.size()); ++f) s.Frames.Entries[static_cast<size_t>(f)].Excluded = 0;
   s.Alignment.QualitySortedView = false;
   return true;

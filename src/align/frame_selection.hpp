@@ -25,7 +25,7 @@ int UsedFrameCount(const Session& s, int upTo = -1);
 void CheckNone(Session& s);
 
 // A tag key on item p: 'R' red (0), 'G' green (1), 'B' blue (2), 'L' luminance (3), 'X'
-// none. Returns false for other keys.
+// none, stored for the frame at position p. Returns false for other keys.
 bool TagFrameByKey(Session& s, int p, char key);
 
 // The check-list's text of item p: the tag's prefix ("*R*", "*G*", "*B*", "*L*") and the
@@ -41,8 +41,9 @@ std::string PreviewCaption(const Session& s, int p);
 // best frame of the frame scan.
 unsigned FrameSignColour(const Session& s, int p);
 
-// SortFramelist: the image set's files in the locale's case-insensitive order, every frame
-// used again. Videos and SER recordings stay as they are (returns false).
+// SortFramelist: the image set's files in the locale's case-insensitive order, each with its
+// channel tag, every frame used again. Videos and SER recordings stay as they are (returns
+// false).
 bool SortFramelist(Session& s);
 
 }  // namespace lumivane::align

@@ -178,7 +178,9 @@ void GradientFilter(Bitmap24& image, int ring, int divider, bool luminance, Bitm
       for (int i = 0; i < n; ++i) sum += std::abs(int{c[0]} - int{c[rel[i]]});
       const double v = std::sqrt(static_cast<double>(sum)) * scale;
       std::uint8_t* o = out + 3 * x;
-      o[1] = static_cast<std::uint8_t>(RoundInt(v));  // wraps above 255; red marks those pixels
+      // A gradient beyond 255 stays at 255, so the strongest edges stay the brightest; red
+      // marks the pixels that were cut.
+      o[1] = ClampByte(v);
       o[2] = v > 255 ? 255 : 0;
       o[0] = 0;
     }

@@ -12,6 +12,7 @@
 #include "app/main_form.hpp"
 #include "app/points_controller.hpp"
 #include "app/preview_view.hpp"
+#include "pipeline/road.hpp"
 #include "session/session.hpp"
 #include "stack/stack_slider.hpp"
 #include "stack/stacking.hpp"
@@ -71,7 +72,8 @@ void AlignController::Refresh() {
 void AlignController::AlignallButtonClick() {
   if (s_.AlignState < AlignStage::Opened || s_.AlignPoints.AlignPointCount < 1) return;
   liveShown_ = s_.LiveSerial;
-  if (form_.RunStage(kAlign, [](Session& s) { align::Start_Alignment(s); })) {
+  alignedUpTo_ = pipeline::AlignedUpTo::Alignment;
+  if (form_.RunStage(kAlign, [this](Session& s) { alignedUpTo_ = pipeline::AlignAndFollowOn(s); })) {
     live_->start();
     Refresh();
   }
@@ -151,7 +153,10 @@ void AlignController::StageDone(const QString& name, bool) {
   if (name == kStack || name == "Create Darkframe" || name == "Create Flatfield") {
     Refresh();
     ShowStack();
-    form_.Tab_pagesChange(kTabStack);  // the Wavelet tab opens up
+    // The Wavelet tab opens up; with the boxes that ask for it, the Wavelet page is shown.
+    const bool toWavelet = name == kStack && (s_.Controls.Checked("StacktoWavelet1") || s_.Controls.Checked("AligntoWavelet1")) &&
+                           s_.StageReached == StagesOpen::All;
+    form_.Tab_pagesChange(toWavelet ? kTabWavelet : kTabStack);
     return;
   }
   if (name == "Empty List") Refresh();
@@ -172,6 +177,16 @@ void AlignController::StageDone(const QString& name, bool) {
     ShowSliderPicture();
   }
   form_.ShowFrame(s_.Controls.Slider("PreviewSlider").Position);
+  if (name == kAlign && alignedUpTo_ != pipeline::AlignedUpTo::Alignment) {
+    // "Align, limit and stack" ran the limit (and the stack) in the same run: every panel
+    // hears of them as of their own runs, once this Align has been heard.
+    const bool stacked = alignedUpTo_ == pipeline::AlignedUpTo::Stack;
+    alignedUpTo_ = pipeline::AlignedUpTo::Alignment;
+    QMetaObject::invokeMethod(this, [this, stacked] {
+      emit form_.StageFinished(kLimit, true);
+      if (stacked) emit form_.StageFinished(kStack, true);
+    }, Qt::QueuedConnection);
+  }
 }
 
 }  // namespace lumivane

@@ -3,6 +3,9 @@
 // the frames in quality order afterwards; the limit opens the Stack page and closes point
 // setting and alignment until "Reactivate Estimate/Align". "No alignment" stacks every
 // frame unshifted; "Realign_with Processed" aligns again against the sharpened stack.
+// With "Align, limit and stack" ticked, Align goes on through the limit and the stack, and
+// the window then shows both as if their buttons had run them, ending on the Wavelet page
+// (as a stack does while that box or "Stack to Wavelet" is ticked).
 #pragma once
 #include <QObject>
 #include <QString>
@@ -16,6 +19,10 @@ class PointsController;
 class PreviewView;
 class Session;
 class TMainForm;
+
+namespace pipeline {
+enum class AlignedUpTo;
+}
 
 class AlignController : public QObject {
   Q_OBJECT
@@ -47,6 +54,8 @@ class AlignController : public QObject {
   QTimer* live_;
   int liveShown_ = 0;
   QString alignHint_;
+  // How far the last Align run went; written by the engine thread before it reports.
+  pipeline::AlignedUpTo alignedUpTo_{};
 };
 
 }  // namespace lumivane

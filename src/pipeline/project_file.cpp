@@ -89,13 +89,16 @@ void SaveProject(Session& s, const std::string& name) {
     ini.Set("PointsExact", "X" + std::to_string(k), Exact(s.AlignPoints[k].X));
     ini.Set("PointsExact", "Y" + std::to_string(k), Exact(s.AlignPoints[k].Y));
   }
-  // What each frame was when aligned: excluded, aligned, mean brightness.
+  // What each frame was when aligned: excluded, aligned, mean brightness, channel tag.
   const auto& aligned = s.Alignment.AlignedFrames;
+  const auto& tags = s.Frames.FrameChannelTag;
   for (int f = 0; f < frames; ++f) {
     const FrameEntry& e = s.Frames.Entries[static_cast<size_t>(f)];
     const bool wasAligned = static_cast<size_t>(f) < aligned.size() && aligned[static_cast<size_t>(f)];
+    const int tag = static_cast<size_t>(f) < tags.size() ? tags[static_cast<size_t>(f)] : int{kTagNone};
     ini.Set("FrameData", "F" + std::to_string(f),
-            std::to_string(int(e.Excluded)) + " " + (wasAligned ? "1 " : "0 ") + Exact(e.MeanBrightness));
+            std::to_string(int(e.Excluded)) + " " + (wasAligned ? "1 " : "0 ") + Exact(e.MeanBrightness) + " " +
+                std::to_string(tag));
   }
   h.SetStatusText(kStatusActivity, "Saving projectdata");
   h.SetStatusText(kStatusActivity, "saving projectdata: framedata");
@@ -143,13 +146,19 @@ bool LoadProject(Session& s, const std::string& name) {
   s.Frames.ResizeEntries(frames + 1);
   for (int f = 0; f < frames; ++f) {
     const std::string line = ini.Get("FrameData", "F" + std::to_string(f), "");
-    int excluded = 0, wasAligned = 1;
+    int excluded = 0, wasAligned = 1, tag = kTagNone;
     float brightness = 0;
     FrameEntry& e = s.Frames.Entries[static_cast<size_t>(f)];
-    if (std::sscanf(line.c_str(), "%d %d %f", &excluded, &wasAligned, &brightness) == 3) {
+    const int fields = std::sscanf(line.c_str(), "%d %d %f %d", &excluded, &wasAligned, &brightness, &tag);
+    if (fields >= 3) {
       e.Excluded = static_cast<std::uint8_t>(excluded != 0);
       e.MeanBrightness = brightness;
       aligned[static_cast<size_t>(f)] = static_cast<std::uint8_t>(wasAligned != 0);
+      // The frame's channel tag, when the project keeps tags (a project without them leaves
+      // the recording's own).
+      if (fields == 4 && f < static_cast<int>(s.Frames.FrameChannelTag.size()))
+        s.Frames.FrameChannelTag[static_cast<size_t>(f)] =
+            tag >= kTagRed && tag <= kTagLuminance ? static_cast<std::uint8_t>(tag) : std::uint8_t{kTagNone};
     } else {
       // A project of the older layout: brightness from the points' areas.
       e.MeanBrightness = results(f, 1).AreaBrightness;

@@ -59,6 +59,18 @@ void AlignFrames(Session& s, RunReport& report) {
   if (s.AlignState < AlignStage::Aligned) throw Error("The frames could not be aligned");
 }
 
+AlignedUpTo AlignAndFollowOn(Session& s) {
+  align::Start_Alignment(s);
+  const auto goOn = [&s] {
+    return s.Controls.Checked("AligntoWavelet1") && !s.CancelRequested && s.AlignState >= AlignStage::Aligned;
+  };
+  if (!goOn()) return AlignedUpTo::Alignment;
+  stack::SetLimitAndStackSlider(s);
+  if (!goOn()) return AlignedUpTo::Limit;
+  stack::Start_Stacking(s);
+  return !s.CancelRequested && s.AlignState >= AlignStage::Stacked ? AlignedUpTo::Stack : AlignedUpTo::Limit;
+}
+
 void LimitAndStack(Session& s, RunReport& report) {
   ThrowIfCancelled(s, "The run");
   {

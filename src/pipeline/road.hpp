@@ -36,6 +36,13 @@ void AlignFrames(Session& s, RunReport& report);
 // The limit by the limit controls, then Start_Stacking; throws when nothing was stacked or
 // the run was cancelled.
 void LimitAndStack(Session& s, RunReport& report);
+// How far the Align button went: aligned only, aligned and limited, or on to the stack.
+enum class AlignedUpTo { Alignment, Limit, Stack };
+// The Align button: Start_Alignment and, with "Align, limit and stack" (AligntoWavelet1)
+// ticked, the limit and then, if the box is still ticked, the stack. An alignment or limit
+// that was cancelled, or that aligned nothing, stops there; a cancelled stack counts as the
+// limit only.
+AlignedUpTo AlignAndFollowOn(Session& s);
 // do_noalign: every frame of the open recording stacked unshifted, as master darks and
 // flats are made; throws when nothing was stacked or the run was cancelled.
 void StackWithoutAlignment(Session& s, RunReport& report);

@@ -72,4 +72,32 @@ TEST(FrameSelection, TagKeysPrefixTheItemAndSortingIgnoresCase) {
   EXPECT_FALSE(SortFramelist(s));
 }
 
+TEST(FrameSelection, ATagBelongsToItsFrameInTheSortedViewAndThroughSorting) {
+  Session s;
+  ImageSet(s, {"/a/d.bmp", "/a/b.bmp", "/a/C.bmp", "/a/a.bmp"});
+  // Ranked by quality: position p shows frame (p + 2) % 4.
+  for (int r = 0; r < 4; ++r) s.Frames.QualityOrder[static_cast<size_t>(r)].Frame = (r + 2) % 4;
+  s.Alignment.QualitySortedView = true;
+  struct Key {
+    int position;
+    char key;
+    int frame, tag;
+    const char* item;
+  };
+  const Key keys[] = {{0, 'R', 2, kTagRed, "*R*C.bmp"}, {1, 'b', 3, kTagBlue, "*B*a.bmp"}, {3, 'L', 1, kTagLuminance, "*L*b.bmp"}};
+  for (const Key& k : keys) {
+    ASSERT_TRUE(TagFrameByKey(s, k.position, k.key));
+    EXPECT_EQ(s.Frames.FrameChannelTag[static_cast<size_t>(k.frame)], k.tag) << k.key;
+    EXPECT_EQ(CheckListItemText(s, k.position), k.item);
+  }
+  EXPECT_EQ(s.Frames.FrameChannelTag[0], kTagNone);  // frame 0 (d.bmp, position 2) untagged
+  EXPECT_EQ(CheckListItemText(s, 2), "d.bmp");
+  // Sorting moves every tag with its file: a, b, C, d.
+  ASSERT_TRUE(SortFramelist(s));
+  const std::uint8_t sorted[] = {kTagBlue, kTagLuminance, kTagRed, kTagNone};
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(s.Frames.FrameChannelTag[static_cast<size_t>(f)], sorted[f]) << "frame " << f;
+  EXPECT_EQ(CheckListItemText(s, 0), "*B*a.bmp");
+  EXPECT_EQ(CheckListItemText(s, 2), "*R*C.bmp");
+}
+
 }  // namespace lumivane::align

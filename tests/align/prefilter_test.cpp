@@ -106,16 +106,40 @@ TEST(Prefilter, GradientOfAFlatAreaIsZeroAndMarksOverflow) {
   EXPECT_EQ(flat.Pixel(16, 16)[1], 77);
   EXPECT_EQ(flat.Pixel(15, 15)[1], 0);  // x = width - 5 is the last filtered column
 
-  // A strong edge with a small divider exceeds 255: green wraps, red marks the pixel.
+  // A strong edge with a small divider exceeds 255 (7 of 16 ring neighbours lie left of the
+  // edge: sqrt(7 x 255) x 40 = 1690): green stays at 255, red marks the pixel.
   Bitmap24 edge(20, 20);
   for (int y = 0; y < 20; ++y)
     for (int x = 10; x < 20; ++x) edge.Pixel(x, y)[1] = 255;
   GradientFilter(edge, 3, 1, false, scratch);
   const std::uint8_t* p = edge.Pixel(10, 10);
-  const double out = std::sqrt(7 * 255.0) * 40.0;  // 7 of 16 ring neighbours lie left of the edge
   EXPECT_EQ(p[2], 255);
-  EXPECT_EQ(p[1], static_cast<std::uint8_t>(std::lround(out)));
+  EXPECT_EQ(p[1], 255);
   EXPECT_EQ(p[0], 0);
+}
+
+TEST(Prefilter, GradientGrowsWithTheEdgeAndStopsAt255) {
+  // Edges of rising height: the filter's value, sqrt(7 x step) x 10 / (divider / 4), rises
+  // with them and is cut at 255 from the step where it passes 255; below that it is rounded.
+  struct Case {
+    int step, divider;
+  };
+  const Case cases[] = {{20, 3}, {30, 3}, {40, 2}, {90, 1}, {120, 1}, {150, 1}, {255, 1}};
+  int previous = -1;
+  for (const Case& c : cases) {
+    Bitmap24 edge(20, 20), scratch;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 10; x < 20; ++x) edge.Pixel(x, y)[1] = static_cast<std::uint8_t>(c.step);
+    GradientFilter(edge, 3, c.divider, false, scratch);
+    const double v = std::sqrt(7.0 * c.step) * 10.0 / (c.divider * 0.25);
+    const int g = edge.Pixel(10, 10)[1];
+    EXPECT_EQ(g, v > 255 ? 255 : std::lround(v)) << "step " << c.step << ", divider " << c.divider;
+    EXPECT_EQ(edge.Pixel(10, 10)[2], v > 255 ? 255 : 0);
+    if (c.divider == 1) {
+      EXPECT_GE(g, previous) << "step " << c.step;
+      previous = g;
+    }
+  }
 }
 
 TEST(Prefilter, GammaUsesTheSessionTables) {

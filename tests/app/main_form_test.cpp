@@ -50,6 +50,7 @@
 #include "codecs/bmp_writer.hpp"
 #include "session/frame_jobs.hpp"
 #include "session/session.hpp"
+#include "stack/stacking.hpp"
 #include "support/colour_planet.hpp"
 #include "support/test_stack.hpp"
 #include "wavelet/wavelet_stage.hpp"
@@ -133,6 +134,9 @@ class MainFormTest : public QObject {
   void theBatchWindowRunsAMacroOverRecordings();
   void frameListTicksTagsSavesAndOpensFrames();
   void aLoadedReferenceIsWhatTheFramesAreAlignedTo();
+  void aFrameTaggedInTheQualityOrderIsStackedInItsChannel();
+  void alignLimitAndStackEndsOnTheWaveletPage();
+  void theGradientPrefilterShowsStrongEdgesBrightest();
   void screenshot();
 };
 
@@ -314,9 +318,9 @@ struct MessageAnswerer {
   }
 };
 
-// Three cross junctions (2 x 2 checkers of 16-pixel cells) of different contrast, moved
-// right by `shift` pixels, saved as a BMP.
-QString CrossFrame(const QString& dir, int shift) {
+// Three cross junctions (2 x 2 checkers of 16-pixel cells) of different contrast (times
+// `gain`), moved right by `shift` pixels, saved as a BMP.
+QString CrossFrame(const QString& dir, int shift, double gain = 1.0) {
   Bitmap24 b(240, 160);
   const int cx[] = {50, 120, 190}, amp[] = {150, 120, 90};
   for (int y = 0; y < 160; ++y)
@@ -324,7 +328,7 @@ QString CrossFrame(const QString& dir, int shift) {
       int v = 60;
       for (int k = 0; k < 3; ++k) {
         const int dx = x - cx[k] - shift, dy = y - 80;
-        if (dx >= -16 && dx < 16 && dy >= -16 && dy < 16 && ((dx < 0) == (dy < 0))) v += amp[k];
+        if (dx >= -16 && dx < 16 && dy >= -16 && dy < 16 && ((dx < 0) == (dy < 0))) v += int(std::lround(amp[k] * gain));
       }
       b.Pixel(x, y)[0] = b.Pixel(x, y)[1] = b.Pixel(x, y)[2] = std::uint8_t(v);
     }
@@ -340,6 +344,16 @@ QStringList CrossFrames(const char* test) {
   QStringList files;
   for (int shift = 0; shift < 4; ++shift) files << CrossFrame(dir, shift);
   return files;
+}
+
+// Opens `files` in the window and places points with "Estimate", every point used; two
+// stages reported to `finished`.
+void OpenAndEstimatePoints(TMainForm& form, QSignalSpy& finished, const QStringList& files) {
+  form.OpenFiles(files, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+  form.findChild<QPushButton*>("NewestimateAlignpoints")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+  form.session().Controls.SetInt("NoAlignpoints", form.session().AlignPoints.PlacedCount, Origin::User);
 }
 }  // namespace
 
@@ -605,6 +619,120 @@ void MainFormTest::aLoadedReferenceIsWhatTheFramesAreAlignedTo() {
   use->trigger();
   QVERIFY(!s.UseReferenceActive);
   QDir(QFileInfo(files.front()).absolutePath()).removeRecursively();
+}
+
+void MainFormTest::aFrameTaggedInTheQualityOrderIsStackedInItsChannel() {
+  // Four frames of rising contrast: the quality order is not the frames' order, and each
+  // frame's brightest cells (60 + 150 x gain) tell it apart in a stack.
+  const QString dir = QDir::tempPath() + "/lv_gui_tags_" + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(dir);
+  const double gains[] = {0.7, 0.8, 0.9, 1.0};
+  QStringList files;
+  for (int f = 0; f < 4; ++f) files << CrossFrame(dir, f, gains[f]);
+  TMainForm form;
+  form.show();
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  OpenAndEstimatePoints(form, finished, files);
+  Session& s = form.session();
+  auto* align = form.findChild<QPushButton*>("AlignButton");
+  QTRY_VERIFY(align->isEnabled());
+  align->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 10000);
+  QVERIFY(s.Alignment.QualitySortedView);
+  // The first row of the list (best first) that does not show the frame of its number.
+  s.Controls.SetChecked("ShowFramelist1", true, Origin::User);
+  auto* list = form.findChild<QListView*>("Selected_FramesChecklist");
+  QTRY_VERIFY(list->isVisible());
+  int row = 0;
+  while (row < 4 && s.Frames.QualityOrder[size_t(row)].Frame == row) ++row;
+  QVERIFY(row < 3);
+  const int frame = s.Frames.QualityOrder[size_t(row)].Frame;
+  list->setCurrentIndex(list->model()->index(row, 0));
+  QTest::keyClick(list, Qt::Key_R);
+  QCOMPARE(list->model()->index(row, 0).data().toString(), "*R*" + QFileInfo(files[frame]).fileName());
+  QCOMPARE(int(s.Frames.FrameChannelTag[size_t(frame)]), int(kTagRed));
+  QCOMPARE(int(s.Frames.FrameChannelTag[size_t(row)]), int(kTagNone));
+  // Limit and stack: the red channel holds the tagged frame alone.
+  form.findChild<QPushButton*>("SetLimitButton")->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 4, 5000);
+  QVERIFY(!s.Frames.Entries[size_t(frame)].Excluded);
+  auto* stack = form.findChild<QPushButton*>("Stack_Button");
+  QTRY_VERIFY(stack->isEnabled());
+  stack->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 5, 10000);
+  QCOMPARE(s.AlignState, AlignStage::Stacked);
+  const Image16& stacked = s.Data.Stack16;
+  int brightest[3] = {0, 0, 0};
+  for (int y = 0; y < stacked.Height(); ++y)
+    for (int x = 0; x < stacked.Width(); ++x)
+      for (int c = 0; c < 3; ++c) brightest[c] = std::max(brightest[c], int(stacked.Pixel(x, y)[c]));
+  const double red = brightest[0] / 255.0;
+  QVERIFY2(std::abs(red - (60 + 150 * gains[frame])) < 5,
+           qPrintable(QString("red %1, frame %2 has %3").arg(red).arg(frame).arg(60 + 150 * gains[frame])));
+  QDir(dir).removeRecursively();
+}
+
+void MainFormTest::alignLimitAndStackEndsOnTheWaveletPage() {
+  const QStringList files = CrossFrames("follow_on");
+  TMainForm form;
+  form.show();
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  OpenAndEstimatePoints(form, finished, files);
+  Session& s = form.session();
+  auto* box = form.findChild<QCheckBox*>("AligntoWavelet1");
+  QVERIFY(box);
+  box->setChecked(true);
+  QVERIFY(s.Controls.Checked("AligntoWavelet1"));
+  auto* align = form.findChild<QPushButton*>("AlignButton");
+  QTRY_VERIFY(align->isEnabled());
+  align->click();
+  // Align, then the limit and the stack it went on to.
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 5, 10000);
+  QCOMPARE(finished.at(2).at(0).toString(), QString("Align"));
+  QCOMPARE(finished.at(3).at(0).toString(), QString("Limit"));
+  QCOMPARE(finished.at(4).at(0).toString(), QString("Stack"));
+  QCOMPARE(s.AlignState, AlignStage::Stacked);
+  QVERIFY(s.StageReached == StagesOpen::All);
+  QCOMPARE(s.Stack.Outcome.Done, int(stack::FramesToStack(s).size()));
+  QVERIFY(form.findChild<ImageView*>("Stack_Image")->HasImage());
+  QCOMPARE(form.stageTabs().currentIndex(), int(kTabWavelet));
+  QCOMPARE(form.pages().currentIndex(), int(kTabWavelet));
+  QVERIFY(form.findChild<ImageView*>("Process_Image")->HasImage());
+  QCOMPARE(s.Finishing.ProcessedImage.DisplayBitmap, s.Stack.StackImage.Display);
+  s.ResultSaved = true;
+  QDir(QFileInfo(files.front()).absolutePath()).removeRecursively();
+}
+
+void MainFormTest::theGradientPrefilterShowsStrongEdgesBrightest() {
+  // The crosses' edges rise 90, 120 and 150 grey levels; with the smallest divider every one
+  // passes 255, and the preview shows the stronger edge never darker than the weaker one.
+  const QString dir = QDir::tempPath() + "/lv_gui_gradient_" + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(dir);
+  const QString file = CrossFrame(dir, 0);
+  TMainForm form;
+  form.show();
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  form.OpenFiles({file}, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+  Session& s = form.session();
+  s.Controls.SetInt("Gradientmeth", 3, Origin::User);
+  s.Controls.SetInt("GradientSpin", 1, Origin::User);
+  s.Controls.SetChecked("PreGradient", true, Origin::User);
+  auto* view = form.findChild<PreviewView*>("Loaded_Image");
+  // Just right of each cross's lower right cell (x = centre + 16, y = 88): seven of the
+  // sixteen ring pixels lie on the cell.
+  const int centres[] = {190, 120, 50};  // weakest first
+  QTRY_COMPARE(view->Picture().pixelColor(centres[0] + 16, 88).red(), 255);  // cut at 255
+  int previous = 0;
+  for (int cx : centres) {
+    const QColor c = view->Picture().pixelColor(cx + 16, 88);
+    QCOMPARE(c.red(), 255);
+    QVERIFY2(c.green() >= previous, qPrintable(QString("edge at %1: %2 after %3").arg(cx).arg(c.green()).arg(previous)));
+    previous = c.green();
+  }
+  QCOMPARE(previous, 255);
+  s.ResultSaved = true;
+  QDir(dir).removeRecursively();
 }
 
 void MainFormTest::pointsArePlacedEditedAndListed() {

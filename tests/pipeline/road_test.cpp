@@ -8,6 +8,7 @@
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 
+#include "align/frame_selection.hpp"
 #include "pipeline/make_session.hpp"
 #include "platform/error.hpp"
 #include "pipeline/project_file.hpp"
@@ -177,6 +178,84 @@ TEST_F(Road, AProjectLoadedIntoAFreshSessionStacksTheSameBytes) {
   EXPECT_EQ(damaged->AlignState, AlignStage::Opened);
   EXPECT_EQ(damaged->AlignPoints.PlacedCount, 0);
   EXPECT_TRUE(MessageNames("cut short"));
+}
+
+TEST_F(Road, AlignGoesOnToTheLimitAndTheStackOnlyWhenItsBoxIsTicked) {
+  struct Case {
+    bool ticked;
+    AlignedUpTo upTo;
+    AlignStage state;
+    StagesOpen reached;
+  };
+  const Case cases[] = {{false, AlignedUpTo::Alignment, AlignStage::Aligned, StagesOpen::AlignOnly},
+                        {true, AlignedUpTo::Stack, AlignStage::Stacked, StagesOpen::All}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ticked ? "ticked" : "not ticked");
+    s = MakeSession({dir.string(), &host, false, 2});
+    s->Controls.SetInt("Cores", 2);
+    s->Controls.SetInt("MatrixEdgesetting", 30);
+    ASSERT_NO_THROW(OpenAndPlacePoints(*s, {files, "", std::nullopt, ""}, report));
+    s->Controls.SetChecked("AligntoWavelet1", c.ticked, Origin::User);
+    EXPECT_EQ(AlignAndFollowOn(*s), c.upTo);
+    EXPECT_EQ(s->AlignState, c.state);
+    EXPECT_EQ(s->StageReached, c.reached);
+    EXPECT_EQ(s->Stack.Outcome.Done > 0, c.ticked);
+  }
+  // The command line's alignment alone never runs the limit, whatever the box says.
+  s = MakeSession({dir.string(), &host, false, 2});
+  ASSERT_NO_THROW(OpenAndPlacePoints(*s, {files, "", std::nullopt, ""}, report));
+  s->Controls.SetChecked("AligntoWavelet1", true, Origin::User);
+  ASSERT_NO_THROW(AlignFrames(*s, report));
+  EXPECT_EQ(s->StageReached, StagesOpen::AlignOnly);
+}
+
+TEST_F(Road, ChannelTagsSetInTheQualityOrderStayWithTheirFramesThroughAProject) {
+  // The first frames at lower contrast rank last: the quality order is not the frames' order.
+  for (int f = 0; f < 3; ++f) {
+    const cv::Mat frame = cv::imread(files[static_cast<size_t>(f)], cv::IMREAD_GRAYSCALE);
+    cv::Mat flat;
+    const double k = 0.6 + 0.1 * f;
+    frame.convertTo(flat, -1, k, 128 * (1 - k));
+    ASSERT_TRUE(cv::imwrite(files[static_cast<size_t>(f)], flat));
+  }
+  // Every frame stacked, whatever its rank.
+  const auto everyFrame = [](Session& t) {
+    t.Controls.SetIndex("LimitMethod", 2);
+    t.Controls.SetInt("LimitNoOfFrames", kFrames);
+  };
+  everyFrame(*s);
+  OpenAndAlign();
+  ASSERT_TRUE(s->Alignment.QualitySortedView);
+  // The keys on the list's first two rows whose frames are not their positions.
+  std::vector<int> rows;
+  for (int p = 0; p < kFrames && rows.size() < 2; ++p)
+    if (align::FrameAtListPosition(*s, p) != p) rows.push_back(p);
+  ASSERT_EQ(rows.size(), 2u);
+  const int red = align::FrameAtListPosition(*s, rows[0]), blue = align::FrameAtListPosition(*s, rows[1]);
+  ASSERT_TRUE(align::TagFrameByKey(*s, rows[0], 'R'));
+  ASSERT_TRUE(align::TagFrameByKey(*s, rows[1], 'B'));
+  const auto tagsOf = [](const Session& t) {
+    return std::vector<std::uint8_t>(t.Frames.FrameChannelTag.begin(), t.Frames.FrameChannelTag.begin() + kFrames);
+  };
+  std::vector<std::uint8_t> expected(kFrames, kTagNone);
+  expected[static_cast<size_t>(red)] = kTagRed;
+  expected[static_cast<size_t>(blue)] = kTagBlue;
+  EXPECT_EQ(tagsOf(*s), expected);
+  const std::string project = (dir / "tagged").string();
+  ASSERT_NO_THROW(SaveProject(*s, project));
+  ASSERT_NO_THROW(LimitAndStack(*s, report));
+
+  auto again = MakeSession({dir.string(), &host, false, 2});
+  again->Controls.SetInt("Cores", 2);
+  again->Controls.SetInt("MatrixEdgesetting", 30);
+  everyFrame(*again);
+  OpenForRoad(*again, {files, "", std::nullopt, ""}, report);
+  ASSERT_TRUE(LoadProject(*again, project));
+  EXPECT_EQ(tagsOf(*again), expected);
+  for (int p = 0; p < kFrames; ++p)
+    if (align::FrameAtListPosition(*again, p) == red) EXPECT_EQ(align::CheckListItemText(*again, p).substr(0, 3), "*R*");
+  ASSERT_NO_THROW(LimitAndStack(*again, report));
+  EXPECT_TRUE(again->Data.Stack16 == s->Data.Stack16);
 }
 
 }  // namespace
