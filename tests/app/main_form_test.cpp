@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QDoubleSpinBox>
 #include <cmath>
+#include <functional>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
@@ -815,16 +816,17 @@ void MainFormTest::dockPanelsComeBackWhereTheyWere() {
 
 namespace {
 
-// A colour stack with a cast and detail, as stacking would leave it, shown on the Wavelet page.
-void ShowColourStack(TMainForm& form) {
+// A w x h colour stack whose channel c (0 red) at (x, y) is value(c, x, y), as stacking would
+// leave it, shown on the Wavelet page; by default one with a cast and detail.
+void ShowColourStack(TMainForm& form, int w = 160, int h = 120, const std::function<float(int, int, int)>& value = {}) {
   Session& s = form.session();
-  test::SetStackPlanes(s, 160, 120, true, [](int c, int x, int y) {
+  test::SetStackPlanes(s, w, h, true, value ? value : [](int c, int x, int y) {
     return static_cast<float>((60 + 40 * std::sin(x * 0.2) * std::cos(y * 0.15) + x / 2.0) * (c == 1 ? 1.0 : c == 0 ? 0.8 : 0.6));
   });
   s.Controls.SetChecked("Colourprocess2", true);
-  s.Wavelet.AreaSize = 256;  // one area over the whole picture
+  s.Wavelet.AreaSize = 256;  // one area over the whole picture (up to 256 x 256)
   s.Wavelet.LayerSet.Allocate(256);
-  s.Wavelet.Area = {0, 0, 160, 120};
+  s.Wavelet.Area = {0, 0, w, h};
   s.StageReached = StagesOpen::All;
   s.Wavelet.LayersDirty = true;
   emit form.StageFinished("Stack", true);  // the picture is processed and shown
@@ -890,16 +892,8 @@ void MainFormTest::theRgbEstimateRunsAsAStageOverTheAreaTheUserMoves() {
   Session& s = form.session();
   const test::ColourPlanet planet;
   const cv::Mat bgr = planet.Render();
-  test::SetStackPlanes(s, planet.Width, planet.Height, true, [&](int c, int x, int y) { return 255 * bgr.at<cv::Vec3f>(y, x)[2 - c]; });
-  s.Controls.SetChecked("Colourprocess2", true);
-  s.Wavelet.AreaSize = 256;  // one area over the whole picture
-  s.Wavelet.LayerSet.Allocate(256);
-  s.Wavelet.Area = {0, 0, planet.Width, planet.Height};
-  s.StageReached = StagesOpen::All;
-  s.Wavelet.LayersDirty = true;
   QSignalSpy finished(&form, &TMainForm::StageFinished);
-  emit form.StageFinished("Stack", true);  // the picture is processed and shown
-  form.Tab_pagesChange(kTabWavelet);
+  ShowColourStack(form, planet.Width, planet.Height, [&](int c, int x, int y) { return 255 * bgr.at<cv::Vec3f>(y, x)[2 - c]; });
   auto* view = form.findChild<ImageView*>("Process_Image");
   QTRY_VERIFY(view->HasImage());
   view->SetScale(1.0);
