@@ -90,21 +90,25 @@ std::optional<long long> ParseWhole(std::string_view text) {
   return v;
 }
 
-// BZERO: a decimal number written with "." or "," as the separator, whatever the locale,
-// rounded to a whole number; 0 when it does not read.
-double ParseBzero(std::string_view text) {
+// A decimal number written with "." or "," as the separator, whatever the locale (FITS
+// writes "E" or "D" exponents; "D" is read as "E"); nothing when it does not read or lies
+// beyond kLargestBzero.
+std::optional<double> ParseDecimal(std::string_view text) {
   text = TrimLeft(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   char buffer[kValueEnd];
   const size_t n = std::min(text.size(), sizeof buffer);
-  std::replace_copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), buffer, ',', '.');
+  for (size_t i = 0; i < n; ++i) buffer[i] = text[i] == ',' ? '.' : (text[i] == 'D' || text[i] == 'd') ? 'E' : text[i];
   double v = 0;
   const auto [end, ec] = std::from_chars(buffer, buffer + n, v);
-  if (ec != std::errc() || end == buffer) return 0;
-  if (!OnlyCommentAfter(std::string_view(end, static_cast<size_t>(buffer + n - end)))) return 0;
-  if (!std::isfinite(v) || std::fabs(v) > kLargestBzero) return 0;
-  return RoundEven(v) + 0.0;  // + 0.0 turns -0 into 0
+  if (ec != std::errc() || end == buffer) return std::nullopt;
+  if (!OnlyCommentAfter(std::string_view(end, static_cast<size_t>(buffer + n - end)))) return std::nullopt;
+  if (!std::isfinite(v) || std::fabs(v) > kLargestBzero) return std::nullopt;
+  return v + 0.0;  // + 0.0 turns -0 into 0
 }
+
+// BZERO of whole-number samples: rounded to a whole number; 0 when it does not read.
+double ParseBzero(std::string_view text) { return RoundEven(ParseDecimal(text).value_or(0)) + 0.0; }
 
 long long WholeValue(const std::string& path, std::string_view card, std::string_view keyword) {
   const std::optional<std::string_view> text = ValueText(card);
@@ -130,22 +134,65 @@ FitsHeader ReadHeader(const std::string& path, std::FILE* file, std::uint64_t fi
       if (key == "NAXIS1") header.Naxis1 = WholeValue(path, card, key);
       else if (key == "NAXIS2") header.Naxis2 = WholeValue(path, card, key);
       else if (key == "BITPIX") header.Bitpix = WholeValue(path, card, key);
-      else if (key == "BZERO") header.Bzero = ParseBzero(ValueText(card).value_or(std::string_view()));
+      else if (key == "BZERO") {
+        const std::string_view text = ValueText(card).value_or(std::string_view());
+        header.Bzero = ParseBzero(text);
+        header.ExactBzero = ParseDecimal(text).value_or(0);
+      } else if (key == "BSCALE") {
+        const std::optional<double> v = ParseDecimal(ValueText(card).value_or(std::string_view()));
+        header.Bscale = v && *v != 0 ? *v : 1.0;
+      } else if (key == "DATAMIN") {
+        header.DataMin = ParseDecimal(ValueText(card).value_or(std::string_view()));
+      } else if (key == "DATAMAX") {
+        header.DataMax = ParseDecimal(ValueText(card).value_or(std::string_view()));
+      }
     }
     if (got < kBlockBytes) break;
   }
   ThrowReadError(path, "no FITS header: the END card is missing");
 }
 
-// Converts one file row (big-endian samples) to values; `Sample` gives the sample at i.
+// Converts one file row (big-endian samples) to values, sample x bscale + bzero; `Sample`
+// gives the sample at i. A float sample that is not a number (a blank) or infinite is kept
+// as NaN and left out of lo and hi.
 template <typename Sample>
-void ConvertRow(const std::uint8_t* in, int width, double bzero, float* out, double& lo, double& hi, Sample sample) {
+void ConvertRow(const std::uint8_t* in, int width, double bscale, double bzero, float* out, double& lo, double& hi,
+                Sample sample) {
   for (int x = 0; x < width; ++x) {
-    const float v = static_cast<float>(sample(in, x) + bzero) + 0.0f;
+    const double raw = sample(in, x);
+    if (!std::isfinite(raw)) {
+      out[x] = std::numeric_limits<float>::quiet_NaN();
+      continue;
+    }
+    const float v = static_cast<float>(bscale == 1.0 ? raw + bzero : raw * bscale + bzero) + 0.0f;
     out[x] = v;
     lo = std::min<double>(lo, v);
     hi = std::max<double>(hi, v);
   }
+}
+
+// Float samples onto 0..65535: DATAMIN..DATAMAX where the header gives both, 0..1 for data
+// normalised to it, else the data's own range. Blanks become 0.
+void MapFloatsToWorkingRange(const FitsHeader& header, FloatPlane& samples, double& lo, double& hi) {
+  double from = lo, to = hi;
+  if (header.DataMin && header.DataMax && *header.DataMax > *header.DataMin) {
+    from = *header.DataMin, to = *header.DataMax;
+  } else if (lo >= 0 && hi <= 1) {
+    from = 0, to = 1;
+  }
+  if (!(to > from)) to = from + 1;  // an even frame: shown black
+  const double scale = kFitsWorkingTop / (to - from);
+  double newLo = std::numeric_limits<double>::infinity(), newHi = -newLo;
+  for (int y = 0; y < samples.Height(); ++y) {
+    float* row = samples.Row(y);
+    for (int x = 0; x < samples.Width(); ++x) {
+      const float v = std::isnan(row[x]) ? 0.0f
+                                         : static_cast<float>(std::clamp((row[x] - from) * scale, 0.0, kFitsWorkingTop));
+      row[x] = v;
+      newLo = std::min<double>(newLo, v), newHi = std::max<double>(newHi, v);
+    }
+  }
+  lo = newLo, hi = newHi;
 }
 
 std::string WholeText(double v) {
@@ -166,7 +213,7 @@ FitsFrame Decode(const std::string& path, std::FILE* file, std::uint64_t fileSiz
                              std::to_string(header.Naxis2) + " is absurd");
   }
   const long long bitpix = header.Bitpix;
-  if (bitpix != 8 && bitpix != 16 && bitpix != 32 && bitpix != -32) throw FitsFormatError(path, bitpix);
+  if (bitpix != 8 && bitpix != 16 && bitpix != 32 && bitpix != -32 && bitpix != -64) throw FitsFormatError(path, bitpix);
   if (header.Naxis1 > limits.MaxRowSamples) {
     ThrowReadError(path, "FITS rows of " + std::to_string(header.Naxis1) + " samples are wider than the " +
                              std::to_string(limits.MaxRowSamples) + " samples this program reads");
@@ -180,7 +227,9 @@ FitsFrame Decode(const std::string& path, std::FILE* file, std::uint64_t fileSiz
   frame.Width = w;
   frame.Height = h;
   frame.Bitpix = static_cast<int>(bitpix);
-  frame.Bzero = header.Bzero;
+  const bool floats = bitpix < 0;
+  frame.Bzero = floats || header.Bscale != 1.0 ? header.ExactBzero : header.Bzero;
+  frame.Bscale = header.Bscale;
 
   const size_t sampleBytes = static_cast<size_t>(bitpix < 0 ? -bitpix : bitpix) / 8;
   const size_t rowBytes = static_cast<size_t>(header.Naxis1) * sampleBytes;
@@ -197,7 +246,7 @@ FitsFrame Decode(const std::string& path, std::FILE* file, std::uint64_t fileSiz
   frame.Samples.Allocate(w, h);
   std::vector<std::uint8_t> row(rowBytes);
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  const double bzero = header.Bzero;
+  const double bzero = frame.Bzero, bscale = header.Bscale;
   for (int k = 0; k < h; ++k) {
     if (std::fread(row.data(), 1, rowBytes, file) != rowBytes) {
       ThrowReadError(path, std::ferror(file) ? std::strerror(errno ? errno : EIO) : "the image data is truncated");
@@ -206,24 +255,40 @@ FitsFrame Decode(const std::string& path, std::FILE* file, std::uint64_t fileSiz
     const std::uint8_t* in = row.data();
     switch (bitpix) {
       case 8:
-        ConvertRow(in, w, bzero, out, lo, hi, [](const std::uint8_t* p, int x) { return static_cast<double>(p[x]); });
+        ConvertRow(in, w, bscale, bzero, out, lo, hi, [](const std::uint8_t* p, int x) { return static_cast<double>(p[x]); });
         break;
       case 16:
-        ConvertRow(in, w, bzero, out, lo, hi, [](const std::uint8_t* p, int x) {
+        ConvertRow(in, w, bscale, bzero, out, lo, hi, [](const std::uint8_t* p, int x) {
           return static_cast<double>(static_cast<std::int16_t>(Get16(p + 2 * x, true)));
         });
         break;
       case 32:
-        ConvertRow(in, w, bzero, out, lo, hi, [](const std::uint8_t* p, int x) {
+        ConvertRow(in, w, bscale, bzero, out, lo, hi, [](const std::uint8_t* p, int x) {
           return static_cast<double>(static_cast<std::int32_t>(Get32(p + 4 * x, true)));
         });
         break;
-      default:  // -32
-        ConvertRow(in, w, bzero, out, lo, hi, [](const std::uint8_t* p, int x) {
-          const float f = std::bit_cast<float>(Get32(p + 4 * x, true));
-          return std::isfinite(f) ? RoundEven(f) : 0.0;  // NaN marks a blank pixel
+      case -32:
+        ConvertRow(in, w, bscale, bzero, out, lo, hi, [](const std::uint8_t* p, int x) {
+          return static_cast<double>(std::bit_cast<float>(Get32(p + 4 * x, true)));
         });
         break;
+      default:  // -64
+        ConvertRow(in, w, bscale, bzero, out, lo, hi, [](const std::uint8_t* p, int x) {
+          const std::uint64_t bits = static_cast<std::uint64_t>(Get32(p + 8 * x, true)) << 32 | Get32(p + 8 * x + 4, true);
+          return std::bit_cast<double>(bits);
+        });
+        break;
+    }
+  }
+  if (!(lo <= hi)) lo = hi = 0;  // nothing but blanks
+  if (floats && limits.MapFloats) {
+    MapFloatsToWorkingRange(header, frame.Samples, lo, hi);
+  } else {
+    // Blanks count as 0 where the values are kept.
+    for (int y = 0; y < h; ++y) {
+      float* row = frame.Samples.Row(y);
+      for (int x = 0; x < w; ++x)
+        if (std::isnan(row[x])) row[x] = 0.0f, lo = std::min(lo, 0.0), hi = std::max(hi, 0.0);
     }
   }
   frame.Min = lo;

@@ -1,9 +1,12 @@
 // FITS frames: the primary header (80-byte cards in 2880-byte blocks) and the first image
-// plane of BITPIX 8, 16, 32 or -32 data, big-endian, bottom row first. The samples keep
-// their value plus BZERO (BSCALE is not applied); the picture is 8-bit grey stretched
+// plane of BITPIX 8, 16, 32, -32 or -64 data, big-endian, bottom row first. Whole-number
+// samples keep their value times BSCALE plus BZERO (BZERO rounded when BSCALE is 1); float
+// samples are read as floats, scaled the same way and, for recordings, mapped onto the
+// working range 0..65535 (see FitsLimits::MapFloats). The picture is 8-bit grey stretched
 // between the frame's minimum and maximum.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/error.hpp"
@@ -13,7 +16,10 @@
 
 namespace lumivane::codecs {
 
-// An unsupported BITPIX (anything but 8, 16, 32, -32; -64 included). The user is shown
+// The top of the working range float samples are mapped onto.
+inline constexpr double kFitsWorkingTop = 65535.0;
+
+// An unsupported BITPIX (anything but 8, 16, 32, -32, -64). The user is shown
 // kTitle / kText; what() names the file and the BITPIX for the log.
 class FitsFormatError : public Error {
  public:
@@ -31,22 +37,31 @@ struct FitsHeader {
   long long Naxis1 = 0, Naxis2 = 0;
   long long Bitpix = 0;
   double Bzero = 0;               // rounded to a whole number; 0 when it cannot be read
+  double ExactBzero = 0;          // as written
+  double Bscale = 1;              // 1 when absent, 0 or unreadable
+  std::optional<double> DataMin, DataMax;  // where the header gives them
   std::uint64_t DataOffset = 0;   // first byte after the header's last block
 };
 
 struct FitsLimits {
   int MaxDim = kMaxFrameDim;                  // longer axes are cut to this many samples
   int MaxRowSamples = kReaderRowSamples;      // files with wider rows are refused
+  // Float samples (BITPIX -32, -64) mapped onto 0..kFitsWorkingTop: DATAMIN..DATAMAX where
+  // the header gives both, 0..1 when every value lies in it, else the frame's own range; a
+  // blank (NaN) becomes 0. Off: the values as scaled (darks and flats keep their units), a
+  // blank 0.
+  bool MapFloats = true;
 };
 
 struct FitsFrame {
   int Width = 0, Height = 0;           // after the cut to FitsLimits::MaxDim
   int OrigWidth = 0, OrigHeight = 0;   // NAXIS1, NAXIS2 (OrigHeight at most 2^31 - 1)
   int Bitpix = 0;
-  double Bzero = 0;
+  double Bzero = 0;                    // as applied: rounded for whole numbers when Bscale is 1
+  double Bscale = 1;
   // Width x Height, (x, y) as the picture shows it: file row k is row Height - 1 - k.
-  // Each value is the stored sample (a -32 float rounded, ties to even; NaN or infinity
-  // counts as 0) plus BZERO.
+  // Each value is the stored sample times BSCALE plus BZERO, floats mapped as
+  // FitsLimits::MapFloats says.
   FloatPlane Samples;
   // Grey, B = G = R = round((v - Min) / (Max - Min + 1) * 255), above 254 shown as 255.
   Bitmap24 View;

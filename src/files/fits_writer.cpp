@@ -42,8 +42,11 @@ void PutBigEndian(std::string& out, std::uint32_t v, int bytes) {
 std::vector<std::string> FitsFileNames(const std::string& path, bool colour, int format) {
   std::filesystem::path p(path);
   const std::string stem = (p.parent_path() / p.stem()).string();
-  if (!colour) return {stem + (format == kFitsSpecial ? ".fitl" : ".fit")};
-  return {stem + "_R.fit", stem + "_G.fit", stem + "_B.fit"};
+  // The special variant keeps its extension in colour too: what loads it back as a dark or
+  // flat goes by the extension, and takes the three files as one.
+  const std::string ext = format == kFitsSpecial ? ".fitl" : ".fit";
+  if (!colour) return {stem + ext};
+  return {stem + "_R" + ext, stem + "_G" + ext, stem + "_B" + ext};
 }
 
 std::string FitsHeader(int bitpix, int width, int height, int bzero, const std::string& date, const std::string& time) {

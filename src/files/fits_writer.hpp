@@ -2,7 +2,7 @@
 // samples): 16-bit, 32-bit and float, and a 16-bit variant of our own (".fitl") that keeps
 // the stack's values times 128, the unit of the dark frame and flat field. One header block
 // of 36 cards, rows from the bottom, big-endian samples, 2880-byte blocks; a colour image is
-// three files "_R", "_G", "_B". Every file goes through a temporary file and a rename.
+// three files "_R", "_G", "_B" (".fitl" ones for the special variant). Every file goes through a temporary file and a rename.
 #pragma once
 #include <string>
 #include <vector>
@@ -20,7 +20,7 @@ namespace lumivane::files {
 enum FitsFormat : int { kFits16 = 16, kFits32 = 32, kFitsFloat = -32, kFitsSpecial = -16 };
 
 // The files a save of `path` writes: its extension replaced by ".fit" (".fitl" for the
-// special variant), or for colour by "_R.fit", "_G.fit", "_B.fit".
+// special variant), or for colour by "_R", "_G", "_B" and that extension.
 std::vector<std::string> FitsFileNames(const std::string& path, bool colour, int format);
 
 // The 2880-byte header: the cards in their order, values right-justified to column 30.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <vector>
 
 #include "codecs/bmp_reader.hpp"
 #include "codecs/fits_reader.hpp"
@@ -40,17 +41,64 @@ void FromSamples16(const Image16& img, Planes& out) {
       for (int c = 0; c < 3; ++c) out[static_cast<size_t>(c)](x, y) = img.Pixel(x, y)[c] * 128.0f / 257.0f;
 }
 
-// One plane of samples, times `unit`, into all three.
-void FromSamples(const FloatPlane& samples, float unit, Planes& out) {
-  for (FloatPlane& p : out) p.Allocate(samples.Width(), samples.Height());
+// One plane of samples, times `unit`, into `out`.
+void FromSamples(const FloatPlane& samples, float unit, FloatPlane& out) {
+  out.Allocate(samples.Width(), samples.Height());
   for (int y = 0; y < samples.Height(); ++y)
-    for (int x = 0; x < samples.Width(); ++x)
-      for (FloatPlane& p : out) p(x, y) = unit * samples(x, y);
+    for (int x = 0; x < samples.Width(); ++x) out(x, y) = unit * samples(x, y);
 }
 
-// Reads `path` as `entry` into planes in 128ths (`flatFits`: a FITS flat keeps its values).
-// False, with the message shown, when the file cannot be used.
-bool ReadPlanes(Session& s, const std::string& path, int entry, bool flat, Planes& out) {
+// The three files of a colour FITS save (NAME_R, NAME_G, NAME_B with the extension of
+// `path`), when `path` is one of them, or names their common stem and does not exist
+// itself, and all three are there. Empty otherwise.
+std::vector<std::string> ColourFitsSet(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  std::string stem = p.stem().string();
+  const std::string suffix = stem.size() >= 2 ? stem.substr(stem.size() - 2) : "";
+  if (suffix == "_R" || suffix == "_G" || suffix == "_B") stem.resize(stem.size() - 2);
+  else if (fs::exists(p)) return {};
+  std::vector<std::string> set;
+  for (const char* c : {"_R", "_G", "_B"}) {
+    const fs::path f = p.parent_path() / (stem + c + p.extension().string());
+    if (!fs::is_regular_file(f)) return {};
+    set.push_back(f.string());
+  }
+  return set;
+}
+
+// The FITS files of a dark or flat into planes, times `unit`: the three of a colour save
+// each into its channel, a single file into all three. The values are kept as written
+// (floats are not mapped), and nothing of the open recording changes.
+bool ReadFitsPlanes(Session& s, const std::string& path, bool flat, float unit, Planes& out, bool& perChannel) {
+  std::vector<std::string> files = ColourFitsSet(path);
+  perChannel = !files.empty();
+  if (!perChannel) files = {path};
+  codecs::FitsLimits limits;
+  limits.MapFloats = false;
+  for (size_t c = 0; c < files.size(); ++c) {
+    const codecs::FitsHeader header = codecs::ReadFITSHeader(files[c]);
+    if (header.Naxis1 > kMaxFrameDim || header.Naxis2 > kMaxFrameDim) {
+      CALLMessagedlg(s, flat ? "Flatfield warning" : "Frame size error", flat ? " Flatfield too large !!" : " Darkframe too large !!");
+      return false;
+    }
+    if (header.Bitpix != -32 && header.Bitpix != -64 && header.Bitpix != 16 && header.Bitpix != 32) {
+      CALLMessagedlg(s, flat ? "Fits file error" : "Fits format error", "Unsupported fits format");
+      return false;
+    }
+    FromSamples(codecs::ReadFITS(files[c], limits).Samples, unit, out[c]);
+    if (c > 0 && (out[c].Width() != out[0].Width() || out[c].Height() != out[0].Height()))
+      throw Error("\"" + files[c] + "\" is not the size of \"" + files[0] + "\"");
+  }
+  if (!perChannel) out[2] = out[0], out[1] = out[0];
+  return true;
+}
+
+// Reads `path` as `entry` into planes in 128ths (a FITS flat keeps its values); `perChannel`
+// says whether each plane has values of its own. False, with the message shown, when the
+// file cannot be used.
+bool ReadPlanes(Session& s, const std::string& path, int entry, bool flat, Planes& out, bool& perChannel) {
+  perChannel = true;
   const char* tooLargeTitle = flat ? "Flatfield error" : "Frame size error";
   const char* truncated = flat ? " Warning: flatfield too large , truncated !" : " Warning : darkframe too large , truncated !";
   try {
@@ -69,22 +117,8 @@ bool ReadPlanes(Session& s, const std::string& path, int entry, bool flat, Plane
       if (w > kMaxFrameDim || h > kMaxFrameDim) CALLMessagedlg(s, tooLargeTitle, truncated);
       return true;
     }
-    if (entry == kDarkFlatFits || entry == kDarkFlatSpecialFits) {
-      const codecs::FitsHeader header = codecs::ReadFITSHeader(path);
-      if (header.Naxis1 > kMaxFrameDim || header.Naxis2 > kMaxFrameDim) {
-        CALLMessagedlg(s, flat ? "Flatfield warning" : "Frame size error", flat ? " Flatfield too large !!" : " Darkframe too large !!");
-        return false;
-      }
-      if (header.Bitpix != -32 && header.Bitpix != 16 && header.Bitpix != 32) {
-        CALLMessagedlg(s, flat ? "Fits file error" : "Fits format error", "Unsupported fits format");
-        return false;
-      }
-      const codecs::FitsFrame f = codecs::ReadFITS(path);
-      FromSamples(f.Samples, entry == kDarkFlatFits && !flat ? 128.0f : 1.0f, out);
-      s.Controls.SetChecked("Colourstack", false);
-      s.Recording.FitsBitpix = f.Bitpix;
-      return true;
-    }
+    if (entry == kDarkFlatFits || entry == kDarkFlatSpecialFits)
+      return ReadFitsPlanes(s, path, flat, entry == kDarkFlatFits && !flat ? 128.0f : 1.0f, out, perChannel);
   } catch (const codecs::FitsFormatError&) {
     CALLMessagedlg(s, flat ? "Fits file error" : "Fits format error", "Unsupported fits format");
     return false;
@@ -194,7 +228,8 @@ void Adopt(Session& s, Planes planes, const LoadedKind& k, const std::string& pa
 
 bool LoadDarkFrame(Session& s, const std::string& path, int entry) {
   Planes planes;
-  if (!ReadPlanes(s, path, entry, false, planes)) return false;
+  bool perChannel = true;
+  if (!ReadPlanes(s, path, entry, false, planes, perChannel)) return false;
   // Ticking UseDarkframe unticks the raw dark.
   Adopt(s, std::move(planes),
         {s.DarkPlanes, s.DarkFlat.DarkFile, s.DarkFlat.DarkEntry, "UseDarkframe", "Use Darkframe:", kOptionDarkframe}, path,
@@ -204,8 +239,9 @@ bool LoadDarkFrame(Session& s, const std::string& path, int entry) {
 
 bool LoadFlatField(Session& s, const std::string& path, int entry) {
   Planes planes;
-  if (!ReadPlanes(s, path, entry, true, planes)) return false;
-  ToFactors(planes, entry == kDarkFlatFits || entry == kDarkFlatSpecialFits);
+  bool perChannel = true;
+  if (!ReadPlanes(s, path, entry, true, planes, perChannel)) return false;
+  ToFactors(planes, !perChannel);
   Adopt(s, std::move(planes),
         {s.FlatPlanes, s.DarkFlat.FlatFile, s.DarkFlat.FlatEntry, "UseFlatfield", "Use Flatfield:", kOptionFlatfield}, path,
         entry, entry == kDarkFlatSpecialFits ? "FIT" : TypeKey(entry));

@@ -31,7 +31,7 @@ std::pair<double, double> StackingRange(const RangeSource& r, double lo, double 
   if (r.Source == SourceKind::Fits && !r.Stretch) {
     if (r.FitsBitpix == 8) {
       lo = 0, hi = 255;
-    } else if (r.FitsRawStretch || r.FitsBitpix == -32) {
+    } else if (r.FitsRawStretch || r.FitsBitpix < 0) {  // floats: mapped onto 0..65535 when read
       hi = PowerOfTwoAbove(hi), lo = NegativePowerBelow(lo);
     } else if (r.FitsBitpix == 16) {
       if (lo >= 0) lo = 0, hi = 65535;

@@ -98,10 +98,14 @@ void StackJob::StackFrame(int frame) {
     shiftX_[static_cast<size_t>(k)] = sx;
     shiftY_[static_cast<size_t>(k)] = sy;
   }
-  if (ctx_.Drizzle && s.FramePointResults.Contains(frame, 1)) {
-    const PointShift& r = s.FramePointResults(frame, 1);
-    DropletKernel(r.RawShiftX - RoundEven(r.RawShiftX), r.RawShiftY - RoundEven(r.RawShiftY), ctx_.PixFrac,
-                  ctx_.CorrectDroplets, droplets_);
+  if (ctx_.Drizzle) {
+    // Unaligned frames (a master stacked without alignment) drop their pixels unmoved.
+    double fx = 0, fy = 0;
+    if (s.FramePointResults.Contains(frame, 1)) {
+      const PointShift& r = s.FramePointResults(frame, 1);
+      fx = r.RawShiftX - RoundEven(r.RawShiftX), fy = r.RawShiftY - RoundEven(r.RawShiftY);
+    }
+    DropletKernel(fx, fy, ctx_.PixFrac, ctx_.CorrectDroplets, droplets_);
   }
   WorkerSlot& slot = slot_;
   if (ctx_.Derotate && n >= 1) {
@@ -153,7 +157,7 @@ void StackJob::Accumulate(int frame) {
   if (mode == SampleMode::RawPlane && GroupsFrames()) return DeferFrame(tag, b);
   AddGroup();  // the frames before this one come first
   if (ctx_.Resample) return AccumulateResampled(frame, b);
-  if (ctx_.Drizzle) return AccumulateDrizzled(frame);
+  if (ctx_.Drizzle) return AccumulateDrizzled(frame, b);
   AddFrame(slot, mode, tag, b);
 }
 
@@ -618,6 +622,20 @@ void StackJob::AddFrame(const WorkerSlot& slot, SampleMode mode, int tag, float 
   }
 }
 
+void StackJob::Calibrate(int x, int y, float (&v)[3]) const {
+  const StackInputs& s = in_;
+  const FloatPlane& flatG = s.FlatPlanes[1];
+  const float r = ctx_.Flat && x < flatG.Width() && y < flatG.Height() ? flatG(x, y) : 1.0f;
+  if (ctx_.Dark) {
+    const float d = ctx_.DarkAdjust / 128.0f;
+    for (size_t c = 0; c < 3; ++c) {
+      const FloatPlane& dark = s.DarkPlanes[c];
+      if (x < dark.Width() && y < dark.Height()) v[c] -= d * dark(x, y);
+    }
+  }
+  for (float& c : v) c *= r;
+}
+
 void StackJob::AccumulateResampled(int frame, float b) {
   (void)frame;
   const StackInputs& s = in_;
@@ -647,21 +665,21 @@ void StackJob::AccumulateResampled(int frame, float b) {
       const int sx = RoundInt(f * (dx + ctx_.OffsetX - ctx_.OriginX) + x);
       const int sy = RoundInt(f * (dy + ctx_.OffsetY - ctx_.OriginY) + y);
       if (sx < 0 || sy < 0 || sx > maxX || sy > maxY || sx >= resampled_.Width() || sy >= resampled_.Height()) continue;
-      // The flat is looked up where the enlarged position lies in the frame.
+      // The flat and the dark are looked up where the enlarged position lies in the frame.
       const int fx = static_cast<int>(sx / f), fy = static_cast<int>(sy / f);
-      const FloatPlane& flatG = s.FlatPlanes[1];
-      const float r = ctx_.Flat && fx < flatG.Width() && fy < flatG.Height() ? flatG(fx, fy) : 1.0f;
       const std::uint8_t* p = resampled_.Pixel(sx, sy);
-      ch[1](x, y) += p[1] * r + b;
+      float v[3] = {static_cast<float>(p[2]), static_cast<float>(p[1]), static_cast<float>(p[0])};
+      Calibrate(fx, fy, v);
+      ch[1](x, y) += v[1] + b;
       if (ctx_.Colour) {
-        ch[0](x, y) += p[2] * r + b;
-        ch[2](x, y) += p[0] * r + b;
+        ch[0](x, y) += v[0] + b;
+        ch[2](x, y) += v[2] + b;
       }
       sums_.Coverage(x, y) += 1.0f;
     }
 }
 
-void StackJob::AccumulateDrizzled(int frame) {
+void StackJob::AccumulateDrizzled(int frame, float offset) {
   const StackInputs& s = in_;
   const WorkerSlot& slot = slot_;
   int tag = frame < static_cast<int>(s.Frames.FrameChannelTag.size()) ? s.Frames.FrameChannelTag[static_cast<size_t>(frame)]
@@ -710,6 +728,9 @@ void StackJob::AccumulateDrizzled(int frame) {
           break;
       }
       const bool three = ctx_.Colour && (mode == SampleMode::Bytes || mode == SampleMode::DeepPlanes);
+      Calibrate(sx, sy, v);
+      // The frame's brightness offset goes in with its samples, weighed as they are.
+      for (float& c : v) c += offset;
       for (const Droplet& d : droplets_) {
         const int tx = 2 * x + d.X, ty = 2 * y + d.Y;
         if (tx < 0 || ty < 0 || tx >= ctx_.OutW || ty >= ctx_.OutH) continue;

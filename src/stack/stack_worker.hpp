@@ -101,7 +101,10 @@ class StackJob : public FrameJob {
   void Accumulate(int frame);
   void AddFrame(const WorkerSlot& slot, SampleMode mode, int tag, float offset);
   void AccumulateResampled(int frame, float offset);
-  void AccumulateDrizzled(int frame);
+  void AccumulateDrizzled(int frame, float offset);
+  // (sample - dark) x flat for the three samples v (R, G, B) of frame pixel (x, y), as the
+  // plain rows do.
+  void Calibrate(int x, int y, float (&v)[3]) const;
   // Whether frames of raw samples take the plain path in groups (bicubic samples).
   bool GroupsFrames() const;
   // Moves the frame now in the slot (its samples, use flags and shifts) into the group;

@@ -144,12 +144,15 @@ void Stacking(Session& s, const StackSettings& st) {
   if (s.AlignPoints.AlignPointCount < 1) s.AlignPoints.Use(std::min(1, s.AlignPoints.PlacedCount));
   const int n = std::max(s.AlignPoints.AlignPointCount, 0);
   if (s.Frames.FrameCount < 1) return;
+  const std::vector<int> list = FramesToStack(s.Frames, s.Alignment.QualitySortedView, s.NoAlignment, st);
+  const int count = static_cast<int>(list.size());
+  // Asked before anything changes: No leaves the stack there was, and its pages, as they were.
+  if (count == 1 && !s.Recording.SingleImage && !s.IntegratingSequence &&
+      CALLMessagedlg(s, "Stacking", " Only one frame to stack, continue ??? ", "", false, kButtonsYesNo) != kResultYes)
+    return;
   FillOpenDifferenceLimits(s.Alignment.FramePointResults, s.Frames.FrameCount, n, s.Alignment.PointLimits);
   h.SetStatusText(kStatusActivity, "Start Stacking Frames ");
   s.StageReached = StagesOpen::All;
-
-  const std::vector<int> list = FramesToStack(s.Frames, s.Alignment.QualitySortedView, s.NoAlignment, st);
-  const int count = static_cast<int>(list.size());
   if (count == 0) {
     CALLMessagedlg(s, "Stacking", "No frames to stack, please change slider(s)");
     s.StageReached = std::min(s.StageReached, StagesOpen::UpToStack);
@@ -188,10 +191,6 @@ void Stacking(Session& s, const StackSettings& st) {
   if (ctx.LocalGeometry)
     FindNearestAlignPoints(s, {area.Width, area.Height, area.OriginX - area.OffsetX, area.OriginY - area.OffsetY,
                                ctx.Neighbours, ctx.CorrectGeometry, jobs});
-
-  if (count == 1 && !s.Recording.SingleImage && !s.IntegratingSequence &&
-      CALLMessagedlg(s, "Stacking", " Only one frame to stack, continue ??? ", "", false, kButtonsYesNo) != kResultYes)
-    return;
 
   // Memory: five planes of the stack size per job and a frame.
   const double need = static_cast<double>(fw) * fh * 3 * jobs + static_cast<double>(fw) * fh * 20 * jobs +

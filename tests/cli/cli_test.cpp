@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +17,7 @@
 
 #include <csignal>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "codecs/fits_reader.hpp"
 #include "recording.hpp"
@@ -127,6 +131,103 @@ TEST(Cli, NoAlignStacksEveryFrameUnshiftedIntoAMaster) {
   EXPECT_NE(listed.err.find("selects frames of an image set"), std::string::npos) << listed.err;
   EXPECT_EQ(RunCli(app + "stack --no-align --points p.lap " + rec + " -o " + out).code, 2);
   EXPECT_EQ(RunCli(app + "align --no-align " + rec).code, 2);
+  std::filesystem::remove_all(dir);
+}
+
+// A colour master dark saved as the special FITS (one .fitl a channel) loads back as the
+// same dark, channel by channel, and leaves the recording in colour: the recording it was
+// made of, stacked with it, is black in every channel and still saved as three files.
+TEST(Cli, AColourMasterDarkLoadsBackPerChannelAndKeepsTheStackInColour) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_colour_dark_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string frames;
+  for (int i = 0; i < 3; ++i) {
+    const std::string f = (dir / ("dark" + std::to_string(i) + ".png")).string();
+    ASSERT_TRUE(cv::imwrite(f, cv::Mat(24, 32, CV_8UC3, cv::Scalar(30 + i, 20 + i, 10 + i))));  // B, G, R
+    frames += " " + f;
+  }
+  const std::string app = " --appdir " + dir.string() + " --set AutoDetectColour=1 ", master = (dir / "master.fitl").string();
+  const Result made = RunCli(app + "stack --no-align" + frames + " -o " + master);
+  ASSERT_EQ(made.code, 0) << made.err;
+  const float want[3] = {11 * 128, 21 * 128, 31 * 128};  // R, G, B: the means, in 128ths
+  const char* channels[3] = {"_R", "_G", "_B"};
+  for (int c = 0; c < 3; ++c) {
+    const std::string f = (dir / (std::string("master") + channels[c] + ".fitl")).string();
+    ASSERT_TRUE(std::filesystem::exists(f)) << f << "\n" << made.out;
+    EXPECT_FLOAT_EQ(lumivane::codecs::ReadFITS(f).Samples(5, 5), want[c]) << f;
+  }
+  const std::string out = (dir / "calibrated.fitl").string();
+  const Result used = RunCli(app + "--dark " + master + " stack --no-align" + frames + " -o " + out);
+  ASSERT_EQ(used.code, 0) << used.err;
+  for (int c = 0; c < 3; ++c) {
+    const std::string f = (dir / (std::string("calibrated") + channels[c] + ".fitl")).string();
+    ASSERT_TRUE(std::filesystem::exists(f)) << f << "\n" << used.out;
+    EXPECT_FLOAT_EQ(lumivane::codecs::ReadFITS(f).Samples(5, 5), 0.0f) << f;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A FITS set of float samples normalised to 0..1 (as many programs write them) stacks with
+// its grey levels, not as black and white: the 16-bit stack follows the scene.
+TEST(Cli, NormalisedFloatFitsFramesStackWithTheirGreyLevels) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_float_fits_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(moon.empty());
+  const cv::Mat scene = moon(cv::Rect(200, 200, 64, 48));
+  std::string frames;
+  for (int i = 0; i < 3; ++i) {
+    std::string file;
+    auto card = [&](const std::string& key, const std::string& value) {
+      std::string c = key;
+      c.resize(8, ' ');
+      c += "= " + std::string(20 - value.size(), ' ') + value;
+      c.resize(80, ' ');
+      file += c;
+    };
+    card("SIMPLE", "T");
+    card("BITPIX", "-32");
+    card("NAXIS", "2");
+    card("NAXIS1", std::to_string(scene.cols));
+    card("NAXIS2", std::to_string(scene.rows));
+    file += std::string("END") + std::string(77, ' ');
+    file.resize(2880, ' ');
+    for (int y = scene.rows - 1; y >= 0; --y)  // the bottom row first
+      for (int x = 0; x < scene.cols; ++x) {
+        const float v = scene.at<std::uint8_t>(y, x) / 255.0f;
+        std::uint32_t u;
+        std::memcpy(&u, &v, 4);
+        for (int k = 3; k >= 0; --k) file += static_cast<char>((u >> (8 * k)) & 0xFF);
+      }
+    file.resize((file.size() + 2879) / 2880 * 2880, '\0');
+    const std::string path = (dir / ("f" + std::to_string(i) + ".fits")).string();
+    std::ofstream(path, std::ios::binary) << file;
+    frames += " " + path;
+  }
+  const std::string out = (dir / "stack.tif").string();
+  const Result r = RunCli("--appdir " + dir.string() + " stack --no-align" + frames + " -o " + out);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const cv::Mat stack = cv::imread(out, cv::IMREAD_UNCHANGED);
+  ASSERT_EQ(stack.depth(), CV_16U);
+  cv::Mat grey, s8, levels;
+  if (stack.channels() == 3) cv::cvtColor(stack, grey, cv::COLOR_BGR2GRAY);
+  else grey = stack;
+  grey.convertTo(s8, CV_8U, 1.0 / 256);
+  double minV, maxV;
+  cv::minMaxLoc(scene, &minV, &maxV);
+  // The stack is the scene up to a linear scale: many levels, closely correlated.
+  cv::Mat a, b;
+  s8.convertTo(a, CV_32F);
+  scene.convertTo(b, CV_32F);
+  cv::Mat am, bm;
+  cv::Scalar ma = cv::mean(a), mb = cv::mean(b);
+  am = a - ma[0], bm = b - mb[0];
+  const double corr = am.dot(bm) / std::sqrt(am.dot(am) * bm.dot(bm));
+  EXPECT_GT(corr, 0.99);
+  std::vector<int> seen(256, 0);
+  for (int y = 0; y < s8.rows; ++y)
+    for (int x = 0; x < s8.cols; ++x) seen[s8.at<std::uint8_t>(y, x)] = 1;
+  EXPECT_GT(std::count(seen.begin(), seen.end(), 1), (maxV - minV) / 4);
   std::filesystem::remove_all(dir);
 }
 

@@ -222,32 +222,50 @@ struct SampleCase {
   std::vector<double> stored;   // one file row
   std::vector<double> values;   // Samples(x, 0)
   const char* description;
+  bool mapFloats = false;       // FitsLimits::MapFloats
+  std::vector<std::string> cards = {};  // more header cards
 };
 
-TEST_F(FitsReader, SampleTypesGiveTheirValuePlusBzero) {
+TEST_F(FitsReader, SampleTypesGiveTheirScaledValues) {
   const SampleCase cases[] = {
       {"8 bits are unsigned", 8, "", {0, 200, 255}, {0, 200, 255}, "8bits, lo:0 hi:255"},
       {"8 bits with bzero", 8, "-128", {0, 200}, {-128, 72}, "8bits, lo:-128 hi:72"},
       {"16 bits are signed", 16, "", {-32768, 32767, -1}, {-32768, 32767, -1}, "16bits, lo:-32768 hi:32767"},
       {"16 bits unsigned by bzero", 16, "32768", {-32768, 32767, 0}, {0, 65535, 32768}, "16bits, lo:0 hi:65535"},
+      {"16 bits scaled", 16, "1500.5", {-10, 0, 10}, {1499.5, 1500.5, 1501.5}, "16bits, lo:1500 hi:1502", false,
+       {Card("BSCALE", "0.1")}},
       {"32 bits are signed", 32, "", {-2147483648.0, 2147483647.0, 5}, {-2147483648.0, 2147483648.0, 5},
        "32bits, lo:-2147483648 hi:2147483648"},
       {"32 bits with bzero", 32, "2147483648", {-2147483648.0, 1}, {0, 2147483649.0},
        "32bits, lo:0 hi:2147483648"},  // kept as float
-      {"float rounds ties to even", -32, "", {1.5, 2.5, -0.4, -2.6, 1000000}, {2, 2, 0, -3, 1000000},
+      // Floats as written (darks and flats keep their units).
+      {"floats keep their fractions", -32, "", {1.5, 2.5, -0.4, -2.6, 1000000}, {1.5, 2.5, -0.4f, -2.6f, 1000000},
        "-32bits, lo:-3 hi:1000000"},
       {"float blanks read as 0", -32, "", {kNaN, kInf, -kInf, 7}, {0, 0, 0, 7}, "-32bits, lo:0 hi:7"},
-      {"float blanks with bzero", -32, "100", {kNaN, 3}, {100, 103}, "-32bits, lo:100 hi:103"},
+      {"floats scaled", -32, "0.25", {kNaN, 3}, {0, 6.25}, "-32bits, lo:0 hi:6", false, {Card("BSCALE", "2")}},
+      // Floats of a recording onto the working range.
+      {"normalised floats onto 0..65535", -32, "", {0, 0.5, 1, 0.25}, {0, 32767.5, 65535, 16383.75},
+       "-32bits, lo:0 hi:65535", true},
+      {"other floats by their range", -32, "", {-2, 0, 2}, {0, 32767.5, 65535}, "-32bits, lo:0 hi:65535", true},
+      {"a blank is black", -32, "", {kNaN, 0.5}, {0, 32767.5}, "-32bits, lo:0 hi:32768", true},
+      {"by DATAMIN and DATAMAX", -32, "", {10, 20, 30}, {16383.75, 24575.625, 32767.5}, "-32bits, lo:16384 hi:32768", true,
+       {Card("DATAMIN", "-10.0"), Card("DATAMAX", "70.0")}},
+      {"by BSCALE and BZERO first", -32, "-1", {0.5, 1, 1.5}, {0, 32767.5, 65535}, "-32bits, lo:0 hi:65535", true,
+       {Card("BSCALE", "2")}},
   };
   for (const SampleCase& c : cases) {
     SCOPED_TRACE(c.name);
     const int n = static_cast<int>(c.stored.size());
-    const std::string path = Write("samples.fits", Fits(ImageCards(c.bitpix, n, 1, c.bzero), Samples(c.bitpix, c.stored)));
-    const FitsFrame f = ReadFITS(path);
+    std::vector<std::string> cards = ImageCards(c.bitpix, n, 1, c.bzero);
+    cards.insert(cards.end(), c.cards.begin(), c.cards.end());
+    const std::string path = Write("samples.fits", Fits(cards, Samples(c.bitpix, c.stored)));
+    FitsLimits limits;
+    limits.MapFloats = c.mapFloats;
+    const FitsFrame f = ReadFITS(path, limits);
     ASSERT_EQ(f.Width, n);
     ASSERT_EQ(f.Height, 1);
     EXPECT_EQ(f.Bitpix, c.bitpix);
-    for (int x = 0; x < n; ++x) EXPECT_EQ(f.Samples(x, 0), static_cast<float>(c.values[static_cast<size_t>(x)])) << x;
+    for (int x = 0; x < n; ++x) EXPECT_FLOAT_EQ(f.Samples(x, 0), static_cast<float>(c.values[static_cast<size_t>(x)])) << x;
     EXPECT_EQ(f.Description, c.description);
   }
 }
@@ -359,7 +377,8 @@ TEST_F(FitsReader, HeaderLayouts) {
       {"END as the 36th card", With(plain, Comments(35 - static_cast<int>(plain.size())))},
       {"END opening the second block", With(plain, Comments(36 - static_cast<int>(plain.size())))},
       {"NAXIS12 is another keyword", With(plain, {Card("NAXIS12", "9"), Card("BITPIXEL", "16")})},
-      {"BSCALE is not applied", With(plain, {Card("BSCALE", "2.0")})},
+      {"BSCALE of 1 changes nothing", With(plain, {Card("BSCALE", "1.0")})},
+      {"an unreadable BSCALE counts as 1", With(plain, {Card("BSCALE", "'two'")})},
       {"the last card of a keyword counts", With({Card("NAXIS1", "7")}, plain)},
   };
   for (const HeaderCase& c : cases) {
@@ -444,7 +463,7 @@ TEST_F(FitsReader, HostileFilesAreRefusedWithAMessage) {
 }
 
 TEST_F(FitsReader, UnsupportedBitpixGivesTheFormatMessage) {
-  for (int bitpix : {-64, 64, 0, 12, -16, 24}) {
+  for (int bitpix : {64, 0, 12, -16, 24, -8}) {
     SCOPED_TRACE(bitpix);
     std::vector<std::string> cards = ImageCards(bitpix, 2, 2);
     if (bitpix == 0) cards.erase(cards.begin() + 1);  // no BITPIX card at all
@@ -506,11 +525,12 @@ TEST(FitsChannelNames, TwoCharactersOrTheNamedChannel) {
 
 // --- Real files -------------------------------------------------------------------------------
 
-// The first plane of a FITS file decoded here on its own terms: values in file order.
+// The first plane of a FITS file decoded here on its own terms: values in file order,
+// times BSCALE plus BZERO (rounded for whole numbers unscaled), float blanks as 0.
 struct Plain {
   int bitpix = 0;
   long long width = 0, height = 0;
-  double bzero = 0;
+  double bzero = 0, bscale = 1;
   std::vector<double> values;
 };
 
@@ -530,89 +550,99 @@ Plain DecodeHere(const Bytes& file) {
     if (key == "BITPIX  ") p.bitpix = std::stoi(value);
     if (key == "NAXIS1  ") p.width = std::stoll(value);
     if (key == "NAXIS2  ") p.height = std::stoll(value);
-    if (key == "BZERO   ") p.bzero = std::nearbyint(std::stod(value));
+    if (key == "BZERO   ") p.bzero = std::stod(value);
+    if (key == "BSCALE  ") p.bscale = std::stod(value);
   }
+  if (p.bitpix > 0 && p.bscale == 1) p.bzero = std::nearbyint(p.bzero);
   const size_t data = (pos / 2880 + 1) * 2880;
   const size_t bytes = static_cast<size_t>(std::abs(p.bitpix) / 8);
   for (long long i = 0; i < p.width * p.height; ++i) {
     const std::uint8_t* s = file.data() + data + static_cast<size_t>(i) * bytes;
-    std::uint32_t u = 0;
+    std::uint64_t u = 0;
     for (size_t b = 0; b < bytes; ++b) u = u << 8 | s[b];
     double v = 0;
-    if (p.bitpix == 8) v = u;
+    if (p.bitpix == 8) v = static_cast<double>(u);
     if (p.bitpix == 16) v = static_cast<std::int16_t>(u);
     if (p.bitpix == 32) v = static_cast<std::int32_t>(u);
-    if (p.bitpix == -32) {
-      const float f = std::bit_cast<float>(u);
-      v = std::isfinite(f) ? std::nearbyint(f) : 0;
-    }
-    p.values.push_back(v + p.bzero);
+    if (p.bitpix == -32) v = std::bit_cast<float>(static_cast<std::uint32_t>(u));
+    if (p.bitpix == -64) v = std::bit_cast<double>(u);
+    p.values.push_back(std::isfinite(v) ? static_cast<float>(v * p.bscale + p.bzero) : 0.0);
   }
   return p;
 }
 
 struct RealCase {
   const char* file;
-  int width, height, bitpix;  // 0 x 0: refused as an unsupported format
-  double min, max;
+  int width, height, bitpix;
+  double min, max;  // of the values as written
   struct Spot {
     int x, fileRow;
-    double value;
+    double value;  // as written
   };
-  std::vector<Spot> spots;  // worked out with a separate script; the brightest first
+  std::vector<Spot> spots;  // read with astropy 5.2; the brightest first
+  // Floats of a recording: the range mapped onto 0..65535.
+  double mapFrom = 0, mapTo = 0;
 };
 
-TEST(FitsRealFiles, OpenWithTheirValuesOrAreRefused) {
+TEST(FitsRealFiles, OpenWithTheirValues) {
   const char* d = std::getenv("LUMIVANE_TESTDATA");
   if (!d || !*d) GTEST_SKIP() << "LUMIVANE_TESTDATA is not set";
   const RealCase cases[] = {
       {"astropy_arange.fits", 11, 10, 32, 0, 109, {{10, 9, 109}, {3, 5, 58}}},
       {"astropy_fixed-1890.fits", 100, 100, 16, 1890, 1890, {{0, 0, 1890}, {99, 99, 1890}}},
-      // BSCALE 0.0457... is not applied: stored value + 1500.
-      {"astropy_scale.fits", 20, 21, 16, -20522, 28295, {{8, 2, 28295}, {0, 0, -19083}, {4, 15, -20522}}},
-      // 5760 NaN blanks read as 0.
-      {"planetmapper_europa_vlt_sphere.fits", 220, 208, -32, 0, 6753, {{128, 110, 6753}, {0, 0, 0}}},
+      // BSCALE 0.0457... and BZERO 1500 applied.
+      {"astropy_scale.fits", 20, 21, 16, 491.882080078125, 2726.615234375,
+       {{8, 2, 2726.615234375}, {4, 15, 491.882080078125}, {3, 5, 505.56964111328125}}},
       {"skimage_simple_m51.fits", 256, 256, 16, 34, 6630, {{173, 94, 6630}, {5, 54, 34}, {3, 5, 38}}},
-      {"sunpy_hsi_image_20101016_191218.fits", 64, 64, -32, 0, 2, {{34, 29, 2}, {0, 0, 0}}},
-      {"sunpy_eit_efz20040301.000010_s.fits", 0, 0, -64, 0, 0, {}},
-      {"sunpy_aia_171_level1.fits", 0, 0, -64, 0, 0, {}},
+      // 5760 NaN blanks read as 0.
+      {"planetmapper_europa_vlt_sphere.fits", 220, 208, -32, 0, 6752.67431640625, {{128, 110, 6752.67431640625}, {0, 0, 0}},
+       0, 6752.67431640625},
+      {"sunpy_hsi_image_20101016_191218.fits", 64, 64, -32, -0.19974228739738464, 1.9280028343200684,
+       {{35, 30, 1.9280028343200684}, {47, 45, -0.19974228739738464}, {3, 5, 0.122430719435215}}, -0.19974228739738464,
+       1.9280028343200684},
+      {"sunpy_eit_efz20040301.000010_s.fits", 128, 128, -64, 0, 1991, {{81, 68, 1991}, {52, 32, 0}, {3, 5, 854.5}}, 0, 1991},
+      // DATAMIN -6 and DATAMAX 12115 give the mapped range.
+      {"sunpy_aia_171_level1.fits", 128, 128, -64, -1.75, 4212.75, {{70, 50, 4212.75}, {119, 3, -1.75}, {3, 5, 0}}, -6,
+       12115},
   };
   for (const RealCase& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = std::string(d) + "/fits/" + c.file;
-    if (c.width == 0) {
-      try {
-        ReadFITS(path);
-        ADD_FAILURE() << "read";
-      } catch (const FitsFormatError& e) {
-        EXPECT_EQ(e.Bitpix(), c.bitpix);
-      }
-      continue;
-    }
-    const FitsFrame f = ReadFITS(path);
+    FitsLimits asWritten;
+    asWritten.MapFloats = false;
+    const FitsFrame f = ReadFITS(path, asWritten);
     ASSERT_EQ(f.Width, c.width);
     ASSERT_EQ(f.Height, c.height);
     EXPECT_EQ(f.Bitpix, c.bitpix);
-    EXPECT_EQ(f.Min, c.min);
-    EXPECT_EQ(f.Max, c.max);
-    for (const RealCase::Spot& s : c.spots) EXPECT_EQ(f.Samples(s.x, c.height - 1 - s.fileRow), s.value) << s.x << "," << s.fileRow;
+    EXPECT_FLOAT_EQ(f.Min, c.min);
+    EXPECT_FLOAT_EQ(f.Max, c.max);
+    for (const RealCase::Spot& s : c.spots)
+      EXPECT_FLOAT_EQ(f.Samples(s.x, c.height - 1 - s.fileRow), s.value) << s.x << "," << s.fileRow;
 
     const Plain plain = DecodeHere(LoadFile(path));
     ASSERT_EQ(plain.width, c.width);
     ASSERT_EQ(plain.height, c.height);
-    EXPECT_EQ(f.Bzero, plain.bzero);
     int wrong = 0;
     for (int k = 0; k < c.height; ++k)
       for (int x = 0; x < c.width; ++x)
         wrong += f.Samples(x, c.height - 1 - k) != static_cast<float>(plain.values[static_cast<size_t>(k) * c.width + x]);
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(f.Description, std::to_string(c.bitpix) + "bits, lo:" + std::to_string(static_cast<long long>(c.min)) +
-                                 " hi:" + std::to_string(static_cast<long long>(c.max)));
     if (c.max > c.min) {
       const RealCase::Spot& top = c.spots.front();  // the brightest sample comes first
       const double g = std::nearbyint((c.max - c.min) / (c.max - c.min + 1) * 255);
       EXPECT_EQ(f.View.Pixel(top.x, c.height - 1 - top.fileRow)[1], g > 254 ? 255 : g);
     }
+    // A recording's floats: the mapped range onto 0..65535, the same picture.
+    const FitsFrame mapped = ReadFITS(path);
+    if (c.bitpix > 0) {
+      EXPECT_EQ(mapped.Samples(c.spots[0].x, c.height - 1 - c.spots[0].fileRow), f.Samples(c.spots[0].x, c.height - 1 - c.spots[0].fileRow));
+      continue;
+    }
+    for (const RealCase::Spot& s : c.spots)
+      EXPECT_NEAR(mapped.Samples(s.x, c.height - 1 - s.fileRow), (s.value - c.mapFrom) / (c.mapTo - c.mapFrom) * 65535, 0.02)
+          << s.x << "," << s.fileRow;
+    EXPECT_GE(mapped.Min, 0);
+    EXPECT_LE(mapped.Max, 65535);
   }
 }
 

@@ -24,6 +24,7 @@ TEST_F(SaveRun, EveryStackFormatIsWrittenUnderTheChosenName) {
       {kStackBmp, {"moon.bmp"}},   {kStackJpeg, {"moon.jpg"}},  {kStackTiff, {"moon.tif"}},
       {kStackPng, {"moon.png"}},   {kStackFit16, {"moon_R.fit", "moon_G.fit", "moon_B.fit"}},
       {kStackFitFloat, {"moon_R.fit", "moon_G.fit", "moon_B.fit"}},
+      {kStackFitSpecial, {"moon_R.fitl", "moon_G.fitl", "moon_B.fitl"}},  // loads back as a dark by its extension
   };
   for (const Case& c : cases) {
     std::vector<std::string> expect;

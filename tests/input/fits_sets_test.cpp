@@ -30,7 +30,7 @@ std::string WriteFits16(const std::filesystem::path& path, int w, int h, int fir
   card("END");
   header.resize(2880, ' ');
   std::string data;
-  const int bytes = bitpix == -64 ? 8 : 2;
+  const int bytes = bitpix == 64 ? 8 : 2;
   for (int row = 0; row < h; ++row) {  // FITS rows run bottom-up
     const int y = h - 1 - row;
     for (int x = 0; x < w; ++x) {
@@ -83,7 +83,7 @@ TEST_F(FitsSets, LuminanceNamedFramesSwitchOnLrgb) {
 }
 
 TEST_F(FitsSets, UnsupportedBitpixGivesTheFormatError) {
-  const std::string f = WriteFits16(dir / "d.fits", 4, 4, 0, -64);
+  const std::string f = WriteFits16(dir / "d.fits", 4, 4, 0, 64);
   EXPECT_FALSE(OpenFiles(s, {{f, f}, 0}));
   EXPECT_EQ(host.Messages().back().Title, "Fits format error");
   EXPECT_EQ(host.Messages().back().Text, "Unsupported fits format");

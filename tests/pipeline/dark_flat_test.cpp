@@ -122,6 +122,29 @@ TEST_F(DarkFlat, AFlatHoldsEachPixelsFactor) {
   EXPECT_NEAR(s->FlatPlanes[1](1, 1), 1.0, 1e-6);
 }
 
+// Loading a dark or a flat changes nothing about the open recording: a colour recording
+// stays a colour stack, its FITS depth stays its own, whatever the file loaded.
+TEST_F(DarkFlat, LoadingADarkOrFlatLeavesTheOpenRecordingAsItWas) {
+  std::vector<std::string> frames;
+  for (int i = 0; i < 2; ++i) {
+    frames.push_back((dir / ("c" + std::to_string(i) + ".png")).string());
+    ASSERT_TRUE(cv::imwrite(frames.back(), cv::Mat(12, 16, CV_8UC3, cv::Scalar(30, 20, 10 + i))));
+  }
+  s->Controls.SetChecked("AutoDetectColour", true);
+  ASSERT_TRUE(OpenRecording(*s, {frames, 0}));
+  ASSERT_TRUE(s->Controls.Checked("Colourstack"));
+  const int bitpix = s->Recording.FitsBitpix;
+  const std::string fits16 = WriteFits(dir / "dark16.fit", 16, 16, 12, 7), floats = WriteFits(dir / "dark.fitl", -32, 16, 12, 900);
+  for (const auto& [path, entry] : {std::pair{fits16, int(kDarkFlatFits)}, std::pair{floats, int(kDarkFlatSpecialFits)}}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(LoadDarkFrame(*s, path, entry));
+    ASSERT_TRUE(LoadFlatField(*s, path, entry));
+    EXPECT_TRUE(s->Controls.Checked("Colourstack"));
+    EXPECT_EQ(s->Recording.FitsBitpix, bitpix);
+  }
+  EXPECT_FLOAT_EQ(s->DarkPlanes[2](3, 3), 900);  // a float dark keeps its values
+}
+
 // A file that cannot be used says so and leaves the dark that was loaded.
 TEST_F(DarkFlat, ABadFileLeavesTheDarkThatWasThere) {
   ASSERT_TRUE(LoadDarkFrame(*s, Bmp("good.bmp", 4, 3, [](int, int) -> std::uint8_t { return 10; }), kDarkFlatBmp));

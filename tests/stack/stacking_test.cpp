@@ -181,6 +181,73 @@ TEST_F(StackRun, DarkFrameAndFlatFieldWithoutAlignment) {
   }
 }
 
+// The dark, the flat and each frame's brightness offset reach the sums in every way of
+// stacking: (sample - dark) x flat + offset, here with an even dark of 10, a flat of 1.25
+// and an offset of 3 on frames moved by known amounts.
+TEST_F(StackRun, DarkFlatAndBrightnessOffsetReachEveryStackMode) {
+  OpenFrames({Crop(0, 0, 200), Crop(3, -2, 200), Crop(-4, 1, 200), Crop(2, 3, 200)});
+  struct Mode {
+    const char* name;
+    bool resampled, drizzling;
+  };
+  for (const Mode m : {Mode{"plain", false, false}, Mode{"resampled", true, false}, Mode{"drizzled", false, true}}) {
+    s.Controls.SetChecked("Resampled", m.resampled);
+    s.Controls.SetChecked("Drizzling", m.drizzling);
+    s.Controls.SetChecked("UseDarkframe", false);
+    s.Controls.SetChecked("UseFlatfield", false);
+    s.Controls.SetChecked("NewIntensBalance", false);
+    AlignAndStack();
+    const FloatPlane plain = s.Data.StackPlanes[1];
+    for (auto& p : s.DarkPlanes) {
+      p.Allocate(200, 200);
+      p.Fill(10 * 128.0f);
+    }
+    for (auto& p : s.FlatPlanes) {
+      p.Allocate(200, 200);
+      p.Fill(1.25f);
+    }
+    for (auto& e : s.Frames.Entries) e.IntensityOffset = 3.0f;
+    s.Controls.SetChecked("UseDarkframe", true);
+    s.Controls.SetChecked("UseFlatfield", true);
+    s.Controls.SetChecked("NewIntensBalance", true);
+    Start_Stacking(s);
+    ASSERT_EQ(s.AlignState, AlignStage::Stacked);
+    const FloatPlane& calibrated = s.Data.StackPlanes[1];
+    ASSERT_EQ(calibrated.Width(), plain.Width()) << m.name;
+    int compared = 0;
+    for (int y = 30; y < calibrated.Height() - 30; y += 5)
+      for (int x = 30; x < calibrated.Width() - 30; x += 5, ++compared)
+        ASSERT_NEAR(calibrated(x, y), (plain(x, y) - 10.0f) * 1.25f + 3.0f, 0.02f) << m.name << " at " << x << "," << y;
+    EXPECT_GT(compared, 100) << m.name;
+    s.DarkPlanes = {};
+    s.FlatPlanes = {};
+  }
+}
+
+// "Only one frame to stack" is asked before anything changes: No keeps the stack there was
+// (its planes, size and picture) and the pages as they were.
+TEST_F(StackRun, NoToOnlyOneFrameKeepsTheStackThereWas) {
+  OpenFrames({Crop(0, 0, 200), Crop(2, 1, 200), Crop(-1, 2, 200)});
+  AlignAndStack();
+  const FloatPlane before = s.Data.StackPlanes[1];
+  const int w = s.Data.StackSizeW, h = s.Data.StackSizeH;
+  const auto stage = s.StageReached;
+  for (size_t f = 1; f < s.Frames.Entries.size(); ++f) s.Frames.Entries[f].Excluded = 1;
+  s.Controls.SetChecked("Resampled", true);  // a stack of another size, were it made
+  ASSERT_EQ(s.Data.StackSizeW, w);
+  host.Answer(kResultNo);
+  const size_t asked = host.Messages().size();
+  Start_Stacking(s);
+  ASSERT_EQ(host.Messages().size(), asked + 1);
+  EXPECT_EQ(host.Messages().back().Text, " Only one frame to stack, continue ??? ");
+  EXPECT_EQ(s.AlignState, AlignStage::Stacked);
+  EXPECT_TRUE(s.StageReached == stage);
+  ASSERT_EQ(s.Data.StackSizeW, w);
+  ASSERT_EQ(s.Data.StackSizeH, h);
+  for (int y = 0; y < h; y += 3)
+    for (int x = 0; x < w; x += 3) ASSERT_EQ(s.Data.StackPlanes[1](x, y), before(x, y)) << x << "," << y;
+}
+
 TEST_F(StackRun, NoFramesIsAMessageAndNothingStacked) {
   const cv::Mat frame = Crop(0, 0, 120);
   OpenFrames({frame, frame});
