@@ -156,7 +156,7 @@ std::string BatchSaveName(const std::string& recording, const std::string& prefi
 }
 
 BatchOutcome RunMacro(Session& s, const std::vector<MacroCommand>& commands, const std::vector<std::string>& recordings,
-                      const BatchHooks& hooks) {
+                      const BatchHooks& hooks, const std::optional<input::DebayerChoice>& debayer) {
   BatchOutcome out;
   PrepareMacro(s, commands);
   s.CancelRequested = false;
@@ -169,7 +169,7 @@ BatchOutcome RunMacro(Session& s, const std::vector<MacroCommand>& commands, con
     const auto start = std::chrono::steady_clock::now();
     std::string command = "open";
     try {
-      if (!pipeline::OpenRecording(s, {{run.Recording}, 0})) throw Error(pipeline::OpenFailureText(s, run.Recording));
+      if (!pipeline::OpenRecording(s, {{run.Recording}, 0}, debayer)) throw Error(pipeline::OpenFailureText(s, run.Recording));
       run.Frames = s.Frames.FrameCount;
       ThrowIfCancelled(s);
       for (const MacroCommand& c : commands) {

@@ -4,10 +4,12 @@
 // one; cancel ends the run between commands.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/macro.hpp"
+#include "input/debayer_controls.hpp"
 #include "session/session.hpp"
 
 namespace lumivane::batch {
@@ -46,8 +48,9 @@ void PrepareMacro(Session& s, const std::vector<MacroCommand>& commands);
 std::string BatchSaveName(const std::string& recording, const std::string& prefix, int stackCount);
 
 // Runs the macro over the recordings (SpTBXItem36Click). Throws only for a run that cannot
-// start; each recording's failure is in its RecordingRun.
+// start; each recording's failure is in its RecordingRun. A debayering choice, when given,
+// replaces what each recording's file says.
 BatchOutcome RunMacro(Session& s, const std::vector<MacroCommand>& commands, const std::vector<std::string>& recordings,
-                      const BatchHooks& hooks = {});
+                      const BatchHooks& hooks = {}, const std::optional<input::DebayerChoice>& debayer = std::nullopt);
 
 }  // namespace lumivane::batch

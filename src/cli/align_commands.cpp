@@ -76,7 +76,7 @@ int PointsCommand(Session& s, const CommandLine& cl, RunReport& report) {
   if (out.empty()) throw UsageError("points needs -o FILE.lap");
   {
     RunReport::Timer t(report, "open");
-    if (!pipeline::OpenRecording(s, {files, 0})) throw Error(pipeline::OpenFailureText(s, files.front()));
+    if (!pipeline::OpenRecording(s, {files, 0}, cl.Debayer)) throw Error(pipeline::OpenFailureText(s, files.front()));
   }
   if (index >= s.Frames.FrameCount)
     throw UsageError("--index " + std::to_string(index) + ": the recording has " + std::to_string(s.Frames.FrameCount) +
@@ -103,7 +103,7 @@ int PointsCommand(Session& s, const CommandLine& cl, RunReport& report) {
 
 pipeline::RoadRequest RoadRequestOf(const CommandLine& cl, const RecordingArguments& args) {
   if (args.Files.empty()) throw UsageError("name the recording to open");
-  pipeline::RoadRequest r{args.Files, args.Points, std::nullopt, cl.Frames};
+  pipeline::RoadRequest r{args.Files, args.Points, std::nullopt, cl.Frames, cl.Debayer};
   // A number of points asked for on the command line wins over the share kept in the settings.
   for (const auto& [name, value] : cl.Sets)
     if (ToLower(name) == "noalignpoints") r.PointCount = value;

@@ -187,7 +187,7 @@ int BatchCommand(Session& s, const CommandLine& cl, RunReport& report) {
     if (!cl.Quiet && done < count)
       std::fprintf(stderr, "lumivane-cli: recording %d/%d: %s\n", done + 1, count, b.Recordings[static_cast<size_t>(done)].c_str());
   };
-  const batch::BatchOutcome out = batch::RunMacro(s, commands, b.Recordings, hooks);
+  const batch::BatchOutcome out = batch::RunMacro(s, commands, b.Recordings, hooks, cl.Debayer);
   std::string entries;
   for (size_t i = 0; i < out.Recordings.size(); ++i) {
     const batch::RecordingRun& r = out.Recordings[i];

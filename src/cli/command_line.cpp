@@ -22,6 +22,9 @@ const char* const kUsage =
     "                      .lfl frame list naming frames of an image set\n"
     "  --dark FILE         load a dark frame (BMP, PNG, FITS, the special .fitl) and subtract it\n"
     "  --flat FILE         load a flat field (BMP, PNG, FITS) and divide by it\n"
+    "  --debayer RGGB|GRBG|GBRG|BGGR|off\n"
+    "                      debayer with this pattern (the top-left 2x2 cell, row by row), or\n"
+    "                      not at all, whatever the recording's file says (applied after opening)\n"
     "  --help              this text\n"
     "\n"
     "Commands:\n"
@@ -129,6 +132,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.Dark = value(i, a);
     } else if (a == "--flat") {
       cl.Flat = value(i, a);
+    } else if (a == "--debayer") {
+      const std::string v = value(i, a);
+      cl.Debayer = input::ParseDebayerChoice(v);
+      if (!cl.Debayer) throw UsageError("--debayer needs RGGB, GRBG, GBRG, BGGR or off, got \"" + v + "\"");
     } else if (a == "--help" || a == "-h") {
       cl.Help = true;
     } else if (a.size() > 1 && a[0] == '-') {

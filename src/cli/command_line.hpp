@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "input/debayer_controls.hpp"
+
 namespace lumivane::cli {
 
 // A wrong command line (exit code 2).
@@ -26,6 +28,7 @@ struct CommandLine {
   std::string Dark, Flat;  // --dark FILE, --flat FILE: loaded and used
   std::string Frames;      // --frames LIST: ranges or an ".lfl" frame list
   std::string GammaCurve;  // --gamma-curve FILE.lgs: the tone curve of the processed picture
+  std::optional<input::DebayerChoice> Debayer;  // --debayer: in place of what the recording's file says
   std::string Command;
   std::vector<std::string> Arguments;
   std::vector<std::string> GlobalArguments;  // as given before the command

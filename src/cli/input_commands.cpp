@@ -19,9 +19,9 @@ namespace lumivane::cli {
 
 namespace {
 
-void Open(Session& s, const std::vector<std::string>& files) {
+void Open(Session& s, const CommandLine& cl, const std::vector<std::string>& files) {
   if (files.empty()) throw UsageError("name the recording to open");
-  if (!pipeline::OpenRecording(s, {files, 0})) throw Error(pipeline::OpenFailureText(s, files.front()));
+  if (!pipeline::OpenRecording(s, {files, 0}, cl.Debayer)) throw Error(pipeline::OpenFailureText(s, files.front()));
 }
 
 std::string Join(const std::vector<int>& v) {
@@ -33,7 +33,7 @@ std::string Join(const std::vector<int>& v) {
 }  // namespace
 
 int InfoCommand(Session& s, const CommandLine& cl) {
-  Open(s, cl.Arguments);
+  Open(s, cl, cl.Arguments);
   const input::RecordingInfo i = input::DescribeRecording(s);
   if (cl.Json) {
     std::fputs(input::RecordingInfoJson(i).c_str(), stdout);
@@ -79,7 +79,7 @@ int FrameCommand(Session& s, const CommandLine& cl) {
     }
   }
   if (index < 0) throw UsageError("frame needs --index N");
-  Open(s, files);
+  Open(s, cl, files);
   if (index >= s.Frames.FrameCount)
     throw Error("Frame " + std::to_string(index) + " does not exist: the recording has " +
                 std::to_string(s.Frames.FrameCount) + " frames");

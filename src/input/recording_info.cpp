@@ -1,6 +1,7 @@
 #include "input/recording_info.hpp"
 
 #include "input/colour_test.hpp"
+#include "input/debayer_controls.hpp"
 #include "input/frame_reader.hpp"
 #include "input/source_kind.hpp"
 #include "platform/error.hpp"
@@ -23,6 +24,14 @@ int DeepVideoBits(Session& s) {
   if (s.Recording.Source != SourceKind::Video || !s.Recording.HiVideo || !s.Readers || !ReadersOf(s).Main.IsOpen()) return 0;
   return ReadersOf(s).Main.Info().BitCount;
 }
+// The red, green and blue samples of a colour SER's frame read last; null for other sources.
+const std::array<FloatPlane, 3>* SerColourPlanes(Session& s) {
+  if (s.Recording.Source != SourceKind::Ser || !s.Recording.SerColour || !s.Readers) return nullptr;
+  const std::array<FloatPlane, 3>& rgb = ReadersOf(s).Ser.Main.ColourPlanes();
+  for (const FloatPlane& p : rgb)
+    if (p.Width() < s.Work.Bitmap.Width() || p.Height() < s.Work.Bitmap.Height()) return nullptr;
+  return &rgb;
+}
 // A 16-bit grey video fills only the middle sample.
 bool GreyDeepVideo(Session& s) { return DeepVideoBits(s) == 16; }
 // A 48-bit video keeps its stored order, blue first.
@@ -38,7 +47,8 @@ RecordingInfo DescribeRecording(const Session& s) {
   i.Bits = s.Recording.SourceBits;
   i.Colour = s.Controls.Checked("Colourstack") || colourimage(s.Work.Bitmap);
   i.Codec = s.Recording.Source == SourceKind::Video ? s.Recording.CodecText : "";
-  if (s.Controls.Has("debayergroup") && s.Controls.Checked("Avidebay")) i.Bayer = s.Controls.Text("debayergroup");
+  if (s.Controls.Has("debayergroup") && s.Controls.Checked("Avidebay"))
+    i.Bayer = DebayerCellName(s.Controls.Index("debayergroup"));
   i.Caption = s.WindowCaption;
   return i;
 }
@@ -63,7 +73,9 @@ FrameSample SampleAt(Session& s, int x, int y) {
   f.Y = y;
   const std::uint8_t* p = b.Pixel(x, y);
   f.View = {p[0], p[1], p[2]};
-  if (HasRaw(s)) {
+  if (const auto* rgb = SerColourPlanes(s)) {
+    for (const FloatPlane& p : *rgb) f.Raw.push_back(static_cast<int>(RoundInt64(p(x, y))));
+  } else if (HasRaw(s)) {
     f.Raw = {static_cast<int>(RoundInt64(s.Work.RawPlane(x, y)))};
   } else if (HasDeep(s)) {
     const std::uint16_t* d = s.Work.DeepFrame.Pixel(x, y);
@@ -108,6 +120,16 @@ Image16 FullDepthPicture(const Bitmap24& b, const FloatPlane* rawPlane, const Im
 }
 
 Image16 FullDepthFrame(Session& s) {
+  if (const auto* rgb = SerColourPlanes(s); rgb && s.Recording.SourceBits > 8) {
+    const Bitmap24& b = s.Work.Bitmap;
+    Image16 out(b.Width(), b.Height());
+    for (int y = 0; y < b.Height(); ++y) {
+      std::uint16_t* o = out.Row(y);
+      for (int x = 0; x < b.Width(); ++x, o += 3)
+        for (int c = 0; c < 3; ++c) o[c] = ClampWord((*rgb)[static_cast<size_t>(c)](x, y));
+    }
+    return out;
+  }
   const bool raw = HasRaw(s) && s.Recording.SourceBits > 8;  // 8-bit frames are saved as shown
   const bool deep = !raw && HasDeep(s);
   const DeepLayout layout = GreyDeepVideo(s) ? DeepLayout::Grey : BgrDeepVideo(s) ? DeepLayout::Bgr : DeepLayout::Rgb;

@@ -15,7 +15,7 @@ struct RecordingInfo {
   int Width = 0, Height = 0;
   int Bits = 8;        // bits per sample
   bool Colour = false;
-  std::string Bayer;   // empty when the frames are not a Bayer mosaic
+  std::string Bayer;   // the pattern debayered with ("RGGB", ...); empty when not debayering
   std::string Codec;   // video only
   std::string Caption;
 };
@@ -24,15 +24,16 @@ std::string RecordingInfoJson(const RecordingInfo& info);
 
 struct FrameSample {
   int X = 0, Y = 0;
-  std::vector<int> Raw;            // full-depth samples when the source has them, else R, G, B
+  std::vector<int> Raw;            // full-depth samples when the source has them (R, G, B of a colour SER), else R, G, B
   std::array<int, 3> View{};       // the 8-bit picture: B, G, R
 };
 // Throws Error when (x, y) lies outside the frame.
 FrameSample SampleAt(Session& s, int x, int y);
 
-// The frame read last at full depth as R G B 16-bit samples: SER and FITS samples deeper
-// than 8 bits (clamped to 0..65535) in all three, the deep samples of 16-bit sources (a grey 16-bit video gives
-// its one sample in all three), else the 8-bit picture scaled by 257.
+// The frame read last at full depth as R G B 16-bit samples: a colour SER's own three, the
+// one sample of other SER and FITS frames deeper than 8 bits (clamped to 0..65535) in all
+// three, the deep samples of 16-bit sources (a grey 16-bit video gives its one sample in all
+// three), else the 8-bit picture scaled by 257.
 Image16 FullDepthFrame(Session& s);
 
 // The same from the frame's buffers: `raw` (one sample a pixel) when given, else `deep` laid

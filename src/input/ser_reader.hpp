@@ -118,6 +118,9 @@ class SerFile {
   // into planes of its own.
   SerFrameStats ReadColourFrame(int n, std::array<FloatPlane, 3>& rgb, FloatPlane& raw, Bitmap24& view,
                                 bool fullDepthView);
+  // A colour file's frame read last through ReadFrame or ReadView: red, green and blue
+  // (empty planes before the first read).
+  const std::array<FloatPlane, 3>& ColourPlanes() const { return colour_; }
 
  private:
   int fd_ = -1;

@@ -1,6 +1,7 @@
 #include "pipeline/open_recording.hpp"
 
 #include "align/prefilter.hpp"
+#include "input/frame_reader.hpp"
 #include "session/session.hpp"
 
 namespace lumivane::pipeline {
@@ -10,11 +11,22 @@ bool Prefiltered(Session& s, bool opened) {
   if (opened && s.AlignState >= AlignStage::Opened && !s.SuppressPreprocessing) align::PrefilterPreview(s);
   return opened;
 }
+
+// The user's debayering in place of the file's; the shown frame is read again with it.
+void ChooseDebayering(Session& s, const input::DebayerChoice& choice) {
+  input::ApplyDebayerChoice(s, choice);
+  if (s.AlignState < AlignStage::Opened || s.Frames.FrameCount <= 0) return;
+  input::ReadFrame(s, 0);
+  s.Unfiltered_Reference_Image = s.Work.Bitmap;
+}
+
 }  // namespace
 
-bool OpenRecording(Session& s, const input::OpenRequest& request) {
+bool OpenRecording(Session& s, const input::OpenRequest& request, const std::optional<input::DebayerChoice>& debayer) {
   s.MessagesShown = 0;
-  return Prefiltered(s, input::OpenFiles(s, request));
+  const bool opened = input::OpenFiles(s, request);
+  if (opened && debayer) ChooseDebayering(s, *debayer);
+  return Prefiltered(s, opened);
 }
 
 std::string OpenFailureText(const Session& s, const std::string& file) {

@@ -25,7 +25,7 @@ void OpenForRoad(Session& s, const RoadRequest& request, RunReport& report) {
   if (request.Files.empty()) throw Error("name the recording to open");
   {
     RunReport::Timer t(report, "open");
-    if (!OpenRecording(s, {request.Files, 0})) throw Error(OpenFailureText(s, request.Files.front()));
+    if (!OpenRecording(s, {request.Files, 0}, request.Debayer)) throw Error(OpenFailureText(s, request.Files.front()));
   }
   ThrowIfCancelled(s, "Opening");
   if (!request.Frames.empty()) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "input/debayer_controls.hpp"
 #include "session/run_report.hpp"
 #include "session/session.hpp"
 
@@ -21,6 +22,8 @@ struct RoadRequest {
   // Only these frames are aligned and stacked: ranges such as "0-99,120", or an ".lfl" frame
   // list naming frames of an image set. Empty: every frame.
   std::string Frames;
+  // Debayering chosen by the user in place of what the file says; none: the file's.
+  std::optional<input::DebayerChoice> Debayer = std::nullopt;
 };
 
 // How a run ended, as the command line's exit code: everything asked for was done; the

@@ -829,3 +829,176 @@ TEST(Cli, AnOlderProjectNamesItsRecordingAndItsPointsForStack) {
   EXPECT_NE(r.err.find("Bitmapfile c0.png missing, project not loaded"), std::string::npos) << r.err;
   std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// A tinted moon (red brightest, blue darkest) recorded through `pattern` into `path`; with
+// `fileSaysGrey` the file's colour id is overwritten with 0 (mono), as capture programs that
+// write the raw mosaic without saying so do. Returns the scene's mean B, G, R.
+cv::Scalar WriteTintedMoon(const std::string& path, lumivane::simulate::BayerPattern pattern, bool fileSaysGrey) {
+  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  cv::Mat tinted;
+  cv::merge(std::vector<cv::Mat>{moon * 0.4, moon * 0.7, moon}, tinted);
+  lumivane::simulate::RecordingSpec spec;
+  spec.Output = path;
+  spec.Bayer = pattern;
+  spec.Params.Frames = 12;
+  spec.Params.Seed = 5;
+  spec.Width = spec.Height = 160;
+  const lumivane::simulate::RecordingResult rec = lumivane::simulate::WriteRecording(tinted, spec);
+  if (fileSaysGrey) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(18);  // the colour id, a 32-bit little-endian number after the file id and LuID
+    const char mono[4] = {0, 0, 0, 0};
+    f.write(mono, 4);
+  }
+  const cv::Mat& r = rec.Reference;
+  return cv::mean(r(cv::Rect(24, 24, r.cols - 48, r.rows - 48)));
+}
+
+// The mean B, G, R of a saved stack's inner part, each relative to the brightest.
+cv::Scalar RelativeMeanColour(const std::string& png) {
+  const cv::Mat stack = cv::imread(png, cv::IMREAD_UNCHANGED);
+  if (stack.empty() || stack.channels() != 3) return {};
+  const cv::Scalar m = cv::mean(stack(cv::Rect(24, 24, stack.cols - 48, stack.rows - 48)));
+  const double top = std::max({m[0], m[1], m[2], 1e-9});
+  return {m[0] / top, m[1] / top, m[2] / top};
+}
+
+}  // namespace
+
+// A raw mosaic in a SER that calls itself mono: --debayer names its pattern, info says so,
+// and the stack comes out in the scene's colours for each of the four patterns. Without it
+// the stack is grey; with the wrong pattern red and blue change places.
+TEST(Cli, DebayerNamesThePatternOfAMosaicWhoseFileSaysMono) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_debayer_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string app = "--appdir " + dir.string() + " --set MatrixEdgesetting=30 ";
+  using lumivane::simulate::BayerPattern;
+  const struct {
+    BayerPattern Pattern;
+    const char* Name;
+  } cases[] = {{BayerPattern::RGGB, "RGGB"}, {BayerPattern::GRBG, "GRBG"}, {BayerPattern::GBRG, "GBRG"},
+               {BayerPattern::BGGR, "BGGR"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string rec = (dir / (std::string(c.Name) + ".ser")).string();
+    const cv::Scalar scene = WriteTintedMoon(rec, c.Pattern, true);
+    const Result info = RunCli(app + "--json --debayer " + c.Name + " info " + rec);
+    ASSERT_EQ(info.code, 0) << info.err;
+    EXPECT_NE(info.out.find(std::string("\"colour\": true, \"bayer\": \"") + c.Name + "\""), std::string::npos) << info.out;
+    const std::string out = (dir / (std::string(c.Name) + ".png")).string();
+    const Result stacked = RunCli(app + "--debayer " + c.Name + " stack " + rec + " -o " + out);
+    ASSERT_EQ(stacked.code, 0) << stacked.err;
+    const cv::Scalar colour = RelativeMeanColour(out);
+    const double top = std::max({scene[0], scene[1], scene[2]});
+    std::printf("%s: stack B %.3f G %.3f R %.3f, scene B %.3f G %.3f R %.3f\n", c.Name, colour[0], colour[1], colour[2],
+                scene[0] / top, scene[1] / top, scene[2] / top);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(colour[ch], scene[ch] / top, 0.06) << "channel " << ch;
+  }
+  const std::string rggb = (dir / "RGGB.ser").string();
+  // A batch run takes it for every recording it opens.
+  const auto macro = dir / "stack.txt";
+  std::ofstream(macro) << "Estimate-a\nAlign-a\nLimit0-a\nStack0-a\nSaveStack-S_\n";
+  const Result batch = RunCli(app + "--yes --debayer RGGB batch --macro " + macro.string() + " " + rggb);
+  ASSERT_EQ(batch.code, 0) << batch.err;
+  std::string batchOut;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind("S_", 0) == 0) batchOut = e.path().string();
+  ASSERT_FALSE(batchOut.empty()) << batch.out;
+  const cv::Scalar b = RelativeMeanColour(batchOut);
+  EXPECT_NEAR(b[0], 0.4, 0.06) << batchOut;
+  EXPECT_NEAR(b[1], 0.7, 0.06) << batchOut;
+  EXPECT_NEAR(b[2], 1.0, 0.06) << batchOut;
+
+  const Result asFiled = RunCli(app + "--json info " + rggb);
+  ASSERT_EQ(asFiled.code, 0) << asFiled.err;
+  EXPECT_NE(asFiled.out.find("\"colour\": false, \"bayer\": null"), std::string::npos) << asFiled.out;
+  const std::string grey = (dir / "grey.png").string(), swapped = (dir / "swapped.png").string();
+  ASSERT_EQ(RunCli(app + "--yes stack " + rggb + " -o " + grey).code, 0);
+  const cv::Scalar g = RelativeMeanColour(grey);
+  EXPECT_NEAR(g[0], 1.0, 0.01);
+  EXPECT_NEAR(g[2], 1.0, 0.01);
+  ASSERT_EQ(RunCli(app + "--debayer BGGR stack " + rggb + " -o " + swapped).code, 0);
+  const cv::Scalar s = RelativeMeanColour(swapped);
+  EXPECT_GT(s[0], s[1]);  // the red samples taken for blue
+  EXPECT_GT(s[1], s[2]);
+  std::filesystem::remove_all(dir);
+}
+
+// --debayer off keeps a Bayer file's mosaic grey; a recording whose colour is its own (an RGB
+// SER) stays in colour. A name that is no pattern is a wrong command line.
+TEST(Cli, DebayerOffKeepsABayerFileGreyAndNoPatternIsAUsageError) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_debayer_off_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string app = "--appdir " + dir.string() + " --set MatrixEdgesetting=30 ";
+  const std::string rec = (dir / "bayer.ser").string(), out = (dir / "off.png").string();
+  WriteTintedMoon(rec, lumivane::simulate::BayerPattern::RGGB, false);
+  const Result asFiled = RunCli(app + "--json info " + rec);
+  EXPECT_NE(asFiled.out.find("\"colour\": true, \"bayer\": \"RGGB\""), std::string::npos) << asFiled.out;
+  const Result off = RunCli(app + "--json --debayer off info " + rec);
+  ASSERT_EQ(off.code, 0) << off.err;
+  EXPECT_NE(off.out.find("\"colour\": false, \"bayer\": null"), std::string::npos) << off.out;
+  const Result stacked = RunCli(app + "--debayer off stack " + rec + " -o " + out);
+  ASSERT_EQ(stacked.code, 0) << stacked.err;
+  const cv::Scalar g = RelativeMeanColour(out);
+  EXPECT_NEAR(g[0], 1.0, 0.01);
+  EXPECT_NEAR(g[1], 1.0, 0.01);
+  EXPECT_NEAR(g[2], 1.0, 0.01);
+
+  const Result wrong = RunCli("--debayer RGBG info " + rec);
+  EXPECT_EQ(wrong.code, 2);
+  EXPECT_NE(wrong.err.find("--debayer needs RGGB, GRBG, GBRG, BGGR or off, got \"RGBG\""), std::string::npos) << wrong.err;
+  EXPECT_EQ(RunCli("--debayer").code, 2);
+  std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// A 16-bit RGB SER (colour id 100) of one 4 x 3 frame whose pixel (x, y) holds red 1000 + x,
+// green 2000 + y, blue 3000 + x + y.
+void WriteRgbSer(const std::string& path) {
+  std::vector<std::uint8_t> bytes(178, 0);
+  std::memcpy(bytes.data(), "LUCAM-RECORDER", 14);
+  auto put32 = [&](size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  put32(18, 100);  // RGB
+  put32(26, 4);
+  put32(30, 3);
+  put32(34, 16);
+  put32(38, 1);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (const int v : {1000 + x, 2000 + y, 3000 + x + y}) {
+        bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));  // low byte first
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+      }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+// frame --at on a colour recording prints all three raw samples, R G B, and -o keeps them;
+// --debayer off does not take an RGB SER's own colour away.
+TEST(Cli, FrameAtPrintsTheThreeSamplesOfAnRgbSer) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_rgbser_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string rec = (dir / "rgb.ser").string(), out = (dir / "f0.png").string();
+  WriteRgbSer(rec);
+  const std::string app = "--appdir " + dir.string() + " ";
+  const Result at = RunCli(app + "frame " + rec + " --index 0 --at 2,1 --at 3,2 -o " + out);
+  ASSERT_EQ(at.code, 0) << at.err;
+  EXPECT_NE(at.out.find("2,1 raw 1002, 2001, 3003 view"), std::string::npos) << at.out;
+  EXPECT_NE(at.out.find("3,2 raw 1003, 2002, 3005 view"), std::string::npos) << at.out;
+  const cv::Mat saved = cv::imread(out, cv::IMREAD_UNCHANGED);
+  ASSERT_EQ(saved.type(), CV_16UC3);
+  EXPECT_EQ(saved.at<cv::Vec3w>(1, 2), cv::Vec3w(3003, 2001, 1002));  // B G R
+  const Result json = RunCli(app + "--json --debayer off frame " + rec + " --index 0 --at 0,0");
+  ASSERT_EQ(json.code, 0) << json.err;
+  EXPECT_NE(json.out.find("\"raw\": [1000, 2000, 3000]"), std::string::npos) << json.out;
+  const Result info = RunCli(app + "--json --debayer off info " + rec);
+  EXPECT_NE(info.out.find("\"colour\": true, \"bayer\": null"), std::string::npos) << info.out;
+  std::filesystem::remove_all(dir);
+}

@@ -3,10 +3,13 @@
 
 #include <fstream>
 
+#include "input/debayer_controls.hpp"
 #include "input/frame_reader.hpp"
 #include "input/open_recording.hpp"
 #include "input/recording_info.hpp"
 #include "input_fixture.hpp"
+#include "seeing.hpp"
+#include "session/text_format.hpp"
 
 namespace lumivane::input {
 
@@ -63,6 +66,40 @@ TEST_F(SerOpen, BayerColourAndAShortFileAreReported) {
   bool warned = false;
   for (const Message& m : host.Messages()) warned |= m.Title == "File warning";
   EXPECT_TRUE(warned);
+}
+
+// The patterns by the names cameras give them (the simulator's, whose numbers are the SER
+// colour ids): a Bayer SER reports the name of its colour id, and a mono SER made to debayer
+// with that name ends with the same controls as the Bayer file sets.
+TEST_F(SerOpen, ADebayerChoiceByNameMatchesTheBayerColourIds) {
+  InstallDebayering(s);
+  using simulate::BayerPattern;
+  for (const BayerPattern p : {BayerPattern::RGGB, BayerPattern::GRBG, BayerPattern::GBRG, BayerPattern::BGGR}) {
+    const std::string name = simulate::BayerName(p);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(OpenFiles(s, {{WriteSer(dir / (name + ".ser"), 8, 8, 2, 2, static_cast<int>(p))}, 0}));
+    EXPECT_EQ(DescribeRecording(s).Bayer, name);
+    const int item = s.Controls.Index("debayergroup");
+    EXPECT_EQ(DebayerCellName(item), name);
+
+    ASSERT_TRUE(OpenFiles(s, {{WriteSer(dir / "mono.ser", 8, 8, 2, 2, 0)}, 0}));
+    EXPECT_FALSE(s.Controls.Checked("Avidebay"));
+    const auto choice = ParseDebayerChoice(ToLower(name));
+    ASSERT_TRUE(choice);
+    ApplyDebayerChoice(s, *choice);
+    EXPECT_TRUE(s.Controls.Checked("Avidebay"));
+    EXPECT_TRUE(s.Recording.DebayerActive);
+    EXPECT_TRUE(s.Controls.Checked("Colourstack"));
+    EXPECT_EQ(s.Controls.Index("debayergroup"), item);
+    EXPECT_EQ(DescribeRecording(s).Bayer, name);
+
+    ApplyDebayerChoice(s, *ParseDebayerChoice("off"));
+    EXPECT_FALSE(s.Controls.Checked("Avidebay"));
+    EXPECT_FALSE(s.Controls.Checked("Colourstack"));
+    EXPECT_TRUE(DescribeRecording(s).Bayer.empty());
+  }
+  EXPECT_FALSE(ParseDebayerChoice("RG"));
+  EXPECT_FALSE(ParseDebayerChoice(""));
 }
 
 TEST_F(SerOpen, RefusedHeadersLeaveTheSessionAlone) {

@@ -88,7 +88,7 @@ struct OutputCase {
   int bits;
   bool colourInput;   // else the scene in grey
   SourceKind source;  // as the recording opens
-  const char* bayerItem;  // the Bayer pattern the opened recording reports ("" for none)
+  const char* bayerItem;  // the Bayer pattern the opened recording reports, by the simulator's name ("" for none)
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
@@ -178,10 +178,10 @@ TEST_P(SimulatedRecording, OpensAndReadsBackSampleForSample) {
 INSTANTIATE_TEST_SUITE_P(
     Outputs, SimulatedRecording,
     ::testing::Values(OutputCase{"MonoSer16", "rec.ser", BayerPattern::None, 16, true, SourceKind::Ser, ""},
-                      OutputCase{"RggbSer8", "rec.ser", BayerPattern::RGGB, 8, true, SourceKind::Ser, "RG"},
-                      OutputCase{"GrbgSer16", "rec.ser", BayerPattern::GRBG, 16, true, SourceKind::Ser, "GR"},
-                      OutputCase{"GbrgSer8FromGrey", "rec.ser", BayerPattern::GBRG, 8, false, SourceKind::Ser, "GB"},
-                      OutputCase{"BggrSer16", "rec.ser", BayerPattern::BGGR, 16, true, SourceKind::Ser, "BG"},
+                      OutputCase{"RggbSer8", "rec.ser", BayerPattern::RGGB, 8, true, SourceKind::Ser, "RGGB"},
+                      OutputCase{"GrbgSer16", "rec.ser", BayerPattern::GRBG, 16, true, SourceKind::Ser, "GRBG"},
+                      OutputCase{"GbrgSer8FromGrey", "rec.ser", BayerPattern::GBRG, 8, false, SourceKind::Ser, "GBRG"},
+                      OutputCase{"BggrSer16", "rec.ser", BayerPattern::BGGR, 16, true, SourceKind::Ser, "BGGR"},
                       OutputCase{"Y800Avi", "rec.avi", BayerPattern::None, 8, true, SourceKind::Video, ""},
                       OutputCase{"PngSet", "rec.png", BayerPattern::None, 16, true, SourceKind::Png, ""},
                       OutputCase{"TiffSet", "rec.TIF", BayerPattern::None, 16, false, SourceKind::Tiff, ""}),
