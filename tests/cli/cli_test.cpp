@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "codecs/fits_reader.hpp"
+#include "avi_writer.hpp"
 #include "recording.hpp"
 #include "support/colour_planet.hpp"
 #include "support/ser_frames.hpp"
@@ -834,8 +836,10 @@ namespace {
 
 // A tinted moon (red brightest, blue darkest) recorded through `pattern` into `path`; with
 // `fileSaysGrey` the file's colour id is overwritten with 0 (mono), as capture programs that
-// write the raw mosaic without saying so do. Returns the scene's mean B, G, R.
-cv::Scalar WriteTintedMoon(const std::string& path, lumivane::simulate::BayerPattern pattern, bool fileSaysGrey) {
+// write the raw mosaic without saying so do. With `avi` the same mosaics are also written as
+// an 8-bit grey AVI. Returns the scene's mean B, G, R.
+cv::Scalar WriteTintedMoon(const std::string& path, lumivane::simulate::BayerPattern pattern, bool fileSaysGrey,
+                           const std::string& avi = "") {
   const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
   cv::Mat tinted;
   cv::merge(std::vector<cv::Mat>{moon * 0.4, moon * 0.7, moon}, tinted);
@@ -845,7 +849,13 @@ cv::Scalar WriteTintedMoon(const std::string& path, lumivane::simulate::BayerPat
   spec.Params.Frames = 12;
   spec.Params.Seed = 5;
   spec.Width = spec.Height = 160;
-  const lumivane::simulate::RecordingResult rec = lumivane::simulate::WriteRecording(tinted, spec);
+  std::unique_ptr<lumivane::simulate::Y800AviFile> aviFile;
+  if (!avi.empty()) aviFile = std::make_unique<lumivane::simulate::Y800AviFile>(avi, spec.Width, spec.Height);
+  const lumivane::simulate::RecordingResult rec =
+      lumivane::simulate::WriteRecording(tinted, spec, [&](int, const cv::Mat& mosaic) {
+        if (aviFile) aviFile->WriteFrame(mosaic);
+      });
+  if (aviFile) aviFile->Close();
   if (fileSaysGrey) {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(18);  // the colour id, a 32-bit little-endian number after the file id and LuID
@@ -883,7 +893,8 @@ TEST(Cli, DebayerNamesThePatternOfAMosaicWhoseFileSaysMono) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string rec = (dir / (std::string(c.Name) + ".ser")).string();
-    const cv::Scalar scene = WriteTintedMoon(rec, c.Pattern, true);
+    const cv::Scalar scene =
+        WriteTintedMoon(rec, c.Pattern, true, c.Pattern == BayerPattern::RGGB ? (dir / "RGGB.avi").string() : "");
     const Result info = RunCli(app + "--json --debayer " + c.Name + " info " + rec);
     ASSERT_EQ(info.code, 0) << info.err;
     EXPECT_NE(info.out.find(std::string("\"colour\": true, \"bayer\": \"") + c.Name + "\""), std::string::npos) << info.out;
@@ -897,6 +908,16 @@ TEST(Cli, DebayerNamesThePatternOfAMosaicWhoseFileSaysMono) {
     for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(colour[ch], scene[ch] / top, 0.06) << "channel " << ch;
   }
   const std::string rggb = (dir / "RGGB.ser").string();
+  // An 8-bit AVI of the same mosaics, which no AVI can call a mosaic.
+  const std::string avi = (dir / "RGGB.avi").string(), aviOut = (dir / "avi.png").string();
+  const Result aviInfo = RunCli(app + "--json --debayer rggb info " + avi);
+  ASSERT_EQ(aviInfo.code, 0) << aviInfo.err;
+  EXPECT_NE(aviInfo.out.find("\"colour\": true, \"bayer\": \"RGGB\""), std::string::npos) << aviInfo.out;
+  ASSERT_EQ(RunCli(app + "--debayer RGGB stack " + avi + " -o " + aviOut).code, 0);
+  const cv::Scalar a = RelativeMeanColour(aviOut);
+  EXPECT_NEAR(a[0], 0.4, 0.06);
+  EXPECT_NEAR(a[1], 0.7, 0.06);
+  EXPECT_NEAR(a[2], 1.0, 0.06);
   // A batch run takes it for every recording it opens.
   const auto macro = dir / "stack.txt";
   std::ofstream(macro) << "Estimate-a\nAlign-a\nLimit0-a\nStack0-a\nSaveStack-S_\n";
