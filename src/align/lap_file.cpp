@@ -99,8 +99,8 @@ void LOADLAP(Session& s, const std::string& path) {
     throw;
   }
   s.SuppressPreprocessing = false;
-  s.Unfiltered_Reference_Image = s.Work.Bitmap;
   input::PrepareFrame(s);
+  s.Unfiltered_Reference_Image = s.Work.Bitmap;  // debayered and flat-corrected, unfiltered
   PrefilterPreview(s);
   s.Filtered_Reference_Image = s.Work.Bitmap;
   s.Alignment.ReferenceFrame = frame;

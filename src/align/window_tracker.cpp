@@ -175,6 +175,14 @@ void WindowTracker::Track(const cv::Mat& frame, std::vector<cv::Point2f>& next, 
   const float half = static_cast<float>((side_ - 1) / 2);
   const std::ptrdiff_t stepJ = static_cast<std::ptrdiff_t>(frame.step / sizeof(float));
   const double eps2 = epsilon * epsilon;
+  // What a window may reach: the frame's padding around the view (a pass reads side + 1
+  // rows and stride + 1 columns from its corner). A point that wanders beyond is lost.
+  cv::Size whole;
+  cv::Point origin;
+  frame.locateROI(whole, origin);
+  const int lowX = std::max(-side_, -origin.x), lowY = std::max(-side_, -origin.y);
+  const int highX = std::min(frame.cols - 1, whole.width - origin.x - stride_ - 1);
+  const int highY = std::min(frame.rows - 1, whole.height - origin.y - side_ - 1);
   if (last || status.size() != patches_.size()) status.assign(patches_.size(), 1);
   for (size_t i = 0; i < patches_.size(); ++i) {
     const Patch& p = patches_[i];
@@ -190,7 +198,7 @@ void WindowTracker::Track(const cv::Mat& frame, std::vector<cv::Point2f>& next, 
     for (int it = 0; it < maxIterations; ++it) {
       const int ix = static_cast<int>(std::floor(corner.x)), iy = static_cast<int>(std::floor(corner.y));
       // The window (and the extra lane columns) must lie inside the frame's border.
-      if (ix < -side_ || ix >= frame.cols || iy < -side_ || iy >= frame.rows) {
+      if (ix < lowX || ix > highX || iy < lowY || iy > highY) {
         if (last) status[i] = 0;
         break;
       }

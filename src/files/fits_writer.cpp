@@ -84,10 +84,18 @@ FitsScale StackScale(const ImageDataSection& d, const std::vector<int>& channels
   return {lo, span};
 }
 
+bool SpecialNeedsFloats(const FitsScale& scale) {
+  const double hi = scale.Low + scale.Span / 1.1;
+  return std::max(std::fabs(scale.Low), std::fabs(hi)) * 128 > 32767.0;
+}
+
 std::string EncodeFITS(const ImageDataSection& d, SaveSource source, int channel, const SaveRect& r, int format,
                        const FitsScale& scale, const std::string& date, const std::string& time) {
   const bool special = format == kFitsSpecial;
-  const int bitpix = special ? 16 : (source == SaveSource::Processed ? 16 : format);
+  // A stack at full depth times 128 leaves the 16-bit range: its special file holds floats,
+  // so that a master flat or dark of a deep recording keeps every value.
+  const bool specialFloats = special && SpecialNeedsFloats(scale);
+  const int bitpix = specialFloats ? -32 : special ? 16 : (source == SaveSource::Processed ? 16 : format);
   const int bytes = std::abs(bitpix) / 8;
   const int bzero = bitpix == 16 && !special ? 32768 : 0;
   const double lo = scale.Low, span = scale.Span;
@@ -101,8 +109,13 @@ std::string EncodeFITS(const ImageDataSection& d, SaveSource source, int channel
         continue;
       }
       const double v = d.StackPlanes[static_cast<size_t>(channel)](x, y);
-      if (special) {
-        // Times 128, clamped to the 16-bit range (deep stacks would wrap).
+      if (specialFloats) {
+        const float f = static_cast<float>(v * 128);
+        std::uint32_t u;
+        std::memcpy(&u, &f, 4);
+        PutBigEndian(file, u, 4);
+      } else if (special) {
+        // Times 128; the range was checked (SpecialNeedsFloats), the clamp only guards.
         const double q = std::clamp(std::nearbyint(v * 128), -32768.0, 32767.0);
         PutBigEndian(file, static_cast<std::uint16_t>(static_cast<std::int16_t>(q)), 2);
       } else if (format == kFits16) {

@@ -1,6 +1,7 @@
 // FITS files of the stack (its float planes) and of the processed image (its 16-bit
 // samples): 16-bit, 32-bit and float, and a 16-bit variant of our own (".fitl") that keeps
-// the stack's values times 128, the unit of the dark frame and flat field. One header block
+// the stack's values times 128, the unit of the dark frame and flat field (as floats where
+// that leaves the 16-bit range). One header block
 // of 36 cards, rows from the bottom, big-endian samples, 2880-byte blocks; a colour image is
 // three files "_R", "_G", "_B" (".fitl" ones for the special variant). Every file goes through a temporary file and a rename.
 #pragma once
@@ -33,6 +34,10 @@ struct FitsScale {
 };
 // The range of the stack's `channels` with 10 % headroom.
 FitsScale StackScale(const ImageDataSection& d, const std::vector<int>& channels);
+
+// Whether the special variant of a stack of this range is written as floats (BITPIX -32,
+// values times 128): when times 128 they leave the 16-bit range, as a deep stack's do.
+bool SpecialNeedsFloats(const FitsScale& scale);
 
 // One channel of the stack (any format) or of the processed image (16-bit) cut to `r`: the
 // whole file, header and padding included.

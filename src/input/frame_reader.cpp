@@ -42,12 +42,16 @@ FrameReaders& ReadersOf(Session& s) {
 VideoFrameRef LocateVideoFrame(const Session& s, int n) { return LayoutOf(s).LocateVideo(n); }
 
 void PrepareFrame(Session& s) {
-  s.UntouchedLoaded = s.Work.Bitmap;
   const DebayerSettings d = ReadDebayerSettings(s.Controls);
-  if (s.Work.Bitmap.Empty()) return;
-  const FrameCalibration cal = ReadFrameCalibration(s);
-  if (d.Active) Debayer(s.Work.Bitmap, d.Pattern, cal.RawDarkOrNull(), ThreadDebayerScratch());
-  if (cal.Flat) ApplyFlat(s.Work.Bitmap, *cal.Flat);
+  if (!s.Work.Bitmap.Empty()) {
+    const FrameCalibration cal = ReadFrameCalibration(s);
+    if (d.Active) Debayer(s.Work.Bitmap, d.Pattern, cal.RawDarkOrNull(), ThreadDebayerScratch());
+    if (cal.Flat) ApplyFlat(s.Work.Bitmap, *cal.Flat);
+  }
+  // The frame as the alignment jobs see theirs (debayered, flat-corrected), before the
+  // alignment pre-filter: what a reference taken from the preview must be, or a strong flat
+  // or a Bayer mosaic would leave the reference unlike every frame tracked against it.
+  s.UntouchedLoaded = s.Work.Bitmap;
 }
 
 void ReadVideoFrame(Session& s, const std::string& file, int k) {

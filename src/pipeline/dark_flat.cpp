@@ -130,7 +130,9 @@ bool ReadPlanes(Session& s, const std::string& path, int entry, bool flat, Plane
   return false;
 }
 
-// Each pixel's factor: mean / value, a black pixel counting as 1e-6 of the mean.
+// Each pixel's factor: mean / value. A black pixel of the flat saw no light (the border a
+// debayered flat keeps black, a dead pixel): it says nothing of the vignetting, so the
+// picture is left as it is there (factor 1) rather than multiplied a millionfold.
 void ToFactors(Planes& p, bool sameInAllPlanes) {
   double sum = 0;
   const int planes = sameInAllPlanes ? 1 : 3;
@@ -142,9 +144,8 @@ void ToFactors(Planes& p, bool sameInAllPlanes) {
   for (FloatPlane& plane : p)
     for (int y = 0; y < plane.Height(); ++y)
       for (int x = 0; x < plane.Width(); ++x) {
-        double v = plane(x, y) / mean;
-        if (v == 0) v = 1.0e-6;
-        plane(x, y) = static_cast<float>(1.0 / v);
+        const double v = plane(x, y) / mean;
+        plane(x, y) = v > 0 ? static_cast<float>(1.0 / v) : 1.0f;
       }
 }
 

@@ -116,5 +116,33 @@ TEST(WindowTracker, PyramidLevelsFollowLargeShiftsAsOpenCvDoes) {
   EXPECT_LT(apart, 4);
 }
 
+// A point that wanders to the frame's edge or beyond (a frame unlike the reference) is lost,
+// never followed into memory past the frame's border: windows of 43 pixels read 48 columns,
+// more than the border of 43 the pyramid keeps.
+TEST(WindowTracker, PointsBeyondTheBorderAreLostNotRead) {
+  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(moon.empty());
+  const cv::Mat ref = moon(cv::Rect(100, 100, 160, 120)).clone();
+  const int half = 21, win = 2 * half + 1;
+  const std::vector<cv::Point2f> points = {{80, 60}, {40, 30}, {120, 90}};
+  std::vector<cv::Mat> refPyr, pyr;
+  cv::buildOpticalFlowPyramid(ref, refPyr, cv::Size(win, win), 0, true);
+  WindowTracker tracker;
+  tracker.Prepare(refPyr[0], refPyr[1], points, half);
+  cv::buildOpticalFlowPyramid(ref, pyr, cv::Size(win, win), 0, false);
+  cv::Mat whole, view;
+  WindowTracker::FloatFrame(pyr[0], whole, view);
+  const float w = static_cast<float>(ref.cols), h = static_cast<float>(ref.rows);
+  const cv::Point2f starts[] = {{w + half - 1, h + half - 1}, {w + half - 1, 60}, {w - 1, 60}, {w + half, h + half}, {-half - 1.0f, 60}, {80, -half - 1.0f},
+                                {w + 200, 60}, {80, h - 1}, {w - 0.5f, h - 0.5f}};
+  for (const cv::Point2f start : starts) {
+    SCOPED_TRACE(::testing::Message() << start);
+    std::vector<cv::Point2f> next(points.size(), start);
+    std::vector<unsigned char> status;
+    tracker.Track(view, next, status, 20, 0.03);
+    ASSERT_EQ(status.size(), points.size());
+  }
+}
+
 }  // namespace
 }  // namespace lumivane::align

@@ -169,6 +169,73 @@ TEST(Cli, AColourMasterDarkLoadsBackPerChannelAndKeepsTheStackInColour) {
   std::filesystem::remove_all(dir);
 }
 
+// A strong vignetting flat (the corners get 5 % of the light) corrects the stack to the
+// scene's own shading, on grey and Bayer recordings, 8 and 16 bits: the master flat made
+// with stack --no-align, the light stacked with --flat. The centre-to-corner brightness of
+// the stack matches the undistorted scene's, and nothing clips.
+TEST(Cli, AStrongFlatCorrectsTheVignettingWithoutClipping) {
+  namespace sim = lumivane::simulate;
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_strong_flat_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(moon.empty());
+  // Centre over the mean of the four corner squares.
+  auto shading = [](const cv::Mat& grey) {
+    const int w = grey.cols, h = grey.rows, c = 30;
+    const double centre = cv::mean(grey(cv::Rect(w / 2 - 20, h / 2 - 20, 40, 40)))[0];
+    double corners = 0;
+    for (const cv::Point p : {cv::Point(10, 10), cv::Point(w - 10 - c, 10), cv::Point(10, h - 10 - c), cv::Point(w - 10 - c, h - 10 - c)})
+      corners += cv::mean(grey(cv::Rect(p.x, p.y, c, c)))[0] / 4;
+    return centre / corners;
+  };
+  struct Case {
+    const char* name;
+    int bits;
+    sim::BayerPattern bayer;
+    const char* set;
+  };
+  const Case cases[] = {
+      {"grey 16-bit", 16, sim::BayerPattern::None, ""},
+      {"grey 8-bit, sub-pixel", 8, sim::BayerPattern::None, "--set SubpixelStack=1 "},
+      {"RGGB 8-bit", 8, sim::BayerPattern::RGGB, ""},
+      {"RGGB 16-bit at full depth", 16, sim::BayerPattern::RGGB, "--set DebayerFullDepth=1 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto record = [&](const char* name, sim::Scene look, std::uint64_t seed) {
+      sim::RecordingSpec spec;
+      spec.Output = (dir / name).string();
+      spec.Params.Frames = look == sim::Scene::Light ? 10 : 6;
+      spec.Params.Seed = seed;
+      spec.Params.Bits = c.bits;
+      spec.Width = spec.Height = 200;
+      spec.Bayer = c.bayer;
+      spec.Camera.Vignetting = 0.95;
+      spec.Look = look;
+      return sim::WriteRecording(moon, spec);
+    };
+    const sim::RecordingResult light = record("light.ser", sim::Scene::Light, 3);
+    record("flat.ser", sim::Scene::Flat, 4);
+    const std::string app = "--appdir " + dir.string() + " --yes " + c.set;
+    const std::string master = (dir / "master-flat.fitl").string(), out = (dir / "stack.tif").string();
+    const Result made = RunCli(app + "stack --no-align " + (dir / "flat.ser").string() + " -o " + master);
+    ASSERT_EQ(made.code, 0) << made.err;
+    const Result stacked = RunCli(app + "--flat " + master + " stack " + (dir / "light.ser").string() + " -o " + out);
+    ASSERT_EQ(stacked.code, 0) << stacked.err;
+    cv::Mat stack = cv::imread(out, cv::IMREAD_UNCHANGED), grey, truth;
+    ASSERT_EQ(stack.depth(), CV_16U);
+    if (stack.channels() == 3) cv::cvtColor(stack, grey, cv::COLOR_BGR2GRAY);
+    else grey = stack;
+    if (light.Reference.channels() == 3) cv::cvtColor(light.Reference, truth, cv::COLOR_BGR2GRAY);
+    else truth = light.Reference;
+    double lo, hi;
+    cv::minMaxLoc(grey, &lo, &hi);
+    EXPECT_LT(hi, 65000) << "the stack clips";
+    EXPECT_NEAR(shading(grey), shading(truth), 0.02 * shading(truth));
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A FITS set of float samples normalised to 0..1 (as many programs write them) stacks with
 // its grey levels, not as black and white: the 16-bit stack follows the scene.
 TEST(Cli, NormalisedFloatFitsFramesStackWithTheirGreyLevels) {

@@ -1,5 +1,6 @@
 // The FITS writer: header cards byte for byte, data from the bottom row, the value formats,
 // file names, the overwrite question, a failed write, and an independent reader.
+#include "codecs/fits_reader.hpp"
 #include "files/fits_writer.hpp"
 
 #include <signal.h>
@@ -60,14 +61,24 @@ TEST_F(SaveRun, FormatsNamesAndValues) {
   SetStack(2, 2, false, [](int, int, int) { return 7.0f; });
   const std::string flat = Bytes(WriteFITS(s, Path("flat"), SaveSource::Stack, kFits16)[0]);
   for (size_t i = 2880; i < 2888; i += 2) EXPECT_EQ(Word(flat, i), 0x8000);
-  // The special variant keeps value x 128 and clamps what does not fit 16 bits.
-  SetStack(2, 1, false, [](int, int x, int) { return x == 0 ? 2.5f : 300.0f; });
+  // The special variant keeps value x 128: in 16 bits while that fits, as floats for a
+  // stack whose values x 128 leave the 16-bit range (a deep recording's master), read back
+  // as written.
+  SetStack(2, 1, false, [](int, int x, int) { return x == 0 ? 2.5f : 200.0f; });
   const auto special = WriteFITS(s, Path("dark.fit"), SaveSource::Stack, kFitsSpecial);
   ASSERT_EQ(special, std::vector<std::string>{Path("dark.fitl")});
   const std::string sp = Bytes(special[0]);
+  EXPECT_EQ(sp.substr(80, 30), "BITPIX  =                   16");
   EXPECT_EQ(sp.substr(80 * 6, 30), "BZERO   =                    0");
   EXPECT_EQ(Word(sp, 2880), 320);
-  EXPECT_EQ(Word(sp, 2882), 32767);
+  EXPECT_EQ(Word(sp, 2882), 25600);
+  SetStack(2, 1, false, [](int, int x, int) { return x == 0 ? 2.5f : 40000.0f; });
+  const std::string deep = Bytes(WriteFITS(s, Path("deep.fitl"), SaveSource::Stack, kFitsSpecial)[0]);
+  EXPECT_EQ(deep.substr(80, 30), "BITPIX  =                  -32");
+  const codecs::FitsFrame back = codecs::ReadFITS(Path("deep.fitl"), {.MapFloats = false});
+  EXPECT_FLOAT_EQ(back.Samples(0, 0), 320.0f);
+  EXPECT_FLOAT_EQ(back.Samples(1, 0), 40000.0f * 128);
+  if (const int verify = Checker("fitsverify", "-q -e " + Path("deep.fitl")); verify >= 0) EXPECT_EQ(verify, 0);
   // The processed image: 65535 is stored as 32767, 0 as -32768.
   s.Data.Processed16.Pixel(0, 0)[1] = 65535;
   s.Data.Processed16.Pixel(1, 0)[1] = 0;
