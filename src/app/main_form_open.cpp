@@ -112,6 +112,12 @@ void TMainForm::RecordingOpened() {
   ShowPicture();
   points_->FillPointFileList();
   points_->Refresh();
+  if (session_->Recording.SingleImage && session_->AlignState >= AlignStage::Stacked) {
+    // A still opened or pasted is the stack: the pages show it as after Stack, and the
+    // Wavelet page is where it is sharpened.
+    emit StageFinished("Stack", true);
+    Tab_pagesChange(kTabWavelet);
+  }
 }
 
 void TMainForm::ShowFrame(int n) {
@@ -241,7 +247,7 @@ void TMainForm::ClipboardFrontClick() {
   Bitmap24 picture(image.width(), image.height());
   for (int y = 0; y < image.height(); ++y)
     std::copy_n(image.constScanLine(y), picture.Stride(), picture.Row(y));
-  RunOpen([picture](Session& s) { input::OpenClipboardPicture(s, picture); });
+  RunOpen([picture](Session& s) { pipeline::OpenClipboard(s, picture); });
 }
 
 }  // namespace lumivane

@@ -140,6 +140,8 @@ int Run(const cli::CommandLine& cl) {
     rc = cli::StackCommand(session, cl, report);
   } else if (cl.Command == "process") {
     rc = cli::ProcessCommand(session, cl, report);
+  } else if (cl.Command == "sharpen") {
+    rc = cli::SharpenCommand(session, cl, report);
   } else if (cl.Command == "demo") {
     rc = cli::DemoCommand(session, cl, report);
   } else if (cl.Command == "batch") {

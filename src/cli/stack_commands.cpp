@@ -86,6 +86,8 @@ void Summary(const Session& s, const CommandLine& cl, RunReport& report, const c
   if (cl.Json)
     std::printf("{\"frames\": %d, \"stacked\": %d, \"points\": %d, \"width\": %d, \"height\": %d}\n", s.Frames.FrameCount,
                 used, s.AlignPoints.AlignPointCount, s.Data.StackSizeW, s.Data.StackSizeH);
+  else if (s.Recording.SingleImage)
+    std::printf("%s one image of %dx%d; saved %s\n", verb, s.Data.StackSizeW, s.Data.StackSizeH, out.c_str());
   else if (s.NoAlignment)
     std::printf("%s %d of %d frames unshifted into %dx%d; saved %s\n", verb, used, s.Frames.FrameCount,
                 s.Data.StackSizeW, s.Data.StackSizeH, out.c_str());
@@ -155,17 +157,26 @@ void SetCrop(Session& s, const std::string& spec) {
   s.Controls.SetChecked("ShowCropArea", true);
 }
 
-int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
-  const RecordingArguments args = ParseRecordingArguments(cl, "process", true, false, false, true);
+namespace {
+
+// What process and sharpen share before the stack: the output's entry, the resize and the
+// wavelet scheme, checked before any work.
+int PrepareFinishing(Session& s, const std::string& command, const RecordingArguments& args) {
   const std::string& out = args.Out;
   const bool resized = !args.Resize.empty();
-  if (resized && !args.Crop.empty()) throw UsageError("process: --resize saves the whole resized picture; leave out --crop");
-  const int entry = resized ? files::ResizeEntryForExtension(input::LowerExtension(out)) : EntryFor("process", out, false);
-  if (resized && entry == 0) throw UsageError("process --resize writes .bmp, .jpg or .png (16-bit from the 8-bit copy)");
+  if (resized && !args.Crop.empty()) throw UsageError(command + ": --resize saves the whole resized picture; leave out --crop");
+  const int entry = resized ? files::ResizeEntryForExtension(input::LowerExtension(out)) : EntryFor(command, out, false);
+  if (resized && entry == 0) throw UsageError(command + " --resize writes .bmp, .jpg or .png (16-bit from the 8-bit copy)");
   if (resized) SetResize(s, args.Resize);
   if (!args.Wavelet.empty() && !wavelet::LoadWaveletScheme(s, args.Wavelet))
     throw Error("--wavelet: " + args.Wavelet + " could not be read as a wavelet scheme");
-  RunToStack(s, cl, args, report);
+  return entry;
+}
+
+// After the stack: the finishing options, the whole image sharpened, the picture saved.
+void FinishAndSave(Session& s, const CommandLine& cl, const RecordingArguments& args, int entry, RunReport& report) {
+  const std::string& out = args.Out;
+  const bool resized = !args.Resize.empty();
   if (args.AutoRgbAlign) {
     // Over the rectangle around the alignment points, as the tool's window proposes it.
     finish::RectAroundPoints(s);
@@ -212,8 +223,35 @@ int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
       Saved(files::SaveWaveletImage(s, {out, entry, false}), out);
     }
   }
-  Summary(s, cl, report, "processed", out);
+}
+
+}  // namespace
+
+int ProcessCommand(Session& s, const CommandLine& cl, RunReport& report) {
+  const RecordingArguments args = ParseRecordingArguments(cl, "process", true, false, false, true);
+  const int entry = PrepareFinishing(s, "process", args);
+  RunToStack(s, cl, args, report);
+  FinishAndSave(s, cl, args, entry, report);
+  Summary(s, cl, report, "processed", args.Out);
   return static_cast<int>(pipeline::FinishRoad(s, report));
+}
+
+int SharpenCommand(Session& s, const CommandLine& cl, RunReport& report) {
+  const RecordingArguments args = ParseRecordingArguments(cl, "sharpen", false, false, false, true);
+  if (args.Files.size() != 1) throw UsageError("sharpen takes one image (BMP, JPEG, PNG, TIFF or FITS)");
+  const int entry = PrepareFinishing(s, "sharpen", args);
+  pipeline::OpenForRoad(s, RoadRequestOf(cl, args), report);
+  if (!s.Recording.SingleImage)
+    throw Error(args.Files.front() + " is a recording of " + std::to_string(s.Frames.FrameCount) +
+                " frames, not one image: process stacks and sharpens it");
+  if (s.AlignState < AlignStage::Stacked) throw Error(args.Files.front() + " could not be taken as the image to sharpen");
+  FinishAndSave(s, cl, args, entry, report);
+  if (cl.Json)
+    std::printf("{\"width\": %d, \"height\": %d}\n", s.Data.StackSizeW, s.Data.StackSizeH);
+  else
+    std::printf("sharpened %s (%dx%d); saved %s\n", args.Files.front().c_str(), s.Data.StackSizeW, s.Data.StackSizeH,
+                args.Out.c_str());
+  return 0;
 }
 
 }  // namespace lumivane::cli

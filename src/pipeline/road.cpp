@@ -35,8 +35,16 @@ void OpenForRoad(Session& s, const RoadRequest& request, RunReport& report) {
   }
 }
 
+namespace {
+
+// A single still image is its own stack once opened: nothing to place, align or limit.
+bool StillStacked(const Session& s) { return s.Recording.SingleImage && s.AlignState >= AlignStage::Stacked; }
+
+}  // namespace
+
 void OpenAndPlacePoints(Session& s, const RoadRequest& request, RunReport& report) {
   OpenForRoad(s, request, report);
+  if (StillStacked(s)) return;
   RunReport::Timer t(report, "points");
   if (!request.Points.empty()) {
     align::LOADLAP(s, request.Points);
@@ -53,6 +61,7 @@ void OpenAndPlacePoints(Session& s, const RoadRequest& request, RunReport& repor
 void AlignFrames(Session& s, RunReport& report) {
   // The stages clear the cancel request when they start: one that came before is kept here.
   ThrowIfCancelled(s, "The run");
+  if (StillStacked(s)) return;
   RunReport::Timer t(report, "align");
   align::Start_Alignment(s);
   ThrowIfCancelled(s, "The alignment");
@@ -73,6 +82,7 @@ AlignedUpTo AlignAndFollowOn(Session& s) {
 
 void LimitAndStack(Session& s, RunReport& report) {
   ThrowIfCancelled(s, "The run");
+  if (StillStacked(s)) return;
   {
     RunReport::Timer t(report, "limit");
     stack::SetLimitAndStackSlider(s);

@@ -32,7 +32,8 @@ enum class RoadStatus : int { Done = 0, Failed = 1, FramesSkipped = 3 };
 
 // Opens the recording; a failure names the file and the reason.
 void OpenForRoad(Session& s, const RoadRequest& request, RunReport& report);
-// Opens the recording, then places or loads the alignment points.
+// Opens the recording, then places or loads the alignment points. A single still image is
+// stacked by opening it; the steps up to the stack then leave it as it is.
 void OpenAndPlacePoints(Session& s, const RoadRequest& request, RunReport& report);
 // Start_Alignment; throws when nothing could be aligned or the run was cancelled.
 void AlignFrames(Session& s, RunReport& report);

@@ -138,6 +138,7 @@ class MainFormTest : public QObject {
   void aFrameTaggedInTheQualityOrderIsStackedInItsChannel();
   void alignLimitAndStackEndsOnTheWaveletPage();
   void theGradientPrefilterShowsStrongEdgesBrightest();
+  void aStillOpenedOrPastedIsSharpenedOnTheWaveletPage();
   void screenshot();
 };
 
@@ -702,6 +703,37 @@ void MainFormTest::alignLimitAndStackEndsOnTheWaveletPage() {
   QCOMPARE(s.Finishing.ProcessedImage.DisplayBitmap, s.Stack.StackImage.Display);
   s.ResultSaved = true;
   QDir(QFileInfo(files.front()).absolutePath()).removeRecursively();
+}
+
+// A picture made elsewhere, opened alone or pasted, is the stack: the window ends on the
+// Wavelet page with it, and a layer slider sharpens it.
+void MainFormTest::aStillOpenedOrPastedIsSharpenedOnTheWaveletPage() {
+  const QString dir = QDir::tempPath() + "/lv_gui_still_" + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(dir);
+  const QString file = CrossFrame(dir, 0);
+  for (const bool paste : {false, true}) {
+    TMainForm form;
+    form.show();
+    QSignalSpy finished(&form, &TMainForm::StageFinished);
+    if (paste) {
+      QGuiApplication::clipboard()->setImage(QImage(file));
+      form.ClipboardFrontClick();
+    } else {
+      form.OpenFiles({file}, 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);  // Open, and the Stack it was taken as
+    QCOMPARE(finished.at(1).at(0).toString(), QString("Stack"));
+    Session& s = form.session();
+    QVERIFY2(s.AlignState == AlignStage::Stacked, paste ? "pasted" : "opened");
+    QCOMPARE(form.stageTabs().currentIndex(), int(kTabWavelet));
+    QCOMPARE(form.pages().currentIndex(), int(kTabWavelet));
+    QVERIFY(form.findChild<ImageView*>("Process_Image")->HasImage());
+    QCOMPARE(s.Finishing.ProcessedImage.DisplayBitmap, s.Stack.StackImage.Display);
+    s.Controls.SetInt("Layer1Slider", 60, Origin::User);
+    QTRY_VERIFY(s.Finishing.ProcessedImage.DisplayBitmap != s.Stack.StackImage.Display);
+    s.ResultSaved = true;
+  }
+  QDir(dir).removeRecursively();
 }
 
 void MainFormTest::theGradientPrefilterShowsStrongEdgesBrightest() {

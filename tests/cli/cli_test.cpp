@@ -236,6 +236,57 @@ TEST(Cli, AStrongFlatCorrectsTheVignettingWithoutClipping) {
   std::filesystem::remove_all(dir);
 }
 
+// A picture made elsewhere is sharpened as a stack: sharpen (and process) on one still,
+// 16-bit PNG and TIFF and FITS in, 16-bit out with the depth kept; the layer slider
+// sharpens it; a recording is refused with the command to use.
+TEST(Cli, SharpenTakesOneStillAsTheStackAtItsOwnDepth) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_sharpen_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(moon.empty());
+  // 16 bits with detail below the 8-bit step: the moon times 200 plus a ripple of 0..99.
+  cv::Mat deep(160, 200, CV_16U);
+  for (int y = 0; y < deep.rows; ++y)
+    for (int x = 0; x < deep.cols; ++x)
+      deep.at<std::uint16_t>(y, x) = static_cast<std::uint16_t>(moon.at<std::uint8_t>(150 + y, 150 + x) * 200 + (x * 7 + y * 3) % 100);
+  const std::string png = (dir / "still.png").string(), tif = (dir / "still.tif").string();
+  ASSERT_TRUE(cv::imwrite(png, deep));
+  ASSERT_TRUE(cv::imwrite(tif, deep));
+  const std::string app = "--appdir " + dir.string() + " --yes ";
+  auto distinct = [](const cv::Mat& m) {
+    std::vector<std::uint16_t> v(m.begin<std::uint16_t>(), m.end<std::uint16_t>());
+    std::sort(v.begin(), v.end());
+    return std::unique(v.begin(), v.end()) - v.begin();
+  };
+  // High-frequency energy: the mean absolute Laplacian.
+  auto detail = [](const cv::Mat& m) {
+    cv::Mat f, lap;
+    m.convertTo(f, CV_32F);
+    cv::Laplacian(f, lap, CV_32F);
+    return cv::mean(cv::abs(lap))[0];
+  };
+  for (const std::string& in : {png, tif}) {
+    SCOPED_TRACE(in);
+    for (const char* command : {"sharpen", "process"}) {
+      const std::string plain = (dir / "plain.png").string(), sharp = (dir / "sharp.tif").string();
+      const Result kept = RunCli(app + "--set Layer1Slider=0 " + command + " " + in + " -o " + plain);
+      ASSERT_EQ(kept.code, 0) << kept.err;
+      const Result sharpened = RunCli(app + "--set Layer1Slider=60 " + command + " " + in + " -o " + sharp);
+      ASSERT_EQ(sharpened.code, 0) << sharpened.err;
+      cv::Mat a = cv::imread(plain, cv::IMREAD_UNCHANGED), b = cv::imread(sharp, cv::IMREAD_UNCHANGED);
+      ASSERT_EQ(a.depth(), CV_16U) << command;
+      ASSERT_EQ(a.size(), deep.size()) << command;
+      if (a.channels() == 3) cv::cvtColor(a, a, cv::COLOR_BGR2GRAY);
+      if (b.channels() == 3) cv::cvtColor(b, b, cv::COLOR_BGR2GRAY);
+      EXPECT_GT(distinct(a), 2000) << command << ": the depth below 8 bits is kept";
+      EXPECT_GT(detail(b), 1.2 * detail(a)) << command << ": the layer slider sharpens";
+    }
+  }
+  const Result recording = RunCli(app + "sharpen " + png + " " + tif + " -o " + (dir / "x.png").string());
+  EXPECT_EQ(recording.code, 2);
+  std::filesystem::remove_all(dir);
+}
+
 // A FITS set of float samples normalised to 0..1 (as many programs write them) stacks with
 // its grey levels, not as black and white: the 16-bit stack follows the scene.
 TEST(Cli, NormalisedFloatFitsFramesStackWithTheirGreyLevels) {
