@@ -258,8 +258,8 @@ bool OpenVideo(Session& s, std::vector<std::string> files) {
           e.FrameCount = r.Info().FrameCount;
         }
         const int next = OrderVideoFiles(s, entries, s.Controls.Checked("MultipleAVIsortontime"));
-        s.Recording.OpenedFileName = entries.front().FileName;
-        ReadVideoFrame(s, entries.front().FileName, 0);
+        s.Recording.OpenedFileName = s.Frames.AviFiles[0].FileName;  // the first in processing order
+        ReadVideoFrame(s, s.Frames.AviFiles[0].FileName, 0);
         s.Frames.FrameCount = next;
         multi = true;
       }

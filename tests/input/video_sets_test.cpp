@@ -67,14 +67,17 @@ TEST_F(VideoSets, MultiFileSetsRunInNameOrTimeOrderWithoutGaps) {
   SetTime(a, 2000000);
   SetTime(b, 1000000);
   SetTime(c, 3000000);
-  struct Case { bool byTime; std::vector<std::string> order; };
-  for (const Case& k : {Case{false, {a, b, c}}, Case{true, {b, a, c}}}) {
+  struct Case { bool byTime; std::vector<std::string> order; int firstSample; };
+  for (const Case& k : {Case{false, {a, b, c}, 100}, Case{true, {b, a, c}, 50}}) {
     s.Controls.SetChecked("MultipleAVIsortontime", k.byTime);
     ASSERT_TRUE(OpenFiles(s, {{c, a, b}, 0}));
     EXPECT_EQ(s.Frames.LastAviFile, 2);
     EXPECT_EQ(s.Frames.FrameCount, 9);
     EXPECT_EQ(s.Frames.Entries.size(), 10u);  // FrameCount + 1 for a multi-file set
     EXPECT_EQ(s.Alignment.FramePointResults.Columns(), 100);
+    // The picture shown and the caption are those of the first file in processing order.
+    EXPECT_EQ(s.Work.Bitmap.Pixel(0, 0)[0], k.firstSample) << "by time " << k.byTime;
+    EXPECT_NE(s.WindowCaption.find(fs::path(k.order[0]).filename().string() + "("), std::string::npos) << s.WindowCaption;
     int next = 0;
     for (int i = 0; i < 3; ++i) {
       const AviFileEntry& e = s.Frames.AviFiles[static_cast<size_t>(i)];
