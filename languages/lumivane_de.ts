@@ -2107,5 +2107,89 @@ abgleich</translation>
             <source>%1 of %2 recordings done</source>
             <translation>%1 von %2 Aufnahmen fertig</translation>
         </message>
+        <message>
+            <source>Object</source>
+            <translation>Objekt</translation>
+        </message>
+        <message>
+            <source>Name of the object; saved pictures are named after it</source>
+            <translation>Name des Objekts; gespeicherte Bilder werden danach benannt</translation>
+        </message>
+        <message>
+            <source>Date</source>
+            <translation>Datum</translation>
+        </message>
+        <message>
+            <source>Date and time of the recording (yyyymmdd_hhmmss), part of the image-info name</source>
+            <translation>Datum und Uhrzeit der Aufnahme (yyyymmdd_hhmmss), Teil des Bildinfo-Namens</translation>
+        </message>
+        <message>
+            <source>When Active a recording opens in colour or in black-and-white as it looks, without asking</source>
+            <translation>Wenn aktiv, öffnet sich eine Aufnahme ohne Rückfrage farbig oder schwarzweiß, wie sie aussieht</translation>
+        </message>
+        <message>
+            <source>Autodetect colour</source>
+            <translation>Farbe automatisch erkennen</translation>
+        </message>
+        <message>
+            <source>Opening</source>
+            <translation>Öffnen</translation>
+        </message>
+        <message>
+            <source>When Active a stack of a SER file deeper than 8 bits keeps the file's bit depth instead of stretching to its brightest value</source>
+            <translation>Wenn aktiv, behält ein Stapel einer SER-Datei mit mehr als 8 Bit die Bittiefe der Datei, statt auf ihren hellsten Wert gestreckt zu werden</translation>
+        </message>
+        <message>
+            <source>Keep SER-bitdepth</source>
+            <translation>SER-Bittiefe behalten</translation>
+        </message>
+        <message>
+            <source>FITS/TIFF</source>
+            <translation>FITS/TIFF</translation>
+        </message>
+        <message>
+            <source>Stretch the intensity levels of FITS and TIFF files on opening: ask each time, always or never</source>
+            <translation>Helligkeitsstufen von FITS- und TIFF-Dateien beim Öffnen strecken: jedes Mal fragen, immer oder nie</translation>
+        </message>
+        <message>
+            <source>Several AVIs</source>
+            <translation>Mehrere AVIs</translation>
+        </message>
+        <message>
+            <source>When several AVI files are opened together they follow one another by file date, else by name</source>
+            <translation>Werden mehrere AVI-Dateien zusammen geöffnet, folgen sie nach Dateidatum aufeinander, sonst nach Namen</translation>
+        </message>
+        <message>
+            <source>Sort on time</source>
+            <translation>Nach Zeit sortieren</translation>
+        </message>
+        <message>
+            <source>Show the region of interest over the picture, to move or resize it</source>
+            <translation>Den interessierenden Bereich über dem Bild zeigen, um ihn zu verschieben oder in der Größe zu ändern</translation>
+        </message>
+        <message>
+            <source>The video files in the order their frames follow one another</source>
+            <translation>Die Videodateien in der Reihenfolge, in der ihre Bilder aufeinander folgen</translation>
+        </message>
+        <message>
+            <source>Put the video files in order again: by file date when ticked, else by name</source>
+            <translation>Die Videodateien neu ordnen: nach Dateidatum, wenn angekreuzt, sonst nach Namen</translation>
+        </message>
+        <message>
+            <source>Sort AVIs</source>
+            <translation>AVIs sortieren</translation>
+        </message>
+        <message>
+            <source>When Active "Sort AVIs" orders the video files by their file dates, else by their names</source>
+            <translation>Wenn aktiv, ordnet „AVIs sortieren“ die Videodateien nach ihrem Dateidatum, sonst nach ihren Namen</translation>
+        </message>
+        <message>
+            <source>When Active the layer weights are kept instead of being reset to 1.0</source>
+            <translation>Wenn aktiv, bleiben die Ebenengewichte erhalten, statt auf 1.0 zurückgesetzt zu werden</translation>
+        </message>
+        <message>
+            <source>Hold wavelets</source>
+            <translation>Wavelets behalten</translation>
+        </message>
     </context>
 </TS>

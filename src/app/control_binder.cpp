@@ -129,7 +129,11 @@ void ControlBinder::ShowValue(const std::string& name) {
     slider->setRange(s.Min, s.Max);
     slider->setValue(s.Position);
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-    edit->setText(QString::fromStdString(controls_.Text(name)));
+    // A new text shows from its start (an object name is often longer than the field).
+    if (const QString text = QString::fromStdString(controls_.Text(name)); edit->text() != text) {
+      edit->setText(text);
+      edit->setCursorPosition(0);
+    }
   } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
     button->setChecked(controls_.Checked(name));
   }

@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
@@ -24,6 +26,7 @@
 #include "app/preview_view.hpp"
 #include "app/registration_graph_view.hpp"
 #include "input/frame_list_file.hpp"
+#include "input/open_recording.hpp"
 #include "input/source_kind.hpp"
 #include "platform/folders.hpp"
 #include "session/session.hpp"
@@ -53,6 +56,18 @@ QWidget* BuildFrameListPanel() {
   auto* count = Named(new QLabel, "FramelistCount");
   MarkProgramText(count);
   layout->addWidget(count);
+  // Several video files opened together: their order, which can be taken again by name or date.
+  auto* videos = Named(new QListWidget, "avifilenamelist");
+  videos->setMaximumHeight(60);
+  videos->setToolTip("The video files in the order their frames follow one another");
+  layout->addWidget(videos);
+  auto* videoSort = new QHBoxLayout;
+  auto* sortVideos = Named(new QPushButton("Sort AVIs"), "AviSort");
+  sortVideos->setToolTip("Put the video files in order again: by file date when ticked, else by name");
+  videoSort->addWidget(sortVideos);
+  videoSort->addWidget(Named(new QCheckBox("Sort on time"), "AviSortRecord"));
+  videoSort->addStretch(1);
+  layout->addLayout(videoSort);
   auto* files = new QHBoxLayout;
   files->addWidget(Named(new QPushButton("Save"), "SaveFramelistbutton"));
   files->addWidget(Named(new QPushButton("Load"), "Loadframelistbutton"));
@@ -79,6 +94,7 @@ FrameListController::FrameListController(TMainForm& form, Session& session)
   button("Emptyframelistbutton", &FrameListController::EmptyClick);
   button("SortFramelistbutton", &FrameListController::SortClick);
   button("Setnoneframelistbutton", &FrameListController::CheckNoneClick);
+  button("AviSort", &FrameListController::AviSortClick);
   if (list_) {
     model_ = new FrameCheckModel(s_, this);
     list_->setModel(model_);
@@ -107,7 +123,25 @@ void FrameListController::Refresh() {
   // The file buttons are for image sets.
   for (const char* name : kListButtons)
     if (auto* b = form_.findChild<QPushButton*>(name)) b->setVisible(!open || StillImages(s_) || std::string(name) == "Loadframelistbutton");
+  ShowVideoFiles();
   ShowCount();
+}
+
+// The files of a multi-file video set, in processing order; the re-sort is offered until the
+// frames are tracked, since tracking results belong to the frames' numbers.
+void FrameListController::ShowVideoFiles() {
+  const bool several = s_.AlignState >= AlignStage::Opened && s_.Recording.Source == SourceKind::Video && s_.Frames.LastAviFile > 0;
+  if (auto* names = form_.findChild<QListWidget*>("avifilenamelist")) {
+    names->clear();
+    for (int i = 0; several && i <= s_.Frames.LastAviFile; ++i)
+      names->addItem(QFileInfo(QString::fromStdString(s_.Frames.AviFiles[size_t(i)].FileName)).fileName());
+    names->setVisible(several);
+  }
+  for (const char* name : {"AviSort", "AviSortRecord"})
+    if (auto* w = form_.findChild<QWidget*>(name)) {
+      w->setVisible(several);
+      w->setEnabled(s_.AlignState == AlignStage::Opened);
+    }
 }
 
 void FrameListController::ShowCount() {
@@ -208,6 +242,14 @@ void FrameListController::EmptyClick() {
 
 void FrameListController::SortClick() {
   if (form_.StageRunning() || !align::SortFramelist(s_)) return;
+  Refresh();
+  s_.Controls.SetSliderPosition("PreviewSlider", 0, Origin::User);
+  form_.ShowFrame(0);
+}
+
+void FrameListController::AviSortClick() {
+  if (form_.StageRunning() || s_.AlignState != AlignStage::Opened) return;
+  input::SortVideoFiles(s_);
   Refresh();
   s_.Controls.SetSliderPosition("PreviewSlider", 0, Origin::User);
   form_.ShowFrame(0);

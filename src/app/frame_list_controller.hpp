@@ -1,8 +1,9 @@
 // The frame list panel: every frame with its check box (used or left out of alignment and
 // stacking), the channel-tag keys R, G, B, L and X, a click that shows the frame, and the
-// frame list files (Save, Load, Add), Sort and "Check none". Space on the preview slider
-// ticks or unticks the frame shown until the frames are aligned; ">>" plays the recording
-// from the frame shown; a click on the frame sign copies the picture.
+// frame list files (Save, Load, Add), Sort and "Check none"; for several video files opened
+// together, their order and "Sort AVIs". Space on the preview slider ticks or unticks the
+// frame shown until the frames are aligned; ">>" plays the recording from the frame shown;
+// a click on the frame sign copies the picture.
 #pragma once
 #include <QObject>
 
@@ -38,6 +39,8 @@ class FrameListController : public QObject {
   void SortClick();
   void EmptyClick();
   void CheckNoneClick();
+  void AviSortClick();
+  void ShowVideoFiles();
   void ShowCount();
   void PlayClick(bool on);
   void PlayStep();

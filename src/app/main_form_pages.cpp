@@ -106,19 +106,24 @@ QGroupBox* ExportBox() {
 QGroupBox* ImageInfoBox() {
   auto* box = new QGroupBox("File name");
   auto* grid = new QGridLayout(box);
-  grid->addWidget(Check("ActiveImageinfo", "Use Imageinfo"), 0, 0, 1, 2);
-  grid->addWidget(Check("SaveSubcontrol", "Save to default Subdir"), 5, 0);
-  grid->addWidget(Named(new QLineEdit, "SaveSubdirname"), 5, 1);
+  // The object name (the default file name) and the recording's date, both filled on opening.
+  grid->addWidget(new QLabel("Object"), 0, 0);
+  grid->addWidget(Named(new QLineEdit, "Objectnameedit"), 0, 1);
+  grid->addWidget(new QLabel("Date"), 1, 0);
+  grid->addWidget(Named(new QLineEdit, "Datetimeedit"), 1, 1);
+  grid->addWidget(Check("ActiveImageinfo", "Use Imageinfo"), 2, 0, 1, 2);
+  grid->addWidget(Check("SaveSubcontrol", "Save to default Subdir"), 7, 0);
+  grid->addWidget(Named(new QLineEdit, "SaveSubdirname"), 7, 1);
   const std::pair<const char*, const char*> options[] = {
       {"Showstacksize", "Stack size"}, {"ShowWaveletscheme", "Wavelet scheme"}, {"Showwaveletvalues", "Wavelet values"},
       {"Showcontrastbrightness", "Contrast/Brightness"}, {"Showgamma", "Gamma"}, {"ShowMaskInfo", "Mask"}};
-  for (int i = 0; i < 6; ++i) grid->addWidget(Check(options[i].first, options[i].second), 1 + i / 2, i % 2);
+  for (int i = 0; i < 6; ++i) grid->addWidget(Check(options[i].first, options[i].second), 3 + i / 2, i % 2);
   auto* text = Named(new QLabel, "Memo3");
   text->setWordWrap(true);
   text->setTextInteractionFlags(Qt::TextSelectableByMouse);
   text->setMaximumWidth(200);
   MarkProgramText(text);
-  grid->addWidget(text, 4, 0, 1, 2);
+  grid->addWidget(text, 6, 0, 1, 2);
   return box;
 }
 
@@ -282,6 +287,13 @@ void TMainForm::BuildPages() {
   form->addRow(Check("PURE_RAWDSLR", "Debayer RAW-DSLR"));
   left->addWidget(processing);
   left->addWidget(RadioGroup("Avi_processing_mode", "AVI processing", {"Classic", "New"}));
+  // How recordings open: deep files' depth and stretch, the order of several videos.
+  auto* opening = new QGroupBox("Opening");
+  auto* openingForm = new QFormLayout(opening);
+  openingForm->addRow(Check("KeepSerBits", "Keep SER-bitdepth"));
+  openingForm->addRow("FITS/TIFF", Named(new QComboBox, "Fittifstretch"));
+  openingForm->addRow("Several AVIs", Check("MultipleAVIsortontime", "Sort on time"));
+  left->addWidget(opening);
   left->addWidget(BuildAlignStageBox());
   auto* view = new QGroupBox("Show");
   auto* viewLayout = new QVBoxLayout(view);
@@ -345,6 +357,7 @@ void TMainForm::BuildPages() {
   auto* stackBox = new QGroupBox("Stacking");
   auto* stackForm = new QFormLayout(stackBox);
   stackForm->addRow(Check("Colourstack", "Colour"));
+  stackForm->addRow(Check("AutoDetectColour", "Autodetect colour"));
   stackForm->addRow(Check("Resampled", "Resampling"));
   stackForm->addRow("Resample factor", Named(new QDoubleSpinBox, "Resamplespin"));
   stackForm->addRow("Resample filter", Named(new QComboBox, "ResampleMethod"));

@@ -73,8 +73,11 @@ PointsController::PointsController(TMainForm& form, Session& session, PreviewVie
     if (!name.isEmpty()) LoadPointFile(dir + "/" + name);
   });
   // The count controls change the points drawn; the pre-filter changes the picture.
-  for (const char* name : {"NoAlignpoints", "sensitivity", "Alignsections", "SetRegionofInterestbutton1"})
+  for (const char* name : {"NoAlignpoints", "sensitivity", "Alignsections", "SetRegionofInterestbutton1", "ShowROI"})
     c.OnChange(name, [this](Origin) { QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection); });
+  // A region switched on shows its frame; "Show ROI" then hides and shows it.
+  c.OnChange("SetRegionofInterestbutton1",
+             [this](Origin) { s_.Controls.SetChecked("ShowROI", s_.Controls.Checked("SetRegionofInterestbutton1")); });
   for (const char* name : kPrefilterControls)
     c.OnChange(name, [this](Origin) {
       QMetaObject::invokeMethod(

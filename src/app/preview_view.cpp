@@ -39,7 +39,7 @@ void PreviewView::DrawOverlays(QPainter& p) const {
   if (s.Controls.Checked("Alignsections") && s.AlignPoints.AlignPointCount >= 3) DrawTriangles(p, dx, dy);
   DrawPoints(p, dx, dy);
   const int w = Image().width(), h = Image().height();
-  if (s.Controls.Checked("SetRegionofInterestbutton1")) {
+  if (s.Controls.Checked("SetRegionofInterestbutton1") && s.Controls.Checked("ShowROI")) {
     const RegionOfInterest& r = s.Alignment.RegionOfInterest;
     p.setPen(QPen(QColor(255, 255, 0), 1, Qt::DashLine));
     p.drawRect(QRectF(ToWidget({double(r.Left), double(r.Top)}), ToWidget({double(r.Right), double(r.Bottom)})));
@@ -54,8 +54,10 @@ void PreviewView::DrawOverlays(QPainter& p) const {
   }
 }
 
+// Hidden with "Show ROI", the region still limits new points but cannot be dragged.
 bool PreviewView::RegionShown() const {
-  return session_.Controls.Checked("SetRegionofInterestbutton1") && session_.AlignState >= AlignStage::Opened && HasImage();
+  return session_.Controls.Checked("SetRegionofInterestbutton1") && session_.Controls.Checked("ShowROI") &&
+         session_.AlignState >= AlignStage::Opened && HasImage();
 }
 
 void PreviewView::mousePressEvent(QMouseEvent* e) {

@@ -77,6 +77,7 @@ QWidget* BuildWaveletLayersPanel() {
   buttons->addWidget(Named(new QPushButton("Set Gaussian"), "Gaussian"));
   buttons->addWidget(Named(new QPushButton("Reset layers"), "ResetWavelets"));
   layout->addLayout(buttons);
+  layout->addWidget(Named(new QCheckBox("Hold wavelets"), "HoldWavelets"));
   layout->addWidget(Named(new QLabel, "CentreGaussian"));
   MarkProgramText(layout->itemAt(layout->count() - 1)->widget());
   // Scheme files of the working folder: chosen from the list, or loaded and saved anywhere.

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QListView>
@@ -14,7 +15,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSpinBox>
 #include <QDoubleSpinBox>
@@ -36,6 +39,7 @@
 #include "app/mask_window.hpp"
 #include "app/batch_window.hpp"
 #include "app/export_controller.hpp"
+#include "avi_writer.hpp"
 #include "codecs/ser_writer.hpp"
 #include "app/settings_files.hpp"
 #include "wavelet/scheme_file.hpp"
@@ -139,6 +143,11 @@ class MainFormTest : public QObject {
   void alignLimitAndStackEndsOnTheWaveletPage();
   void theGradientPrefilterShowsStrongEdgesBrightest();
   void aStillOpenedOrPastedIsSharpenedOnTheWaveletPage();
+  void openingSavingAndLayerOptionsHaveTheirWidgets();
+  void keepSerBitsKeepsTheDepthOfATwelveBitStack();
+  void autodetectedColourOpensWithoutAQuestion();
+  void showRoiShowsAndHidesTheRegion();
+  void severalVideosOpenAndSortByDateOrName();
   void screenshot();
 };
 
@@ -1351,6 +1360,253 @@ void MainFormTest::finishingPanelsChangeThePictureAtOnce() {
 }
 
 #undef EXPECT_REPAINT
+
+void MainFormTest::openingSavingAndLayerOptionsHaveTheirWidgets() {
+  enum Kind { Box, Choice, Text };
+  const struct {
+    const char* name;
+    Kind kind;
+  } options[] = {
+      {"KeepSerBits", Box},    {"Fittifstretch", Choice},  {"AutoDetectColour", Box}, {"MultipleAVIsortontime", Box},
+      {"AviSortRecord", Box},  {"HoldWavelets", Box},      {"Objectnameedit", Text},  {"Datetimeedit", Text},
+      {"ShowROI", Box},
+  };
+  TMainForm form;
+  form.show();
+  Controls& c = form.session().Controls;
+  c.SetChecked("SetRegionofInterestbutton1", true, Origin::User);  // "Show ROI" is for a region
+  for (const auto& o : options) {
+    auto* w = form.findChild<QWidget*>(o.name);
+    QVERIFY2(w, o.name);
+    QTRY_VERIFY2(w->isEnabled(), o.name);
+    if (o.kind == Box) {
+      auto* box = qobject_cast<QCheckBox*>(w);
+      QVERIFY2(box, o.name);
+      const bool before = c.Checked(o.name);
+      box->click();
+      QVERIFY2(c.Checked(o.name) == !before, o.name);
+      c.SetChecked(o.name, before);
+      QVERIFY2(box->isChecked() == before, o.name);
+    } else if (o.kind == Choice) {
+      auto* combo = qobject_cast<QComboBox*>(w);
+      QVERIFY2(combo && combo->count() == 3, o.name);
+      combo->setCurrentIndex(2);
+      QCOMPARE(c.Index(o.name), 2);
+      QCOMPARE(c.Index("RecFITTIFSTRETCH"), 2);  // the copy the settings file keeps
+      c.SetIndex(o.name, 1);
+      QCOMPARE(combo->currentIndex(), 1);
+    } else {
+      auto* edit = qobject_cast<QLineEdit*>(w);
+      QVERIFY2(edit, o.name);
+      edit->clear();
+      QTest::keyClicks(edit, "M42");
+      QTest::keyClick(edit, Qt::Key_Return);
+      QCOMPARE(c.Text(o.name), std::string("M42"));
+      c.SetText(o.name, "20261214_021500");
+      QCOMPARE(edit->text(), QString("20261214_021500"));
+    }
+  }
+  // The object name names the saved pictures.
+  c.SetChecked("ActiveImageinfo", true, Origin::User);
+  form.findChild<QLineEdit*>("Objectnameedit")->clear();
+  QTest::keyClicks(form.findChild<QLineEdit*>("Objectnameedit"), "Saturn");
+  QTest::keyClick(form.findChild<QLineEdit*>("Objectnameedit"), Qt::Key_Return);
+  QTRY_VERIFY(form.findChild<QLabel*>("Memo3")->text().startsWith("Saturn_20261214_021500"));
+  // The program never looks for updates, so nothing offers it.
+  QVERIFY(!form.findChild<QWidget*>("Checkupdates"));
+}
+
+namespace {
+// `files` opened in the window, every question answered; the questions asked.
+QStringList OpenAnswering(TMainForm& form, const QStringList& files) {
+  MessageAnswerer answerer;
+  QSignalSpy finished(&form, &TMainForm::StageFinished);
+  form.OpenFiles(files, 0);
+  [&] { QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000); }();
+  return answerer.Said;
+}
+}  // namespace
+
+void MainFormTest::keepSerBitsKeepsTheDepthOfATwelveBitStack() {
+  // The cross frames as a 12-bit SER whose brightest sample, 840, is far below 4095.
+  const QStringList crosses = CrossFrames("keep_ser_bits");
+  const QString dir = QFileInfo(crosses.front()).absolutePath();
+  const QString ser = dir + "/deep.ser";
+  {
+    codecs::SerWriter writer(ser.toStdString(), {240, 160, false, 12, "", "", ""});
+    for (const QString& file : crosses) {
+      const QImage frame(file);
+      std::vector<std::uint16_t> samples;
+      for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 240; ++x) samples.push_back(std::uint16_t(4 * qGray(frame.pixel(x, y))));
+      writer.Add(samples.data());
+    }
+    writer.Finish();
+  }
+  for (const bool keep : {false, true}) {
+    TMainForm form;
+    form.show();
+    Session& s = form.session();
+    auto* keepBox = form.findChild<QCheckBox*>("KeepSerBits");
+    QVERIFY(keepBox);
+    if (keep != keepBox->isChecked()) keepBox->click();
+    QCOMPARE(s.Controls.Checked("KeepSerBits"), keep);
+    form.findChild<QCheckBox*>("AligntoWavelet1")->setChecked(true);
+    OpenAnswering(form, {ser});
+    QSignalSpy finished(&form, &TMainForm::StageFinished);
+    form.findChild<QPushButton*>("NewestimateAlignpoints")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    s.Controls.SetInt("NoAlignpoints", s.AlignPoints.PlacedCount, Origin::User);
+    auto* align = form.findChild<QPushButton*>("AlignButton");
+    QTRY_VERIFY(align->isEnabled());
+    align->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 4, 10000);
+    QCOMPARE(s.AlignState, AlignStage::Stacked);
+    // Kept, the stack's range is the file's 12 bits; else it is fitted to the brightest value.
+    if (keep) QCOMPARE(s.Stack.StackImage.StackHigh, 4096.0f);
+    else QVERIFY2(s.Stack.StackImage.StackHigh <= 1024.0f, qPrintable(QString::number(s.Stack.StackImage.StackHigh)));
+    s.ResultSaved = true;
+  }
+  QDir(dir).removeRecursively();
+}
+
+void MainFormTest::autodetectedColourOpensWithoutAQuestion() {
+  const QString dir = QDir::tempPath() + "/lv_gui_autocolour_" + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(dir);
+  // Two frames of one picture: red and blue halves, or grey.
+  auto still = [&](bool colour) {
+    QStringList files;
+    for (int i = 0; i < 2; ++i) {
+      Bitmap24 b(64, 48);
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+          std::uint8_t* p = b.Pixel(x, y);
+          p[0] = p[1] = p[2] = std::uint8_t(80 + x);
+          if (colour) p[x < 32 ? 2 : 0] = 230, p[1] = 20;
+        }
+      files << dir + QString("/%1%2.bmp").arg(colour ? "colour" : "grey").arg(i);
+      codecs::WriteBMP(files.back().toStdString(), b);
+    }
+    return files;
+  };
+  const struct {
+    bool autodetect, colour, colourBefore, colourAfter, asked;
+  } cases[] = {
+      {true, true, false, true, false},   // ticked: a colour set opens in colour
+      {true, false, true, false, false},  // ticked: a grey set opens in black and white
+      {false, true, false, false, true},  // unticked: the user is asked
+  };
+  for (const auto& c : cases) {
+    TMainForm form;
+    form.show();
+    Controls& controls = form.session().Controls;
+    auto* autodetect = form.findChild<QCheckBox*>("AutoDetectColour");
+    QVERIFY(autodetect);
+    if (autodetect->isChecked() != c.autodetect) autodetect->click();
+    auto* colour = form.findChild<QCheckBox*>("Colourstack");
+    if (colour->isChecked() != c.colourBefore) colour->click();
+    const QStringList said = OpenAnswering(form, still(c.colour));
+    QCOMPARE(!said.isEmpty(), c.asked);
+    if (!c.asked) QCOMPARE(controls.Checked("Colourstack"), c.colourAfter);
+    QTRY_COMPARE(colour->isChecked(), controls.Checked("Colourstack"));
+  }
+  QDir(dir).removeRecursively();
+}
+
+void MainFormTest::showRoiShowsAndHidesTheRegion() {
+  const QStringList files = CrossFrames("show_roi");
+  TMainForm form;
+  form.resize(900, 600);
+  form.show();
+  Session& s = form.session();
+  OpenAnswering(form, files);
+  auto* preview = form.findChild<PreviewView*>("Loaded_Image");
+  // The region's frame is the only yellow over the grey crosses.
+  auto yellow = [&] {
+    const QImage shot = preview->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor p = shot.pixelColor(x, y);
+        n += p.red() > 200 && p.green() > 200 && p.blue() < 80;
+      }
+    return n;
+  };
+  QCOMPARE(yellow(), 0);
+  auto* show = form.findChild<QCheckBox*>("ShowROI");
+  QVERIFY(show);
+  form.findChild<QPushButton*>("SetRegionofInterestbutton1")->click();
+  QTRY_VERIFY(show->isEnabled());
+  QVERIFY(show->isChecked());  // switched on, the region shows
+  QTRY_VERIFY(yellow() > 0);
+  show->click();
+  QVERIFY(!s.Controls.Checked("ShowROI"));
+  QTRY_COMPARE(yellow(), 0);
+  // Hidden, it is not dragged; it still limits the points.
+  const RegionOfInterest before = s.Alignment.RegionOfInterest;
+  Drag(preview, {120, 80}, {140, 70});
+  QCOMPARE(s.Alignment.RegionOfInterest.Left, before.Left);
+  QVERIFY(s.Controls.Checked("SetRegionofInterestbutton1"));
+  show->click();
+  QTRY_VERIFY(yellow() > 0);
+  s.Controls.SetChecked("ShowAPwindow", true, Origin::User);
+  Screenshot(form, "LUMIVANE_SCREENSHOT_ROI");
+  form.findChild<QPushButton*>("SetRegionofInterestbutton1")->click();  // off: nothing to show
+  QTRY_VERIFY(!show->isEnabled());
+  QTRY_COMPARE(yellow(), 0);
+  QDir(QFileInfo(files.front()).absolutePath()).removeRecursively();
+}
+
+void MainFormTest::severalVideosOpenAndSortByDateOrName() {
+  const QString dir = QDir::tempPath() + "/lv_gui_avis_" + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(dir);
+  // a.avi (3 frames of 100, 101, 102) is newer than b.avi (2 frames of 50, 51).
+  auto avi = [&](const char* name, int frames, int base, long date) {
+    simulate::AviContent c;
+    c.Width = 8;
+    c.Height = 6;
+    c.BitCount = 8;
+    for (int i = 0; i < 256; ++i) c.Palette.insert(c.Palette.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
+    for (int f = 0; f < frames; ++f) c.Frames.emplace_back(size_t(8 * 6), std::uint8_t(base + f));
+    const QString path = dir + "/" + name;
+    simulate::WriteAviFile(path.toStdString(), c);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(date), QFileDevice::FileModificationTime));
+  };
+  avi("a.avi", 3, 100, 2000000);
+  avi("b.avi", 2, 50, 1000000);
+  TMainForm form;
+  form.show();
+  Session& s = form.session();
+  auto* byDate = form.findChild<QCheckBox*>("MultipleAVIsortontime");
+  QVERIFY(byDate);
+  byDate->click();  // by date: b, then a
+  OpenAnswering(form, {dir + "/a.avi", dir + "/b.avi"});
+  QCOMPARE(s.Frames.FrameCount, 5);
+  QCOMPARE(QFileInfo(QString::fromStdString(s.Frames.AviFiles[0].FileName)).fileName(), QString("b.avi"));
+  QCOMPARE(s.Work.Bitmap.Pixel(0, 0)[0], 50);
+  auto* names = form.findChild<QListWidget*>("avifilenamelist");
+  QTRY_COMPARE(names->count(), 2);
+  QCOMPARE(names->item(0)->text(), QString("b.avi"));
+  s.Controls.SetChecked("ShowFramelist1", true, Origin::User);
+  Screenshot(form, "LUMIVANE_SCREENSHOT_VIDEOS");
+  auto* sort = form.findChild<QPushButton*>("AviSort");
+  QVERIFY(!sort->isHidden() && sort->isEnabled());
+  // "Sort AVIs" unticked: by name again, and the frames follow.
+  QVERIFY(!form.findChild<QCheckBox*>("AviSortRecord")->isChecked());
+  sort->click();
+  QCOMPARE(names->item(0)->text(), QString("a.avi"));
+  QCOMPARE(s.Frames.AviFiles[1].FirstFrame, 3);
+  QCOMPARE(s.Work.Bitmap.Pixel(0, 0)[0], 100);
+  form.findChild<QSlider*>("PreviewSlider")->setValue(3);
+  QCOMPARE(s.Work.Bitmap.Pixel(0, 0)[0], 50);
+  // One video alone has nothing to sort.
+  OpenAnswering(form, {dir + "/a.avi"});
+  QTRY_VERIFY(sort->isHidden());
+  QVERIFY(names->isHidden());
+  QDir(dir).removeRecursively();
+}
 
 void MainFormTest::screenshot() {
   TMainForm form;
