@@ -41,6 +41,42 @@ class FlagScope {
   bool& flag_;
 };
 
+// The user's stack, and whether it was saved, put back when an export that stacks frames of
+// its own (single-frame PNGs, the integrated sequence) ends: the exported pictures are not
+// the result, and must neither replace it nor count as its save.
+class StackScope {
+ public:
+  explicit StackScope(Session& s)
+      : s_(s), data_(s.Data), stack_(s.Stack), crop_(s.Finishing.CropRect), centreX_(s.Finishing.RotationCentreX),
+        centreY_(s.Finishing.RotationCentreY), reference_(s.Unfiltered_Reference_Image), state_(s.AlignState),
+        reached_(s.StageReached), saved_(s.ResultSaved) {}
+  ~StackScope() {
+    s_.Data = std::move(data_);
+    s_.Stack = std::move(stack_);
+    s_.Finishing.CropRect = crop_;
+    s_.Finishing.RotationCentreX = centreX_;
+    s_.Finishing.RotationCentreY = centreY_;
+    s_.Unfiltered_Reference_Image = std::move(reference_);
+    s_.AlignState = state_;
+    s_.StageReached = reached_;
+    s_.ResultSaved = saved_;
+    s_.Wavelet.LayersDirty = true;
+  }
+  StackScope(const StackScope&) = delete;
+  StackScope& operator=(const StackScope&) = delete;
+
+ private:
+  Session& s_;
+  ImageDataSection data_;
+  StackState stack_;
+  ::lumivane::CropRect crop_;
+  double centreX_, centreY_;
+  Bitmap24 reference_;
+  AlignStage state_;
+  StagesOpen reached_;
+  bool saved_;
+};
+
 // The Excluded flags of every frame, put back when the export ends.
 class ExclusionScope {
  public:
@@ -336,6 +372,7 @@ SequenceOutcome StackSinglePNG(Session& s, const SequenceExport& e) {
   s.CancelRequested = false;
   SequenceOutcome out;
   const std::vector<StackListEntry> entries = s.Frames.StackFramesList;
+  StackScope result(s);
   ExclusionScope exclusions(s.Frames);
   FlagScope single(s.IntegratingSequence, true);
   FlagScope suppress(s.SuppressPreprocessing, !e.Prefilter);
@@ -410,6 +447,7 @@ SequenceOutcome IntegratedClick(Session& s, const SequenceExport& e, int method,
                      kButtonsYesNo) != kResultYes)
     return out;
 
+  StackScope result(s);
   ExclusionScope exclusions(s.Frames);
   FlagScope integrating(s.IntegratingSequence, true);
   FlagScope suppress(s.SuppressPreprocessing, true);

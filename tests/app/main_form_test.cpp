@@ -755,7 +755,7 @@ void MainFormTest::theGradientPrefilterShowsStrongEdgesBrightest() {
   form.show();
   QSignalSpy finished(&form, &TMainForm::StageFinished);
   form.OpenFiles({file}, 0);
-  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);  // a single still: Open, and its Stack
   Session& s = form.session();
   s.Controls.SetInt("Gradientmeth", 3, Origin::User);
   s.Controls.SetInt("GradientSpin", 1, Origin::User);
@@ -786,11 +786,12 @@ void MainFormTest::pointsArePlacedEditedAndListed() {
   form.show();
   QSignalSpy finished(&form, &TMainForm::StageFinished);
   form.OpenFiles({file}, 0);
-  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);  // a single still: Open, and its Stack
+  form.Tab_pagesChange(kTabAlign);  // back from the Wavelet page a still opens on
   Session& s = form.session();
   s.Controls.SetChecked("ShowAPwindow", true, Origin::User);
   form.findChild<QPushButton*>("NewestimateAlignpoints")->click();
-  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 5000);
   auto* grid = form.findChild<QTableWidget*>("Alignmentpoints_Sgrid");
   QCOMPARE(s.AlignPoints.PlacedCount, 3);
   QCOMPARE(grid->rowCount(), 3);

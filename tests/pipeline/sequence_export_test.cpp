@@ -14,6 +14,7 @@
 #include "pipeline/make_session.hpp"
 #include "pipeline/road.hpp"
 #include "pipeline/sequence_export.hpp"
+#include "session/startup.hpp"
 #include "stack/stack_slider.hpp"
 #include "support/test_host.hpp"
 
@@ -177,6 +178,34 @@ TEST_F(SequenceExportTest, IntegratedSequencesHaveTheirFrameCountsAndKeepTheFram
     EXPECT_EQ(static_cast<int>(ReadBack((dir / name).string()).size()), frames) << name;
   }
   for (int f = 0; f < kFrames; ++f) EXPECT_EQ(s->Frames.Entries[static_cast<size_t>(f)].Excluded, before[static_cast<size_t>(f)]);
+}
+
+// The exports that stack frames of their own (one PNG a frame, the integrated sequence)
+// leave the user's stack as it was, and do not count as saving it: closing still asks.
+TEST_F(SequenceExportTest, ExportsThatStackLeaveTheStackAndItsUnsavedStateAlone) {
+  ASSERT_NO_THROW(LimitAndStack(*s, report));
+  const FloatPlane before = s->Data.StackPlanes[1];
+  const Bitmap24 shown = s->Stack.StackImage.Display;
+  const int done = s->Stack.Outcome.Done;
+  ASSERT_GT(done, 1);
+  s->ResultSaved = false;
+  for (const char* name : {"single_%05d.png", "integrated.ser"}) {
+    SCOPED_TRACE(name);
+    const SequenceOutcome o = std::string(name).find('%') != std::string::npos ? StackSinglePNG(*s, Request(name))
+                                                                               : IntegratedClick(*s, Request(name), 1, 3);
+    EXPECT_GT(o.Written, 0);
+    EXPECT_FALSE(s->ResultSaved);
+    EXPECT_EQ(s->Stack.Outcome.Done, done);
+    EXPECT_EQ(s->Stack.StackImage.Display, shown);
+    ASSERT_EQ(s->Data.StackPlanes[1].Width(), before.Width());
+    for (int y = 0; y < 160; y += 7)
+      for (int x = 0; x < 160; x += 7) ASSERT_EQ(s->Data.StackPlanes[1](x, y), before(x, y)) << x << "," << y;
+    EXPECT_TRUE(s->AlignState == AlignStage::Stacked);
+    const CloseDecision close = FormCloseQuery(*s);
+    EXPECT_EQ(host.Messages().back().Title, "Closing Lumivane");
+    EXPECT_FALSE(close.Close);  // the test host's default answer to Yes/No/Cancel
+    s->CancelRequested = false;
+  }
 }
 
 TEST_F(SequenceExportTest, NumberedFilesAreNamedAsAskedAndQualityOrderPutsTheBestFirst) {
