@@ -740,6 +740,7 @@ void MainFormTest::aStillOpenedOrPastedIsSharpenedOnTheWaveletPage() {
     QCOMPARE(s.Finishing.ProcessedImage.DisplayBitmap, s.Stack.StackImage.Display);
     s.Controls.SetInt("Layer1Slider", 60, Origin::User);
     QTRY_VERIFY(s.Finishing.ProcessedImage.DisplayBitmap != s.Stack.StackImage.Display);
+    if (!paste) Screenshot(form, "LUMIVANE_SCREENSHOT_STILL");
     s.ResultSaved = true;
   }
   QDir(dir).removeRecursively();
