@@ -281,6 +281,10 @@ FitsFrame Decode(const std::string& path, std::FILE* file, std::uint64_t fileSiz
     }
   }
   if (!(lo <= hi)) lo = hi = 0;  // nothing but blanks
+  for (int y = 0; y < h; ++y) {
+    const float* row = frame.Samples.Row(y);
+    for (int x = 0; x < w; ++x) frame.Blanks += std::isnan(row[x]) ? 1 : 0;
+  }
   if (floats && limits.MapFloats) {
     MapFloatsToWorkingRange(header, frame.Samples, lo, hi);
   } else {

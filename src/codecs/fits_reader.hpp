@@ -66,6 +66,7 @@ struct FitsFrame {
   // Grey, B = G = R = round((v - Min) / (Max - Min + 1) * 255), above 254 shown as 255.
   Bitmap24 View;
   double Min = 0, Max = 0;             // smallest and largest value of Samples
+  long long Blanks = 0;                // float samples that were not finite numbers (now 0)
   std::string Description;             // e.g. "16bits, lo:0 hi:65535"
 };
 

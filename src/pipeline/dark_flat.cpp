@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -70,7 +71,8 @@ std::vector<std::string> ColourFitsSet(const std::string& path) {
 // The FITS files of a dark or flat into planes, times `unit`: the three of a colour save
 // each into its channel, a single file into all three. The values are kept as written
 // (floats are not mapped), and nothing of the open recording changes.
-bool ReadFitsPlanes(Session& s, const std::string& path, bool flat, float unit, Planes& out, bool& perChannel) {
+bool ReadFitsPlanes(Session& s, const std::string& path, bool flat, float unit, Planes& out, bool& perChannel,
+                    long long& blanks) {
   std::vector<std::string> files = ColourFitsSet(path);
   perChannel = !files.empty();
   if (!perChannel) files = {path};
@@ -86,7 +88,9 @@ bool ReadFitsPlanes(Session& s, const std::string& path, bool flat, float unit, 
       CALLMessagedlg(s, flat ? "Fits file error" : "Fits format error", "Unsupported fits format");
       return false;
     }
-    FromSamples(codecs::ReadFITS(files[c], limits).Samples, unit, out[c]);
+    const codecs::FitsFrame frame = codecs::ReadFITS(files[c], limits);
+    blanks += perChannel ? frame.Blanks : 3 * frame.Blanks;
+    FromSamples(frame.Samples, unit, out[c]);
     if (c > 0 && (out[c].Width() != out[0].Width() || out[c].Height() != out[0].Height()))
       throw Error("\"" + files[c] + "\" is not the size of \"" + files[0] + "\"");
   }
@@ -97,8 +101,10 @@ bool ReadFitsPlanes(Session& s, const std::string& path, bool flat, float unit, 
 // Reads `path` as `entry` into planes in 128ths (a FITS flat keeps its values); `perChannel`
 // says whether each plane has values of its own. False, with the message shown, when the
 // file cannot be used.
-bool ReadPlanes(Session& s, const std::string& path, int entry, bool flat, Planes& out, bool& perChannel) {
+bool ReadPlanes(Session& s, const std::string& path, int entry, bool flat, Planes& out, bool& perChannel,
+                long long& blanks) {
   perChannel = true;
+  blanks = 0;
   const char* tooLargeTitle = flat ? "Flatfield error" : "Frame size error";
   const char* truncated = flat ? " Warning: flatfield too large , truncated !" : " Warning : darkframe too large , truncated !";
   try {
@@ -118,7 +124,7 @@ bool ReadPlanes(Session& s, const std::string& path, int entry, bool flat, Plane
       return true;
     }
     if (entry == kDarkFlatFits || entry == kDarkFlatSpecialFits)
-      return ReadFitsPlanes(s, path, flat, entry == kDarkFlatFits && !flat ? 128.0f : 1.0f, out, perChannel);
+      return ReadFitsPlanes(s, path, flat, entry == kDarkFlatFits && !flat ? 128.0f : 1.0f, out, perChannel, blanks);
   } catch (const codecs::FitsFormatError&) {
     CALLMessagedlg(s, flat ? "Fits file error" : "Fits format error", "Unsupported fits format");
     return false;
@@ -131,22 +137,31 @@ bool ReadPlanes(Session& s, const std::string& path, int entry, bool flat, Plane
 }
 
 // Each pixel's factor: mean / value. A black pixel of the flat saw no light (the border a
-// debayered flat keeps black, a dead pixel): it says nothing of the vignetting, so the
-// picture is left as it is there (factor 1) rather than multiplied a millionfold.
-void ToFactors(Planes& p, bool sameInAllPlanes) {
+// debayered flat keeps black, a dead pixel, a blank the FITS reader read as 0): the picture
+// is left as it is there (factor 1) rather than multiplied a millionfold. False, with the
+// planes untouched, when the mean is not a positive normal number (a black, blank or
+// broken flat would saturate every sample).
+bool ToFactors(Planes& p, bool sameInAllPlanes) {
   double sum = 0;
+  long long counted = 0;
   const int planes = sameInAllPlanes ? 1 : 3;
   for (int c = 0; c < planes; ++c)
     for (int y = 0; y < p[0].Height(); ++y)
-      for (int x = 0; x < p[0].Width(); ++x) sum += p[static_cast<size_t>(c)](x, y);
-  double mean = sum / (static_cast<double>(planes) * p[0].Width() * p[0].Height());
-  if (mean == 0) mean = 1;
+      for (int x = 0; x < p[0].Width(); ++x) {
+        const float v = p[static_cast<size_t>(c)](x, y);
+        if (std::isfinite(v)) sum += v, ++counted;
+      }
+  const double mean = counted > 0 ? sum / static_cast<double>(counted) : 0.0;
+  // Normal as a float, the samples' own type: a flat of denormals is no light either.
+  if (!(std::isnormal(static_cast<float>(mean)) && mean > 0)) return false;
   for (FloatPlane& plane : p)
     for (int y = 0; y < plane.Height(); ++y)
       for (int x = 0; x < plane.Width(); ++x) {
         const double v = plane(x, y) / mean;
-        plane(x, y) = v > 0 ? static_cast<float>(1.0 / v) : 1.0f;
+        const double factor = std::isfinite(v) && v > 0 ? 1.0 / v : 1.0;
+        plane(x, y) = std::isfinite(factor) && factor < 3.0e38 ? static_cast<float>(factor) : 1.0f;
       }
+  return true;
 }
 
 const char* TypeKey(int entry) {
@@ -230,7 +245,11 @@ void Adopt(Session& s, Planes planes, const LoadedKind& k, const std::string& pa
 bool LoadDarkFrame(Session& s, const std::string& path, int entry) {
   Planes planes;
   bool perChannel = true;
-  if (!ReadPlanes(s, path, entry, false, planes, perChannel)) return false;
+  long long blanks = 0;
+  if (!ReadPlanes(s, path, entry, false, planes, perChannel, blanks)) return false;
+  if (blanks > 0)
+    CALLMessagedlg(s, "Darkframe warning", std::to_string(blanks) + " samples of " + NameOf(path) +
+                                               " are not numbers; nothing is taken off there");
   // Ticking UseDarkframe unticks the raw dark.
   Adopt(s, std::move(planes),
         {s.DarkPlanes, s.DarkFlat.DarkFile, s.DarkFlat.DarkEntry, "UseDarkframe", "Use Darkframe:", kOptionDarkframe}, path,
@@ -241,8 +260,15 @@ bool LoadDarkFrame(Session& s, const std::string& path, int entry) {
 bool LoadFlatField(Session& s, const std::string& path, int entry) {
   Planes planes;
   bool perChannel = true;
-  if (!ReadPlanes(s, path, entry, true, planes, perChannel)) return false;
-  ToFactors(planes, !perChannel);
+  long long blanks = 0;
+  if (!ReadPlanes(s, path, entry, true, planes, perChannel, blanks)) return false;
+  if (!ToFactors(planes, !perChannel)) {
+    CALLMessagedlg(s, "Flatfield error", NameOf(path) + " holds no light to correct by (its mean is not a positive number)");
+    return false;
+  }
+  if (blanks > 0)
+    CALLMessagedlg(s, "Flatfield warning", std::to_string(blanks) + " samples of " + NameOf(path) +
+                                               " are not numbers; the picture is left as it is there");
   Adopt(s, std::move(planes),
         {s.FlatPlanes, s.DarkFlat.FlatFile, s.DarkFlat.FlatEntry, "UseFlatfield", "Use Flatfield:", kOptionFlatfield}, path,
         entry, entry == kDarkFlatSpecialFits ? "FIT" : TypeKey(entry));

@@ -144,14 +144,15 @@ bool LoadProjectClick(Session& s, const std::string& path) {
       PointShift& p = results(f, k);
       const std::string i = std::to_string(f);
       const long long x = Integer(ini, shifts, "X" + i).value_or(0), y = Integer(ini, shifts, "Y" + i).value_or(0);
-      const bool near = std::llabs(x) <= kMaxKeptShift && std::llabs(y) <= kMaxKeptShift;
+      // Compared, not negated: the most negative integer has no absolute value.
+      const bool near = x >= -kMaxKeptShift && x <= kMaxKeptShift && y >= -kMaxKeptShift && y <= kMaxKeptShift;
       p.ShiftX = near ? static_cast<std::int32_t>(x) : 0;
       p.ShiftY = near ? static_cast<std::int32_t>(y) : 0;
       p.RawShiftX = p.TrackedShiftX = p.StackShiftX = static_cast<float>(p.ShiftX);
       p.RawShiftY = p.TrackedShiftY = p.StackShiftY = static_cast<float>(p.ShiftY);
       p.Difference = static_cast<float>(Number(ini, info, "D" + i).value_or(0));
       p.Quality = static_cast<float>(Number(ini, info, "Q" + i).value_or(0));
-      if (!near || !PlausibleResult(p))
+      if (!near || !PlausibleResult(p) || !ShiftsWithinFrame(p, s.FrameW, s.FrameH))
         return Refuse(s, "Project", "The project's frame " + i + " of point " + std::to_string(k) +
                                         " holds values no alignment gives; its alignment was not loaded");
     }

@@ -134,6 +134,12 @@ bool LoadProject(Session& s, const std::string& name) {
   } catch (const std::exception& e) {
     return refuse(e.what());
   }
+  for (int f = 0; f < frames; ++f)
+    for (int k = 1; k <= points; ++k)
+      if (!ShiftsWithinFrame(results(f, k), s.FrameW, s.FrameH))
+        return refuse("The project data \"" + DataFileOf(ini, settings) + "\" does not fit this recording: frame " +
+                      std::to_string(f) + ", point " + std::to_string(k) + " is shifted further than the " +
+                      std::to_string(s.FrameW) + "x" + std::to_string(s.FrameH) + " frame reaches");
   // Every check passed: the points and the reference, then the alignment they had.
   align::LOADLAP(s, settings);
   for (int k = 1; k <= s.AlignPoints.PlacedCount; ++k) {

@@ -161,6 +161,18 @@ inline bool PlausibleResult(const PointShift& p) {
   return std::isfinite(p.Quality) && std::isfinite(p.Difference) && std::isfinite(p.AreaBrightness);
 }
 
+// Whether a kept result could come from tracking a w x h frame: no shift as large as the
+// frame (a point moved by its whole width would have left it).
+inline bool ShiftsWithinFrame(const PointShift& p, int w, int h) {
+  const float xs[] = {static_cast<float>(p.ShiftX), p.StackShiftX, p.RawShiftX, p.TrackedShiftX};
+  const float ys[] = {static_cast<float>(p.ShiftY), p.StackShiftY, p.RawShiftY, p.TrackedShiftY};
+  for (float v : xs)
+    if (!(std::fabs(v) < static_cast<float>(w))) return false;
+  for (float v : ys)
+    if (!(std::fabs(v) < static_cast<float>(h))) return false;
+  return true;
+}
+
 // PointShift records of every frame (rows) and every point slot (columns), one contiguous
 // array, row after row, so that each alignment job writes a contiguous block. Column 0 is not
 // used by alignment (a loaded project keeps a copy of point 1 there). Opening a recording makes

@@ -135,6 +135,16 @@ RangeSource RangeSourceOf(const Session& s, const StackSettings& st) {
   return src;
 }
 
+// Whether any pixel of the stack took a sample.
+bool AnyCoverage(const FloatPlane& coverage, int w, int h) {
+  for (int y = 0; y < h; ++y) {
+    const float* row = coverage.Row(y);
+    for (int x = 0; x < w; ++x)
+      if (row[x] > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void Stacking(Session& s, const StackSettings& st) {
@@ -246,6 +256,15 @@ void Stacking(Session& s, const StackSettings& st) {
 
   s.StackingActive = false;
   s.Wavelet.LayersDirty = true;
+  if (!outcome.Cancelled && outcome.Done > 0 && !AnyCoverage(d.Coverage, outW, outH)) {
+    // Frames were read, but every one was moved off the stacked area (shifts no frame can
+    // have): a black picture is no stack.
+    s.StageReached = std::min(s.StageReached, StagesOpen::UpToStack);
+    s.AlignState = std::min(s.AlignState, AlignStage::Aligned);  // the planes hold no stack now
+    CALLMessagedlg(s, "Stacking", "No frame covers the stacked image: nothing was stacked (are the alignment's shifts "
+                                  "this recording's?)");
+    return;
+  }
   s.AlignState = AlignStage::Stacked;
   // A new stack: the crop rectangle back to the middle half of the frame, the rotation centre
   // back to the picture's middle.

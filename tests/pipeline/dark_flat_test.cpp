@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include "codecs/bmp_writer.hpp"
 #include "codecs/png_codec.hpp"
@@ -23,8 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A FITS file of w x h samples of one BITPIX (16 or -32) with BZERO, all `value`.
-std::string WriteFits(const fs::path& p, int bitpix, int w, int h, double value, double bzero = 0) {
+// A FITS file of w x h samples of one BITPIX (16 or -32) with BZERO, all `value` (or
+// at(i) for the i-th sample in file order).
+std::string WriteFits(const fs::path& p, int bitpix, int w, int h, double value, double bzero = 0,
+                      const std::function<double(int)>& at = {}) {
   std::string header;
   auto card = [&](const std::string& text) { header += text + std::string(80 - text.size(), ' '); };
   card("SIMPLE  =                    T");
@@ -37,6 +41,7 @@ std::string WriteFits(const fs::path& p, int bitpix, int w, int h, double value,
   header.resize(2880, ' ');
   std::string data;
   for (int i = 0; i < w * h; ++i) {
+    if (at) value = at(i);
     if (bitpix == 16) {
       const auto v = static_cast<std::int16_t>(value - bzero);
       data += static_cast<char>((v >> 8) & 0xFF);
@@ -143,6 +148,46 @@ TEST_F(DarkFlat, LoadingADarkOrFlatLeavesTheOpenRecordingAsItWas) {
     EXPECT_EQ(s->Recording.FitsBitpix, bitpix);
   }
   EXPECT_FLOAT_EQ(s->DarkPlanes[2](3, 3), 900);  // a float dark keeps its values
+}
+
+// A flat with no light to correct by (black, blank, infinite, denormal) is refused and the
+// flat that was loaded stays; one with blanks in part of it leaves the picture as it is
+// there and says how many; a dark's blanks take nothing off.
+TEST_F(DarkFlat, BlankOrBrokenFlatsAreRefusedAndBlanksCorrectNothing) {
+  const std::string good = Bmp("good.bmp", 4, 2, [](int x, int) -> std::uint8_t { return x < 2 ? 200 : 100; });
+  ASSERT_TRUE(LoadFlatField(*s, good, kDarkFlatBmp));
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::string path;
+    int entry;
+  } refused[] = {
+      {"black", Bmp("black.bmp", 4, 2, [](int, int) -> std::uint8_t { return 0; }), kDarkFlatBmp},
+      {"all blank", WriteFits(dir / "nan.fit", -32, 4, 2, nan), kDarkFlatFits},
+      {"all infinite", WriteFits(dir / "inf.fit", -32, 4, 2, inf), kDarkFlatFits},
+      {"denormal", WriteFits(dir / "tiny.fit", -32, 4, 2, 1e-42), kDarkFlatFits},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(LoadFlatField(*s, c.path, c.entry));
+    EXPECT_EQ(host.Messages().back().Title, "Flatfield error");
+    EXPECT_NEAR(s->FlatPlanes[1](0, 0), 0.75, 1e-6);  // the good flat stays
+    EXPECT_EQ(s->Controls.Info("UseFlatfield").Caption, "Use Flatfield:good.bmp");
+  }
+  // Half blank: the other half averages 100, the blanks correct nothing.
+  const std::string half = WriteFits(dir / "half.fit", -32, 4, 2, 0, 0, [&](int i) { return i < 4 ? nan : 100.0; });
+  ASSERT_TRUE(LoadFlatField(*s, half, kDarkFlatFits));
+  EXPECT_EQ(host.Messages().back().Title, "Flatfield warning");
+  EXPECT_NE(host.Messages().back().Text.find("12 samples"), std::string::npos) << host.Messages().back().Text;
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_FLOAT_EQ(s->FlatPlanes[1](x, 1), 1.0f);  // file row 0, the bottom row
+    EXPECT_FLOAT_EQ(s->FlatPlanes[1](x, 0), 0.5f);  // 100 against the mean 50 of the samples read
+  }
+  const std::string dark = WriteFits(dir / "dark.fitl", -32, 4, 2, 0, 0, [&](int i) { return i == 0 ? nan : 640.0; });
+  ASSERT_TRUE(LoadDarkFrame(*s, dark, kDarkFlatSpecialFits));
+  EXPECT_EQ(host.Messages().back().Title, "Darkframe warning");
+  EXPECT_FLOAT_EQ(s->DarkPlanes[1](0, 1), 0.0f);
+  EXPECT_FLOAT_EQ(s->DarkPlanes[1](1, 1), 640.0f);
 }
 
 // A file that cannot be used says so and leaves the dark that was loaded.

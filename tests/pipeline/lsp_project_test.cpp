@@ -96,6 +96,17 @@ TEST_F(LspProject, AProjectMovedWithItsFramesStillOpensAndAMissingFrameIsRefused
   EXPECT_FALSE(LoadProjectClick(*hostile, (dir / "moon.lsp").string()));
   EXPECT_LT(hostile->AlignState, AlignStage::Tracked);
   EXPECT_NE(host.Messages().back().Text.find("holds values no alignment gives"), std::string::npos);
+  // The most negative whole number (no absolute value), and a shift beyond the frame.
+  for (const char* shift : {"X5=-9223372036854775808", "X5=-500"}) {
+    SCOPED_TRACE(shift);
+    std::string edited = text;
+    edited.replace(edited.find("X5=-999999999"), 13, shift);
+    std::ofstream(dir / "moon.lsp", std::ios::trunc) << edited;
+    auto again = MakeSession({dir.string(), &host, false, 2});
+    EXPECT_FALSE(LoadProjectClick(*again, (dir / "moon.lsp").string()));
+    EXPECT_LT(again->AlignState, AlignStage::Tracked);
+    EXPECT_NE(host.Messages().back().Text.find("holds values no alignment gives"), std::string::npos);
+  }
   std::ofstream(dir / "not.lsp") << "[Other]\nx=1\n";
   EXPECT_FALSE(LoadProjectClick(*fresh, (dir / "not.lsp").string()));
 }

@@ -12,6 +12,7 @@
 #include "pipeline/make_session.hpp"
 #include "platform/error.hpp"
 #include "pipeline/project_file.hpp"
+#include "files/project_data_file.hpp"
 #include "pipeline/road.hpp"
 #include "pipeline/tab_pages.hpp"
 #include "support/test_host.hpp"
@@ -178,6 +179,35 @@ TEST_F(Road, AProjectLoadedIntoAFreshSessionStacksTheSameBytes) {
   EXPECT_EQ(damaged->AlignState, AlignStage::Opened);
   EXPECT_EQ(damaged->AlignPoints.PlacedCount, 0);
   EXPECT_TRUE(MessageNames("cut short"));
+  // Shifts further than the frame reaches (each within the general limit) are no alignment
+  // of this recording: refused before anything changes.
+  ASSERT_NO_THROW(SaveProject(*s, project));
+  FramePointResults kept;
+  const int points = s->AlignPoints.AlignPointCount;
+  files::ReadProjectData(project + ".L5D", kFrames, points, kept);
+  for (int f = 0; f < kFrames; ++f)
+    for (int k = 1; k <= points; ++k) kept(f, k).ShiftX = kept(f, k).ShiftX + s->FrameW, kept(f, k).RawShiftX += s->FrameW;
+  files::WriteProjectData(project + ".L5D", kept, kFrames, points);
+  auto beyond = fresh(files);
+  EXPECT_FALSE(LoadProject(*beyond, project));
+  EXPECT_EQ(beyond->AlignState, AlignStage::Opened);
+  EXPECT_TRUE(MessageNames("does not fit this recording"));
+}
+
+// Frames moved off the stacked area by shifts no frame can have: the stack is a failure with
+// its reason, not a black picture to save.
+TEST_F(Road, AStackThatNoFrameCoversIsAFailure) {
+  OpenAndAlign();
+  for (int f = 0; f < kFrames; ++f)
+    for (int k = 1; k <= s->AlignPoints.AlignPointCount; ++k) {
+      PointShift& r = s->Alignment.FramePointResults(f, k);
+      r.RawShiftX = r.TrackedShiftX = 5.0f * s->FrameW;
+      r.ShiftX = 5 * s->FrameW;
+    }
+  s->Alignment.AverageGeometry = {};
+  EXPECT_THROW(LimitAndStack(*s, report), Error);
+  EXPECT_TRUE(MessageNames("No frame covers the stacked image"));
+  EXPECT_LT(s->AlignState, AlignStage::Stacked);
 }
 
 TEST_F(Road, AlignGoesOnToTheLimitAndTheStackOnlyWhenItsBoxIsTicked) {
