@@ -71,6 +71,7 @@ bool LoadProjectClick(Session& s, const std::string& path) {
     if (count <= 0) names.push_back(ini.Get(kInput, "filename", "xxxx"));
     for (long long i = 0; count > 0 && i <= std::min<long long>(count, kMaxVideoFiles - 1); ++i)
       if (const auto n = ini.Get(kInput, "aviname" + std::to_string(i))) names.push_back(*n);
+    if (names.empty()) return Refuse(s, "Project", "\"" + path + "\" names no video file (avicount without aviname)");
     for (const std::string& n : names) {
       const std::string found = Locate(folder, projectFolder, n);
       if (found.empty()) return Refuse(s, "Missing file", "Error : Avifile " + n + " missing, project not loaded");
@@ -86,20 +87,39 @@ bool LoadProjectClick(Session& s, const std::string& path) {
       files.push_back(found);
     }
   }
+  // The dark frame and flat field the project names, when the switches ask for them, found
+  // before anything changes; one that cannot be had ends the loading unless the user goes on.
+  struct Calibration {
+    const char* Switch;
+    const char* Key;
+    const char* What;
+    bool (*Load)(Session&, const std::string&, int);
+    std::string File;
+  };
+  Calibration calibration[] = {{"UseDarkframe", "darkfile", "dark frame", LoadDarkFrame, {}},
+                               {"UseFlatfield", "flatfile", "flat field", LoadFlatField, {}}};
+  const auto goOnWithout = [&s](const Calibration& k, const std::string& name) {
+    return CALLMessagedlg(s, "Missing file", std::string("The project's ") + k.What + " " + name +
+                                                 " cannot be read. Go on without it?", "", false, kButtonsYesNo) == kResultYes;
+  };
+  for (Calibration& k : calibration) {
+    const auto name = s.Controls.Checked(k.Switch) ? ini.Get(kInput, k.Key) : std::nullopt;
+    if (!name) continue;
+    k.File = Locate(folder, projectFolder, *name);
+    if (k.File.empty() && !goOnWithout(k, *name))
+      return Refuse(s, "Missing file", std::string("Error : ") + k.What + " " + *name + " missing, project not loaded");
+  }
   if (!OpenRecording(s, {files, 0})) return Refuse(s, "Project", OpenFailureText(s, files.front()));
   const int count = s.Frames.FrameCount;
   if (frames > 0 && frames != count)
     return Refuse(s, "Project", "The project holds " + std::to_string(frames) + " frames, the recording " +
                                     std::to_string(count) + "; its alignment was not loaded");
 
-  // Dark frame and flat field, when the switches ask for them.
   Controls& c = s.Controls;
-  if (c.Checked("UseDarkframe"))
-    if (const auto dark = ini.Get(kInput, "darkfile"))
-      if (const std::string f = Locate(folder, projectFolder, *dark); !f.empty()) LoadDarkFrame(s, f, DarkFlatEntryForExtension(f));
-  if (c.Checked("UseFlatfield"))
-    if (const auto flat = ini.Get(kInput, "flatfile"))
-      if (const std::string f = Locate(folder, projectFolder, *flat); !f.empty()) LoadFlatField(s, f, DarkFlatEntryForExtension(f));
+  for (const Calibration& k : calibration)
+    if (!k.File.empty() && !k.Load(s, k.File, DarkFlatEntryForExtension(k.File)) &&
+        !goOnWithout(k, fs::path(k.File).filename().string()))
+      return Refuse(s, "Project", std::string("The project's ") + k.What + " " + k.File + " cannot be used; project not loaded");
   if (ToLower(Trim(ini.Get(kInput, "resampled", ""))) == "yes") c.SetChecked("Resampled", true);
   if (const auto v = Number(ini, kInput, "resamplevalue"); v && *v >= 1) c.SetDouble("Resamplespin", *v);
 

@@ -112,4 +112,32 @@ TEST_F(LspProject, AProjectMovedWithItsFramesStillOpensAndAMissingFrameIsRefused
 }
 
 }  // namespace
+// Hostile or incomplete projects: a video project naming no video file, and a dark or flat
+// the project asks for that cannot be had, are refused with the reason (unless the user
+// goes on without the calibration file).
+TEST_F(LspProject, AProjectWhoseFilesCannotBeHadIsRefusedWithTheReason) {
+  std::ofstream(dir / "video.lsp") << "[Input]\nfiletype=ser\navicount=2\nsequencelength=4\n";
+  EXPECT_FALSE(LoadProjectClick(*s, (dir / "video.lsp").string()));
+  EXPECT_NE(host.Messages().back().Text.find("names no video file"), std::string::npos) << host.Messages().back().Text;
+
+  std::string text = [&] {
+    std::ifstream in(Write(2, (dir / "frames").string()));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  text.insert(text.find("progstatus"), "darkfile=master-dark.fitl\n");
+  std::ofstream(dir / "moon.lsp", std::ios::trunc) << text;
+  for (const int answer : {kResultNo, kResultYes}) {
+    SCOPED_TRACE(answer == kResultYes ? "going on" : "not going on");
+    auto t = MakeSession({dir.string(), &host, false, 2});
+    t->Controls.SetChecked("UseDarkframe", true);
+    host.Answer(answer);
+    const bool loaded = LoadProjectClick(*t, (dir / "moon.lsp").string());
+    EXPECT_EQ(loaded, answer == kResultYes);
+    bool asked = false;
+    for (const auto& m : host.Messages()) asked = asked || m.Text.find("dark frame master-dark.fitl cannot be read") != std::string::npos;
+    EXPECT_TRUE(asked);
+    if (!loaded) EXPECT_EQ(t->AlignState, AlignStage::Closed);  // refused before anything opened
+  }
+}
+
 }  // namespace lumivane::pipeline
