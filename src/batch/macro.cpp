@@ -5,6 +5,7 @@
 
 #include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
+#include "platform/regular_file.hpp"
 #include "session/settings_groups.hpp"
 #include "session/text_format.hpp"
 

@@ -13,6 +13,7 @@
 #include "batch/batch_run.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
+#include "platform/regular_file.hpp"
 #include "session/controls.hpp"
 #include "session/run_report.hpp"
 #include "session/session.hpp"
@@ -54,11 +55,14 @@ BatchArguments ParseBatchArguments(const CommandLine& cl) {
   return b;
 }
 
-// The macro's text: the file as given, else "macro-NAME.ini" of the working folder.
+// The macro's text: the file as given, else "macro-NAME.ini" of the working folder. A path
+// that names something other than a regular file (a FIFO, a device) is refused with the
+// reason rather than taken for a macro's name.
 std::string MacroText(const Session& s, const std::string& macro) {
-  std::string text;
   std::error_code ec;
-  if (fs::is_regular_file(macro, ec) && platform::ReadWholeFile(macro, text)) return text;
+  const fs::file_status st = fs::status(macro, ec);
+  if (!ec && fs::exists(st) && !fs::is_directory(st)) return platform::ReadWholeFile(macro, platform::kTextFileLimit);
+  std::string text;
   if (batch::ReadNamedMacro(s.AppDir, macro, text)) return text;
   throw Error("--macro: \"" + macro + "\" is neither a file nor a macro of " + s.AppDir);
 }

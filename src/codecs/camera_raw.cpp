@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/error.hpp"
+#include "platform/regular_file.hpp"
 
 namespace lumivane::codecs {
 
@@ -20,6 +21,7 @@ class RawFile {
   explicit RawFile(const std::string& path) : path_(path), raw_(std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE)) {
     // Hostile files: no allocation beyond what a frame of the largest size needs.
     raw_->imgdata.params.max_raw_memory_mb = 1024;
+    platform::CheckRegularFile(path, platform::kAnySize);  // LibRaw opens by name: no FIFO, no device
     Check(raw_->open_file(path.c_str()));
     const auto& sz = raw_->imgdata.sizes;
     if (sz.width < 1 || sz.height < 1 || sz.width > kMaxRawSide || sz.height > kMaxRawSide)

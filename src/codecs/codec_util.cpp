@@ -1,11 +1,6 @@
 #include "codecs/codec_util.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-
-#include <sys/stat.h>
+#include "platform/regular_file.hpp"
 
 namespace lumivane::codecs {
 
@@ -14,23 +9,9 @@ void ThrowReadError(const std::string& path, std::string_view reason) {
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) ThrowReadError(path, std::strerror(errno));
-  std::vector<std::uint8_t> bytes;
-  struct stat info {};
-  if (::fstat(fileno(file.get()), &info) == 0 && info.st_size > 0) {
-    bytes.reserve(static_cast<size_t>(info.st_size));
-  }
-  std::uint8_t chunk[65536];
-  for (;;) {
-    size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-    bytes.insert(bytes.end(), chunk, chunk + n);
-    if (n < sizeof chunk) break;
-  }
-  if (std::ferror(file.get())) ThrowReadError(path, std::strerror(errno ? errno : EIO));
+  const platform::RegularFile file(path, platform::kPictureFileLimit);
+  std::vector<std::uint8_t> bytes(static_cast<size_t>(file.Size()));
+  file.ReadAt(bytes.data(), bytes.size(), 0);
   return bytes;
 }
 

@@ -18,7 +18,8 @@ inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
 // The error every reader throws: Cannot read "<path>": <reason>.
 [[noreturn]] void ThrowReadError(const std::string& path, std::string_view reason);
 
-// Reads the whole file; throws Error naming the file when it cannot be opened or read.
+// Reads the whole picture file; throws Error naming the file when it cannot be opened or
+// read, is not a regular file or is larger than platform::kPictureFileLimit.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 
 // Unsigned numbers of 16 and 32 bits at a position that the caller has checked.

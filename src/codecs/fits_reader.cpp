@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include <sys/stat.h>
 
 #include "codecs/codec_util.hpp"
+#include "platform/regular_file.hpp"
 #include "session/rounding.hpp"
 
 namespace lumivane::codecs {
@@ -41,14 +41,11 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens a regular file for reading and gives its size (a pipe or device would never end).
+// The data are read in parts checked against that size, so any size is taken.
 File OpenRegular(const std::string& path, std::uint64_t& size) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) ThrowReadError(path, std::strerror(errno));
-  struct stat info {};
-  if (::fstat(fileno(file.get()), &info) != 0) ThrowReadError(path, std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) ThrowReadError(path, "not a regular file");
-  size = static_cast<std::uint64_t>(info.st_size);
-  return file;
+  platform::RegularFile regular(path, platform::kAnySize);
+  size = regular.Size();
+  return File(regular.ReleaseAsStream());
 }
 
 std::string_view TrimLeft(std::string_view s) {

@@ -8,6 +8,7 @@
 
 #include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
+#include "platform/regular_file.hpp"
 
 namespace lumivane::files {
 
@@ -99,6 +100,7 @@ void WriteProjectData(const std::string& path, const FramePointResults& results,
 }
 
 void ReadProjectData(const std::string& path, int frames, int points, FramePointResults& results) {
+  platform::CheckRegularFile(path, platform::kAnySize);  // a FIFO would block the stream's opening
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error("Cannot read the project data \"" + path + "\"");
   char header[kProjectRecordBytes];

@@ -2,11 +2,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <string_view>
 
 #include "platform/atomic_file.hpp"
 #include "platform/error.hpp"
+#include "platform/regular_file.hpp"
 #include "session/rounding.hpp"
 
 namespace lumivane::finish {
@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMaxKnots = 10000;
 constexpr long kMaxCoordinate = 1000;
-constexpr size_t kMaxFileBytes = 1 << 20;
+constexpr platform::SizeLimit kMaxFile{"gamma curve", platform::kMiB};
 
 // The next line of `rest` (line number `line`, for the message) as a whole number in lo..hi.
 long NumberAt(std::string_view& rest, int line, long lo, long hi, const std::string& path) {
@@ -42,11 +42,7 @@ void WriteGammaCurveFile(const std::string& path, const GammaCurve& curve) {
 }
 
 std::vector<CurvePoint> ReadGammaCurveFile(const std::string& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxFileBytes) throw Error("The gamma curve " + path + " is not valid: it is too large");
-  std::string bytes;
-  if (ec || !platform::ReadWholeFile(path, bytes)) throw Error("The gamma curve " + path + " cannot be read");
+  const std::string bytes = platform::ReadWholeFile(path, kMaxFile);
   std::string_view rest = bytes;
   const int n = static_cast<int>(NumberAt(rest, 1, 2, kMaxKnots, path));
   std::vector<CurvePoint> knots;

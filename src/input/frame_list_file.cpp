@@ -8,6 +8,7 @@
 #include "platform/atomic_file.hpp"
 #include "input/source_kind.hpp"
 #include "platform/error.hpp"
+#include "platform/regular_file.hpp"
 #include "session/session.hpp"
 
 namespace lumivane::input {
@@ -25,12 +26,8 @@ std::string Normal(const fs::path& p) {
 }  // namespace
 
 std::vector<std::string> ReadFrameListFile(const std::string& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) throw Error("Cannot read the frame list " + path);
-  if (static_cast<long long>(size) > kMaxFrameListBytes) throw Error("Frame list too large: " + path);
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) throw Error("Cannot read the frame list " + path);
+  const std::string bytes =
+      platform::ReadWholeFile(path, {"frame list", static_cast<std::uint64_t>(kMaxFrameListBytes)});
   if (bytes.find('\0') != std::string::npos) throw Error("Not a frame list (binary data): " + path);
   const fs::path folder = fs::path(path).parent_path();
   std::vector<std::string> names;

@@ -1,7 +1,5 @@
 #include "input/ser_reader.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "codecs/codec_util.hpp"
 #include "platform/error.hpp"
+#include "platform/regular_file.hpp"
 #include "session/controls.hpp"
 #include "session/session.hpp"
 
@@ -91,23 +90,14 @@ SerHeader ParseHeaderBytes(const std::uint8_t* b, std::uint64_t fileBytes, const
 
 // Opens the file and checks its header. Returns the descriptor; throws naming the file.
 int OpenChecked(const std::string& path, SerHeader& header) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowReadError(path, std::string("cannot open the file: ") + std::strerror(errno));
-  try {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) ThrowReadError(path, std::string("cannot read the file size: ") + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) ThrowReadError(path, "not a regular file");
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size < kSerHeaderBytes)
-      ThrowReadError(path, "the file is too short for a SER header (" + std::to_string(size) + " bytes)");
-    std::uint8_t bytes[kSerHeaderBytes];
-    if (!ReadAt(fd, bytes, sizeof bytes, 0, path)) ThrowReadError(path, "the SER header is truncated");
-    header = ParseHeaderBytes(bytes, size, path);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  return fd;
+  platform::RegularFile file(path, platform::kAnySize);  // frames are read at checked offsets
+  const std::uint64_t size = file.Size();
+  if (size < kSerHeaderBytes)
+    ThrowReadError(path, "the file is too short for a SER header (" + std::to_string(size) + " bytes)");
+  std::uint8_t bytes[kSerHeaderBytes];
+  if (!ReadAt(file.Descriptor(), bytes, sizeof bytes, 0, path)) ThrowReadError(path, "the SER header is truncated");
+  header = ParseHeaderBytes(bytes, size, path);
+  return file.Release();
 }
 
 // Rows of one block: samples into the plane rows, the range into lo/hi.

@@ -19,6 +19,7 @@ extern "C" {
 
 #include "input/dib_unpack.hpp"
 #include "platform/error.hpp"
+#include "platform/regular_file.hpp"
 
 namespace lumivane::input {
 namespace {
@@ -230,6 +231,8 @@ void VideoReader::Impl::Open(const std::string& file, VideoMode m) {
   QuietLibraryLog();
   path = file;
   mode = m;
+  // FFmpeg would block for ever opening a FIFO and read a device without end.
+  platform::CheckRegularFile(file, platform::kAnySize);
   int rc = avformat_open_input(&fmt, file.c_str(), nullptr, nullptr);
   if (rc < 0) {
     fmt = nullptr;

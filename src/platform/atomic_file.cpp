@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/error.hpp"
 
@@ -79,15 +77,6 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   AtomicWriter out(path);
   out.Write(bytes);
   out.Commit();
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return true;
 }
 
 }  // namespace lumivane::platform

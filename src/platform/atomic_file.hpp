@@ -34,7 +34,4 @@ class AtomicWriter {
 // the temporary file is removed and an existing target is left untouched.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Reads a whole file; returns false when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
-
 }  // namespace lumivane::platform

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/atomic_file.hpp"
+#include "platform/regular_file.hpp"
 #include "session/text_format.hpp"
 
 namespace lumivane {

@@ -8,6 +8,7 @@
 #include "align/point_placement.hpp"
 #include "align_fixture.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/regular_file.hpp"
 #include "session/ini_file.hpp"
 
 namespace lumivane::align {

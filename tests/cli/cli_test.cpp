@@ -1,5 +1,6 @@
 // Runs lumivane-cli as a user would and checks its output and exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,9 +34,10 @@ struct Result {
   std::string out, err;
 };
 
-Result RunCli(const std::string& args) {
+// `wrapper` goes before the program (e.g. "timeout -s KILL 20 ").
+Result RunCli(const std::string& args, const std::string& wrapper = "") {
   const std::string errFile = (std::filesystem::temp_directory_path() / ("lv_cli_err_" + std::to_string(::getpid()))).string();
-  const std::string cmd = std::string(LUMIVANE_CLI) + " " + args + " 2>" + errFile;
+  const std::string cmd = wrapper + std::string(LUMIVANE_CLI) + " " + args + " 2>" + errFile;
   Result r;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -1140,4 +1142,51 @@ TEST(Cli, FrameAtPrintsTheThreeSamplesOfAnRgbSer) {
   const Result info = RunCli(app + "--json --debayer off info " + rec);
   EXPECT_NE(info.out.find("\"colour\": true, \"bayer\": null"), std::string::npos) << info.out;
   std::filesystem::remove_all(dir);
+}
+
+// Files that are not regular files, or larger than any picture, are refused at once with the
+// reason wherever a file is named: a FIFO would block a reader in open() for ever, /dev/zero
+// (or a .bmp link to it) would be read until memory runs out, and a sparse "picture" of a
+// gigabyte would be read whole. Each command runs under a timeout so that a hang fails
+// instead of blocking.
+TEST(Cli, FifosDevicesAndHugeFilesAreRefusedWithTheReason) {
+  namespace fs = std::filesystem;
+  const auto dir = fs::temp_directory_path() / ("lv_cli_special_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string still = (dir / "still.png").string(), fifo = (dir / "fifo.png").string();
+  ASSERT_TRUE(cv::imwrite(still, cv::Mat(40, 48, CV_8UC3, cv::Scalar(40, 90, 160))));
+  ASSERT_TRUE(cv::imwrite((dir / "still2.png").string(), cv::Mat(40, 48, CV_8UC3, cv::Scalar(50, 80, 150))));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.bmp");
+  const std::string huge = (dir / "huge.bmp").string();
+  std::ofstream(huge).put('B');
+  ASSERT_EQ(::truncate(huge.c_str(), off_t{1} << 30), 0);  // sparse: no disk used
+  std::ofstream(dir / "list.lfl") << "still.png\nfifo.png\nstill2.png\n";
+  const std::string app = "--appdir " + dir.string() + " --quiet ";
+  const std::string out = " -o " + (dir / "out.bmp").string();
+  struct Case {
+    std::string args;
+    int code;
+    std::string message;
+  };
+  const std::string notRegular = "\": not a regular file";
+  const Case cases[] = {
+      {"sharpen " + still + " --mask " + fifo + out, 1, fifo + notRegular},
+      {"sharpen " + still + " --mask /dev/zero" + out, 1, "/dev/zero" + notRegular},
+      {"sharpen " + still + " --mask " + (dir / "zero.bmp").string() + out, 1, "zero.bmp" + notRegular},
+      {"sharpen " + still + " --mask " + huge + out, 1, "huge.bmp\": larger than 512 MB, the most a picture may be"},
+      {"--dark " + fifo + " settings", 1, fifo + notRegular},
+      {"--flat " + (dir / "zero.bmp").string() + " settings", 1, "zero.bmp" + notRegular},
+      {"batch --macro " + fifo + " " + still, 1, fifo + notRegular},
+      // The listed FIFO is a frame that cannot be read; the others are stacked.
+      {"stack --no-align " + (dir / "list.lfl").string() + " -o " + (dir / "master.fitl").string(), 3, fifo + notRegular},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunCli(app + c.args, "timeout -s KILL 20 ");
+    EXPECT_NE(r.code, 137) << c.args << ": killed after 20 s";
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "out.bmp"));
+  fs::remove_all(dir);
 }

@@ -1,16 +1,20 @@
 // Broken, truncated and malicious files: every reader must throw an Error that names the
 // file, without reading or writing outside its buffers (run under the sanitizers).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
 #include "codec_test_support.hpp"
 #include "test_jpeg_encoder.hpp"
 #include "codecs/bmp_reader.hpp"
+#include "codecs/fits_reader.hpp"
 #include "codecs/jpeg_reader.hpp"
 #include "codecs/png_codec.hpp"
 #include "codecs/tiff_codec.hpp"
 #include "platform/error.hpp"
+#include "platform/regular_file.hpp"
 
 namespace lumivane::codecs {
 namespace {
@@ -19,7 +23,7 @@ using testing::Bytes;
 using testing::Put;
 using testing::TiffBuilder;
 
-enum class Format { Tiff, Png, Bmp, Jpeg };
+enum class Format { Tiff, Png, Bmp, Jpeg, Fits };
 
 void ReadAny(Format format, const std::string& path) {
   switch (format) {
@@ -32,6 +36,7 @@ void ReadAny(Format format, const std::string& path) {
     case Format::Png: ReadPNG(path); break;
     case Format::Bmp: ReadBMP(path); break;
     case Format::Jpeg: ReadJPEG(path); break;
+    case Format::Fits: ReadFITS(path); break;
   }
 }
 
@@ -235,7 +240,57 @@ TEST_P(MissingFiles, ThrowAnErrorNamingTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, MissingFiles,
-                         ::testing::Values(Format::Tiff, Format::Png, Format::Bmp, Format::Jpeg));
+                         ::testing::Values(Format::Tiff, Format::Png, Format::Bmp, Format::Jpeg, Format::Fits));
+
+// What is not a regular file is refused before anything is read (opening a FIFO would block
+// for ever, /dev/zero never ends), and a picture read whole larger than the most a picture
+// may be is refused before memory is taken for it (a sparse file: it costs no disk).
+enum class Special { Fifo, DevZero, LinkToDevZero, OverLimit };
+
+struct SpecialCase {
+  Format format;
+  Special special;
+};
+
+std::vector<SpecialCase> SpecialCases() {
+  std::vector<SpecialCase> cases;
+  for (Format f : {Format::Tiff, Format::Png, Format::Bmp, Format::Jpeg, Format::Fits})
+    for (Special s : {Special::Fifo, Special::DevZero, Special::LinkToDevZero, Special::OverLimit})
+      if (!(f == Format::Fits && s == Special::OverLimit)) cases.push_back({f, s});  // FITS is read in parts
+  return cases;
+}
+
+std::string CaseName(const SpecialCase& c) {
+  const char* formats[] = {"tiff", "png", "bmp", "jpeg", "fits"};
+  const char* specials[] = {"fifo", "dev_zero", "link_to_dev_zero", "over_the_limit"};
+  return std::string(formats[static_cast<int>(c.format)]) + "_" + specials[static_cast<int>(c.special)];
+}
+
+class SpecialFiles : public testing::ScratchDir, public ::testing::WithParamInterface<SpecialCase> {};
+
+TEST_P(SpecialFiles, AreRefusedWithTheReason) {
+  std::string path = Path("frame.pic");
+  std::string reason = "not a regular file";
+  switch (GetParam().special) {
+    case Special::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+    case Special::DevZero: path = "/dev/zero"; break;
+    case Special::LinkToDevZero: std::filesystem::create_symlink("/dev/zero", path); break;
+    case Special::OverLimit:
+      Write("frame.pic", GoodBmp());
+      ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(platform::kPictureFileLimit.Bytes + 1)), 0);
+      reason = "larger than 512 MB, the most a picture may be";
+      break;
+  }
+  try {
+    ReadAny(GetParam().format, path);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot read \"" + path + "\": " + reason);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpecialFiles, ::testing::ValuesIn(SpecialCases()),
+                         [](const auto& info) { return CaseName(info.param); });
 
 }  // namespace
 }  // namespace lumivane::codecs

@@ -1,4 +1,5 @@
 #include "platform/atomic_file.hpp"
+#include "platform/regular_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
