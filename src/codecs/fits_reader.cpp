@@ -154,11 +154,12 @@ FitsHeader ReadHeader(const std::string& path, std::FILE* file, std::uint64_t fi
 // as NaN and left out of lo and hi.
 template <typename Sample>
 void ConvertRow(const std::uint8_t* in, int width, double bscale, double bzero, float* out, double& lo, double& hi,
-                Sample sample) {
+                long long& blanks, Sample sample) {
   for (int x = 0; x < width; ++x) {
     const double raw = sample(in, x);
     if (!std::isfinite(raw)) {
       out[x] = std::numeric_limits<float>::quiet_NaN();
+      ++blanks;
       continue;
     }
     const float v = static_cast<float>(bscale == 1.0 ? raw + bzero : raw * bscale + bzero) + 0.0f;
@@ -252,25 +253,26 @@ FitsFrame Decode(const std::string& path, std::FILE* file, std::uint64_t fileSiz
     const std::uint8_t* in = row.data();
     switch (bitpix) {
       case 8:
-        ConvertRow(in, w, bscale, bzero, out, lo, hi, [](const std::uint8_t* p, int x) { return static_cast<double>(p[x]); });
+        ConvertRow(in, w, bscale, bzero, out, lo, hi, frame.Blanks,
+                   [](const std::uint8_t* p, int x) { return static_cast<double>(p[x]); });
         break;
       case 16:
-        ConvertRow(in, w, bscale, bzero, out, lo, hi, [](const std::uint8_t* p, int x) {
+        ConvertRow(in, w, bscale, bzero, out, lo, hi, frame.Blanks, [](const std::uint8_t* p, int x) {
           return static_cast<double>(static_cast<std::int16_t>(Get16(p + 2 * x, true)));
         });
         break;
       case 32:
-        ConvertRow(in, w, bscale, bzero, out, lo, hi, [](const std::uint8_t* p, int x) {
+        ConvertRow(in, w, bscale, bzero, out, lo, hi, frame.Blanks, [](const std::uint8_t* p, int x) {
           return static_cast<double>(static_cast<std::int32_t>(Get32(p + 4 * x, true)));
         });
         break;
       case -32:
-        ConvertRow(in, w, bscale, bzero, out, lo, hi, [](const std::uint8_t* p, int x) {
+        ConvertRow(in, w, bscale, bzero, out, lo, hi, frame.Blanks, [](const std::uint8_t* p, int x) {
           return static_cast<double>(std::bit_cast<float>(Get32(p + 4 * x, true)));
         });
         break;
       default:  // -64
-        ConvertRow(in, w, bscale, bzero, out, lo, hi, [](const std::uint8_t* p, int x) {
+        ConvertRow(in, w, bscale, bzero, out, lo, hi, frame.Blanks, [](const std::uint8_t* p, int x) {
           const std::uint64_t bits = static_cast<std::uint64_t>(Get32(p + 8 * x, true)) << 32 | Get32(p + 8 * x + 4, true);
           return std::bit_cast<double>(bits);
         });
@@ -278,13 +280,9 @@ FitsFrame Decode(const std::string& path, std::FILE* file, std::uint64_t fileSiz
     }
   }
   if (!(lo <= hi)) lo = hi = 0;  // nothing but blanks
-  for (int y = 0; y < h; ++y) {
-    const float* row = frame.Samples.Row(y);
-    for (int x = 0; x < w; ++x) frame.Blanks += std::isnan(row[x]) ? 1 : 0;
-  }
   if (floats && limits.MapFloats) {
     MapFloatsToWorkingRange(header, frame.Samples, lo, hi);
-  } else {
+  } else if (frame.Blanks > 0) {
     // Blanks count as 0 where the values are kept.
     for (int y = 0; y < h; ++y) {
       float* row = frame.Samples.Row(y);

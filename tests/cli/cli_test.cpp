@@ -54,6 +54,19 @@ Result RunCli(const std::string& args, const std::string& wrapper = "") {
   return r;
 }
 
+// A scratch folder of this test run, made empty.
+std::filesystem::path ScratchFolder(const std::string& name) {
+  const auto dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The bundled lunar photograph, grey.
+cv::Mat MoonPhoto() {
+  return cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+}
+
 }  // namespace
 
 TEST(Cli, HelpAndVersion) {
@@ -177,9 +190,8 @@ TEST(Cli, AColourMasterDarkLoadsBackPerChannelAndKeepsTheStackInColour) {
 // the stack matches the undistorted scene's, and nothing clips.
 TEST(Cli, AStrongFlatCorrectsTheVignettingWithoutClipping) {
   namespace sim = lumivane::simulate;
-  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_strong_flat_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  const auto dir = ScratchFolder("lv_cli_strong_flat");
+  const cv::Mat moon = MoonPhoto();
   ASSERT_FALSE(moon.empty());
   // Centre over the mean of the four corner squares.
   auto shading = [](const cv::Mat& grey) {
@@ -242,9 +254,8 @@ TEST(Cli, AStrongFlatCorrectsTheVignettingWithoutClipping) {
 // 16-bit PNG and TIFF and FITS in, 16-bit out with the depth kept; the layer slider
 // sharpens it; a recording is refused with the command to use.
 TEST(Cli, SharpenTakesOneStillAsTheStackAtItsOwnDepth) {
-  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_sharpen_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  const auto dir = ScratchFolder("lv_cli_sharpen");
+  const cv::Mat moon = MoonPhoto();
   ASSERT_FALSE(moon.empty());
   // 16 bits with detail below the 8-bit step: the moon times 200 plus a ripple of 0..99.
   cv::Mat deep(160, 200, CV_16U);
@@ -292,9 +303,8 @@ TEST(Cli, SharpenTakesOneStillAsTheStackAtItsOwnDepth) {
 // A FITS set of float samples normalised to 0..1 (as many programs write them) stacks with
 // its grey levels, not as black and white: the 16-bit stack follows the scene.
 TEST(Cli, NormalisedFloatFitsFramesStackWithTheirGreyLevels) {
-  const auto dir = std::filesystem::temp_directory_path() / ("lv_cli_float_fits_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const cv::Mat moon = cv::imread(std::string(LUMIVANE_SOURCE_DIR) + "/data/skimage_moon.png", cv::IMREAD_GRAYSCALE);
+  const auto dir = ScratchFolder("lv_cli_float_fits");
+  const cv::Mat moon = MoonPhoto();
   ASSERT_FALSE(moon.empty());
   const cv::Mat scene = moon(cv::Rect(200, 200, 64, 48));
   std::string frames;
