@@ -287,13 +287,6 @@ void TMainForm::BuildPages() {
   form->addRow(Check("PURE_RAWDSLR", "Debayer RAW-DSLR"));
   left->addWidget(processing);
   left->addWidget(RadioGroup("Avi_processing_mode", "AVI processing", {"Classic", "New"}));
-  // How recordings open: deep files' depth and stretch, the order of several videos.
-  auto* opening = new QGroupBox("Opening");
-  auto* openingForm = new QFormLayout(opening);
-  openingForm->addRow(Check("KeepSerBits", "Keep SER-bitdepth"));
-  openingForm->addRow("FITS/TIFF", Named(new QComboBox, "Fittifstretch"));
-  openingForm->addRow("Several AVIs", Check("MultipleAVIsortontime", "Sort on time"));
-  left->addWidget(opening);
   left->addWidget(BuildAlignStageBox());
   auto* view = new QGroupBox("Show");
   auto* viewLayout = new QVBoxLayout(view);
@@ -304,6 +297,13 @@ void TMainForm::BuildPages() {
   viewLayout->addWidget(Check("ShowGraphbox1", "Registration graph"));
   viewLayout->addWidget(Check("ShowAlignData", "Show align data"));
   left->addWidget(view);
+  // How recordings open (below the road's own boxes, which stay in reach): deep files' depth and stretch, the order of several videos.
+  auto* opening = new QGroupBox("Opening");
+  auto* openingForm = new QFormLayout(opening);
+  openingForm->addRow(Check("KeepSerBits", "Keep SER-bitdepth"));
+  openingForm->addRow("FITS/TIFF", Named(new QComboBox, "Fittifstretch"));
+  openingForm->addRow("Several AVIs", Check("MultipleAVIsortontime", "Sort on time"));
+  left->addWidget(opening);
   auto* activeBox = new QGroupBox("Active options");
   auto* activeLayout = new QVBoxLayout(activeBox);
   ActiveOptions = Named(new QListWidget, "ActiveOptions");
